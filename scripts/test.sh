@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: a normal build, a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, short fuzzing runs on the
+# seed corpora, and the formatting check. Fails on any failure or report.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+echo "== normal build"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+ctest --test-dir build/dev --output-on-failure -j "$jobs"
+
+echo "== sanitizer build"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+if [ -x scripts/fuzz.sh ]; then
+    echo "== fuzzing (short)"
+    bash scripts/fuzz.sh --short
+fi
+
+echo "== formatting"
+bash scripts/check-format.sh
+echo "All checks passed."

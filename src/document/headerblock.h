@@ -1,0 +1,18 @@
+#pragma once
+
+#include "headerfields.h"
+#include "lines.h"
+
+namespace quillmark {
+
+// Host of the download address written into the credit line.
+inline constexpr QStringView kDownloadHost = u"quillmark.example.org";
+
+// Drops the lines beginning with "##" above the first marker line (the whole
+// text when it has none) and rebuilds the text with JoinLines.
+DocumentText ClearHeader(QStringView text);
+
+// The header block composed from the fields, followed by the text unchanged.
+DocumentText Generate(const HeaderFields &fields, QStringView text);
+
+} // namespace quillmark

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "headerfields.h"
+#include "lines.h"
+
+namespace quillmark {
+
+// Fills the fields found in the header region of the text (the lines above the
+// first marker line); fields that no line sets keep their values.
+void ReadHeader(QStringView text, HeaderFields &fields);
+
+} // namespace quillmark

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace quillmark {
+
+// The readme's text: lines separated by CR LF only; a lone CR or LF is an
+// ordinary character of its line.
+using DocumentText = QString;
+
+inline constexpr QStringView kLineBreak = u"\r\n";
+
+// Cuts a text at every CR LF, keeping empty pieces and the empty piece after a
+// final CR LF. The empty text has no lines.
+QStringList SplitLines(QStringView text);
+
+// Puts CR LF after every line, the last one included.
+QString JoinLines(const QStringList &lines);
+
+// Walks the lines of a text as SplitLines cuts them, without copying them.
+// Usage: for (LineReader r(text); r.next();) use(r.line(), r.number());
+class LineReader
+{
+public:
+    explicit LineReader(QStringView text) : m_text(text) {}
+
+    // Moves to the next line; false once every line has been read.
+    bool next();
+    QStringView line() const { return m_line; }
+    // 0-based number of the current line.
+    qsizetype number() const { return m_number; }
+
+private:
+    QStringView m_text;
+    QStringView m_line;
+    qsizetype m_pos = 0;
+    qsizetype m_number = -1;
+    bool m_done = false;
+};
+
+} // namespace quillmark

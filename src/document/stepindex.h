@@ -1,0 +1,23 @@
+#pragma once
+
+#include "lines.h"
+
+#include <QList>
+
+namespace quillmark {
+
+struct StepIndexEntry
+{
+    qint32 number = 0; // position among the marker lines, from 1
+    QString title;     // the marker's title, trimmed of spaces
+    qint32 line = 0;   // 0-based line of the marker in the text
+
+    friend bool operator==(const StepIndexEntry &, const StepIndexEntry &) = default;
+};
+
+using StepIndex = QList<StepIndexEntry>;
+
+// One entry per marker line, in document order.
+StepIndex BuildStepIndex(QStringView text);
+
+} // namespace quillmark

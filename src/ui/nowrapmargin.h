@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace quillmark {
+
+class EditorControl;
+
+// Length in characters of the editor's longest display line.
+qint32 LongestLineLength(const EditorControl &editor);
+
+// Character width in twips the margin rule uses: the font's maximum
+// character width plus 60.
+qint32 CharWidthTwips(const EditorControl &editor);
+
+// Sets the editor's right margin to CharWidthTwips x LongestLineLength and
+// returns that margin; a product beyond 32 bits is clamped.
+qint32 RefitNoWrapMargin(EditorControl &editor);
+
+} // namespace quillmark
