@@ -1,0 +1,25 @@
+#include "separatorline.h"
+
+#include "twips.h"
+
+#include <QPainter>
+
+namespace quillmark {
+
+SeparatorLine::SeparatorLine(const QColor &color, QWidget *parent)
+    : QWidget(parent), m_color(color)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SeparatorLine::placeTwips(int x1, int x2, int y)
+{
+    setGeometry(twipsToPixels(x1), twipsToPixels(y), twipsToPixels(x2) - twipsToPixels(x1), 1);
+}
+
+void SeparatorLine::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), m_color);
+}
+
+} // namespace quillmark
