@@ -1,0 +1,89 @@
+// Renders the two windows to PNG files, so their look can be reviewed without
+// a display: quillmark-screenshots OUTPUT_FOLDER (run on the offscreen platform).
+
+#include "composition.h"
+#include "editorcontrol.h"
+#include "form1.h"
+#include "form2.h"
+#include "headerblock.h"
+#include "prompts.h"
+#include "stepmarker.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTextStream>
+
+using namespace quillmark;
+
+namespace {
+
+// Prompts for an unattended run: every dialog is cancelled.
+class SilentPrompts : public Prompts
+{
+public:
+    QString askLine(QWidget *, const QString &, const QString &) override { return {}; }
+    QString askOpenFileName(QWidget *, const QString &) override { return {}; }
+    QString askSaveFileName(QWidget *, const QString &) override { return {}; }
+    void showMessage(QWidget *, const QString &, const QString &) override {}
+    UnencodableAnswer askUnencodable(QWidget *, qsizetype) override
+    {
+        return UnencodableAnswer::Cancel;
+    }
+};
+
+QString sampleReadme()
+{
+    HeaderFields f;
+    f.Title = QStringLiteral("Quick Quote");
+    f.Version = QStringLiteral("1.0");
+    f.Versions = QStringLiteral("1.2.*");
+    f.Date = QStringLiteral("2026-12-22");
+    f.Author = QStringLiteral("A. Author");
+    f.Description = QStringLiteral("Adds a quote button to every post.");
+    f.EffectsDB = EffectsDbChoice::No;
+    f.Files = QStringLiteral("viewtopic.php lang/English/topic.php");
+    QString text;
+    text = AppendStepMarker(text, 1, QStringLiteral("UPLOAD"), {}).text;
+    text = AppendStepBody(text, QStringLiteral("files/quickquote.js to /include/"));
+    text = AppendStepMarker(text, 2, QStringLiteral("OPEN"), {}).text;
+    text = AppendStepBody(text, QStringLiteral("viewtopic.php"));
+    text = AppendStepMarker(text, 3, QStringLiteral("FIND"), QStringLiteral("57")).text;
+    text = AppendStepBody(text, QStringLiteral("<div class=\"postfootright\">"));
+    text = AppendStepMarker(text, 4, QStringLiteral("AFTER, ADD"), {}).text;
+    text = AppendStepBody(text, QStringLiteral("<a href=\"#\" onclick=\"quote()\">Quote</a>"));
+    return Generate(f, text);
+}
+
+bool save(QWidget &w, const QString &path)
+{
+    const bool ok = w.grab().save(path);
+    QTextStream(stdout) << (ok ? "wrote " : "could not write ") << path << '\n';
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+
+    SilentPrompts prompts;
+    Form1 window(prompts);
+    window.readme()->setText(sampleReadme());
+    window.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+    window.show();
+    bool ok = save(window, out + QStringLiteral("/main-idle.png"));
+
+    window.findChild<QComboBox *>(QStringLiteral("Options"))->setCurrentIndex(6);
+    window.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    window.newField()->setText(QStringLiteral("$quote = true;"));
+    ok = save(window, out + QStringLiteral("/main-composing.png")) && ok;
+
+    window.findChild<QPushButton *>(QStringLiteral("Open_Header"))->click();
+    ok = save(*window.headerDialog(), out + QStringLiteral("/headers.png")) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,330 @@
+// Drives the main window through its real buttons, with the modal prompts
+// answered by a script.
+
+#include "editorcontrol.h"
+#include "form1.h"
+#include "nowrapmargin.h"
+#include "scriptedprompts.h"
+#include "stepmarker.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+using namespace quillmark;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString markerBlock(const QString &marker)
+{
+    return kCrLf + u"#\r\n" + marker + kCrLf + u"#\r\n";
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private:
+    ScriptedPrompts *m_prompts = nullptr;
+    Form1 *m_window = nullptr;
+
+    template <typename T> T *child(const char *name)
+    {
+        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    void click(const char *button) { child<QPushButton>(button)->click(); }
+    void chooseType(const QString &type)
+    {
+        auto *options = child<QComboBox>("Options");
+        options->setCurrentIndex(options->findText(type));
+    }
+    bool composing() { return child<EditorControl>("NewField")->isVisible(); }
+    QTreeWidget *tree() { return child<QTreeWidget>("TreeList"); }
+    void clickNode(int row)
+    {
+        QTreeWidgetItem *item = tree()->topLevelItem(row);
+        const QRect r = tree()->visualItemRect(item);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // The line of the text shown at the top of the editor's view.
+    static int topLineOfView(EditorControl *editor)
+    {
+        return editor->cursorForPosition(QPoint(4, 1)).block().blockNumber();
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts = new ScriptedPrompts;
+        m_window = new Form1(*m_prompts);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+    void cleanup()
+    {
+        delete m_window;
+        delete m_prompts;
+    }
+
+    void launchState()
+    {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillmark"));
+        QCOMPARE(m_window->size(), QSize(645, 536));
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+        auto *options = child<QComboBox>("Options");
+        QStringList items;
+        for (int i = 0; i < options->count(); ++i)
+            items << options->itemText(i);
+        QCOMPARE(items, StepTypes());
+        QVERIFY(options->currentText().isEmpty());
+        QVERIFY(!options->isEditable());
+
+        QVERIFY(!composing());
+        for (const char *name : {"NewType", "AddButton", "CancelButton", "Line3"})
+            QVERIFY2(!child<QWidget>(name)->isVisible(), name);
+        QCOMPARE(child<EditorControl>("readme")->height(), 433);
+        QCOMPARE(child<EditorControl>("readme")->geometry(), QRect(176, 8, 465, 433));
+        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QVERIFY(m_window->readme()->text().isEmpty());
+        for (const char *name :
+             {"Frame1", "Frame2", "Frame3", "Openbtn", "Savebtn", "Command1", "Command2",
+              "Command3", "Open_Header", "Line1", "Line2"})
+            QVERIFY2(child<QWidget>(name)->isVisible(), name);
+    }
+
+    void insertFind_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // empty list: prompt cancelled
+        QTest::addColumn<QString>("marker");
+        const QString plain = FormatStepMarker(1, QStringLiteral("FIND"), QString());
+        QTest::newRow("line number") << QStringList{"57"}
+                                     << FormatStepMarker(1, QStringLiteral("FIND"), "57");
+        QTest::newRow("blank answer") << QStringList{""} << plain;
+        QTest::newRow("cancelled prompt") << QStringList{} << plain;
+        QTest::newRow("spaces only") << QStringList{"  "}
+                                     << FormatStepMarker(1, QStringLiteral("FIND"), "  ");
+    }
+    void insertFind()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, marker);
+        for (const QString &a : answers)
+            m_prompts->lineAnswers.enqueue(a);
+        chooseType(QStringLiteral("FIND"));
+        click("Command1");
+
+        QCOMPARE(m_prompts->asked,
+                 QStringList{QStringLiteral("Quillmark|Line? If unknown leave blank")});
+        QCOMPARE(m_window->readme()->text(), markerBlock(marker));
+        QCOMPARE(child<QLineEdit>("NewType")->text(), marker);
+        QCOMPARE(m_window->readme()->selStart(), m_window->readme()->text().size());
+        QVERIFY(composing());
+        QCOMPARE(m_window->readme()->height(), 281);
+    }
+
+    void insertOtherTypeAsksNothingAndCountsMarkers()
+    {
+        const QString before = QStringLiteral("x\r\nhand #--------- made");
+        m_window->readme()->setText(before);
+        chooseType(QStringLiteral("AFTER, ADD"));
+        click("Command1");
+        QVERIFY(m_prompts->asked.isEmpty());
+        QCOMPARE(m_window->readme()->text(),
+                 before + markerBlock(FormatStepMarker(2, QStringLiteral("AFTER, ADD"), {})));
+        QCOMPARE(m_window->savedText(), before);
+    }
+
+    void insertWithoutTypeOpensPanelOnly()
+    {
+        m_window->readme()->setText(QStringLiteral("text"));
+        click("Command1");
+        QVERIFY(composing());
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("text"));
+        QVERIFY(child<QLineEdit>("NewType")->text().isEmpty());
+        // Add then appends the body with no marker.
+        m_window->newField()->setText(QStringLiteral("a\r\nb"));
+        click("AddButton");
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("text\r\na\r\nb\r\n"));
+    }
+
+    void addBody_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("appended");
+        QTest::newRow("ends with CR LF") << "code\r\n" << "\r\ncode\r\n";
+        QTest::newRow("CR LF then spaces") << "code\r\n  " << "\r\ncode\r\n  ";
+        QTest::newRow("no final CR LF") << "code" << "\r\ncode\r\n";
+        QTest::newRow("empty box") << "" << "\r\n\r\n";
+    }
+    void addBody()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, appended);
+        chooseType(QStringLiteral("UPLOAD"));
+        click("Command1");
+        const QString afterInsert = m_window->readme()->text();
+        m_window->newField()->setText(body);
+        click("AddButton");
+
+        QCOMPARE(m_window->readme()->text(), afterInsert + appended);
+        QVERIFY(!composing());
+        QVERIFY(!child<QWidget>("CancelButton")->isVisible());
+        QCOMPARE(m_window->readme()->height(), 433);
+        QCOMPARE(tree()->topLevelItemCount(), 1);
+        QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 UPLOAD"));
+        QCOMPARE(tree()->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("a1"));
+        QVERIFY(child<QLineEdit>("NewType")->text().isEmpty());
+        QVERIFY(m_window->newField()->text().isEmpty());
+        // Emptying the entry box refits its margin last, which leaves 0.
+        QCOMPARE(m_window->marginWidth(), 0);
+        QCOMPARE(child<QComboBox>("Options")->currentText(), QStringLiteral("UPLOAD"));
+        QVERIFY(m_window->readme()->rightMargin() > 0);
+    }
+
+    void twoInsertsThenCancelRemoveOnlyTheSecond()
+    {
+        m_window->readme()->setText(QStringLiteral("top"));
+        chooseType(QStringLiteral("OPEN"));
+        click("Command1");
+        const QString afterFirst = m_window->readme()->text();
+        m_window->newField()->setText(QStringLiteral("kept body"));
+        click("Command1");
+        QVERIFY(m_window->readme()->text().endsWith(
+            FormatStepMarker(2, QStringLiteral("OPEN"), {}) + u"\r\n#\r\n"));
+        click("CancelButton");
+        QCOMPARE(m_window->readme()->text(), afterFirst);
+        QVERIFY(!composing());
+        // Cancel keeps the body and the marker shown for the next opening.
+        QCOMPARE(m_window->newField()->text(), QStringLiteral("kept body"));
+        QCOMPARE(tree()->topLevelItemCount(), 0);
+    }
+
+    void renumberRefitsMarginAndUndoesInOneStep()
+    {
+        const QString before = FormatStepMarker(3, "UPLOAD", {}) + kCrLf + u"body" + kCrLf +
+                               FormatStepMarker(3, "OPEN", {}) + kCrLf +
+                               FormatStepMarker(7, "FIND", "57");
+        m_window->readme()->setText(before);
+        click("Command2");
+        const QString expected = FormatStepMarker(1, "UPLOAD", {}) + kCrLf + u"body" + kCrLf +
+                                 FormatStepMarker(2, "OPEN", {}) + kCrLf +
+                                 FormatStepMarker(3, "FIND", "57") + kCrLf;
+        QCOMPARE(m_window->readme()->text(), expected);
+        const qint32 longest = FormatStepMarker(3, "FIND", "57").size();
+        QCOMPARE(LongestLineLength(*m_window->readme()), longest);
+        QCOMPARE(m_window->marginWidth(), CharWidthTwips(*m_window->readme()) * longest);
+        QCOMPARE(m_window->readme()->rightMargin(), float(m_window->marginWidth()));
+        // Re-Number does not rebuild the step list.
+        QCOMPARE(tree()->topLevelItemCount(), 0);
+
+        m_window->readme()->undo();
+        QCOMPARE(m_window->readme()->text(), before);
+        m_window->readme()->redo();
+        QCOMPARE(m_window->readme()->text(), expected);
+    }
+
+    void refreshAndClickSelectMarkerAtTop()
+    {
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("line %1\r\n").arg(i);
+        text += FormatStepMarker(1, "FIND", "57") + kCrLf;
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("after %1\r\n").arg(i);
+        text += FormatStepMarker(2, "SAVE/UPLOAD", {});
+        m_window->readme()->setText(text);
+        click("Command3");
+        QCOMPARE(tree()->topLevelItemCount(), 2);
+        QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 FIND (line:57)"));
+        QCOMPARE(m_window->stepLines().mid(1, 2), (QList<qint32>{200, 401}));
+
+        tree()->setFocus();
+        clickNode(0);
+        EditorControl *readme = m_window->readme();
+        QCOMPARE(readme->textCursor().selectedText(), QStringLiteral("#---"));
+        QCOMPARE(readme->selStart(), readme->lineStart(200));
+        QCOMPARE(topLineOfView(readme), 200);
+        QVERIFY(tree()->hasFocus());
+
+        // The last marker lies in the last screenful: the view stays at the end.
+        clickNode(1);
+        QCOMPARE(readme->selStart(), readme->lineStart(401));
+        QCOMPARE(readme->verticalScrollBar()->value(), readme->verticalScrollBar()->maximum());
+    }
+
+    void clickGoesToTextLineWhateverWrapsAbove()
+    {
+        const QString longLine(400, QLatin1Char('w'));
+        QString text = longLine + kCrLf + longLine + kCrLf + FormatStepMarker(1, "RUN", {});
+        m_window->readme()->setText(text);
+        click("Command3");
+        // Margin 0 wraps at the widget's width: the long lines above wrap.
+        QVERIFY(m_window->readme()->displayLineCount() > 3);
+        clickNode(0);
+        QCOMPARE(m_window->readme()->selStart(), m_window->readme()->lineStart(2));
+        QCOMPARE(m_window->readme()->textCursor().selectedText(), QStringLiteral("#---"));
+    }
+
+    void clickOnVanishedLineLeavesSelection()
+    {
+        m_window->readme()->setText(QStringLiteral("a\r\nb\r\n") + FormatStepMarker(1, "RUN", {}));
+        click("Command3");
+        m_window->readme()->setText(QStringLiteral("a"));
+        m_window->readme()->setSelStart(1);
+        clickNode(0);
+        QCOMPARE(m_window->readme()->selStart(), 1);
+        QCOMPARE(m_window->readme()->selLength(), 0);
+    }
+
+    // The typical step from the overview, from click to screen.
+    void typicalStep()
+    {
+        m_window->readme()->setText(QStringLiteral("##\r\n## header"));
+        m_prompts->lineAnswers.enqueue(QStringLiteral("57"));
+        chooseType(QStringLiteral("FIND"));
+        click("Command1");
+        const QString marker = FormatStepMarker(1, "FIND", "57");
+        QCOMPARE(child<QLineEdit>("NewType")->text(), marker);
+        QTest::keyClicks(m_window->newField(), QStringLiteral("$foo = 1;"));
+        QVERIFY(m_window->marginWidth() > 0); // the entry box refits as it changes
+        click("AddButton");
+        QCOMPARE(m_window->readme()->text(),
+                 QStringLiteral("##\r\n## header") + markerBlock(marker) + u"\r\n$foo = 1;\r\n");
+        QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 FIND (line:57)"));
+        clickNode(0);
+        QCOMPARE(m_window->readme()->selStart(), m_window->readme()->lineStart(4));
+        QCOMPARE(m_window->readme()->selLength(), 4);
+    }
+
+    void insertAddAreUndoableStepByStep()
+    {
+        m_window->readme()->setText(QStringLiteral("start"));
+        chooseType(QStringLiteral("FIND"));
+        m_prompts->lineAnswers.enqueue(QStringLiteral("9"));
+        click("Command1");
+        const QString afterInsert = m_window->readme()->text();
+        m_window->newField()->setText(QStringLiteral("body"));
+        click("AddButton");
+        m_window->readme()->undo();
+        QCOMPARE(m_window->readme()->text(), afterInsert);
+        m_window->readme()->undo();
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("start"));
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

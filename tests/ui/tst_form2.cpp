@@ -1,0 +1,185 @@
+// The header dialog's lifecycle and its Generate button, through the real
+// windows.
+
+#include "editorcontrol.h"
+#include "form1.h"
+#include "form2.h"
+#include "headerblock.h"
+#include "scriptedprompts.h"
+#include "stepmarker.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace quillmark;
+
+class TestForm2 : public QObject
+{
+    Q_OBJECT
+
+private:
+    ScriptedPrompts *m_prompts = nullptr;
+    Form1 *m_window = nullptr;
+
+    Form2 *openHeaders()
+    {
+        m_window->findChild<QPushButton *>(QStringLiteral("Open_Header"))->click();
+        return m_window->headerDialog();
+    }
+    template <typename T> static T *child(Form2 *dialog, const char *name)
+    {
+        T *w = dialog->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    static void generate(Form2 *dialog) { child<QPushButton>(dialog, "Command1")->click(); }
+    QString text() const { return m_window->readme()->text(); }
+
+    static HeaderFields sampleFields()
+    {
+        HeaderFields f;
+        f.Title = QStringLiteral("Spoiler: tag");
+        f.Version = QStringLiteral("1.2");
+        f.Versions = QStringLiteral("1.2.*");
+        f.Date = QStringLiteral("2026-12-22");
+        f.Author = QStringLiteral("Jane Doe");
+        f.Files = QStringLiteral("viewtopic.php include/parser.php");
+        f.EffectsDB = EffectsDbChoice::Yes;
+        f.Description = QStringLiteral("Hides text");
+        f.Notes = QStringLiteral("Test first");
+        return f;
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts = new ScriptedPrompts;
+        m_window = new Form1(*m_prompts);
+        m_window->show();
+    }
+    void cleanup()
+    {
+        delete m_window;
+        delete m_prompts;
+    }
+
+    void firstOpeningWithoutHeaderShowsEmptyFields()
+    {
+        m_window->readme()->setText(QStringLiteral("no header here"));
+        Form2 *dialog = openHeaders();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Headers"));
+        QCOMPARE(dialog->size(), QSize(533, 428));
+        QVERIFY(!dialog->parentWidget()); // no owner: either window may lie in front
+        QCOMPARE(dialog->fields(), HeaderFields());
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "Title"));
+        QVERIFY(!child<QRadioButton>(dialog, "EffectsDB")->isChecked());
+        QVERIFY(!child<QRadioButton>(dialog, "EffectsDB2")->isChecked());
+
+        // Repeated clicks show the one instance.
+        QCOMPARE(openHeaders(), dialog);
+    }
+
+    void generateWithOnlyFilesFilledIn()
+    {
+        Form2 *dialog = openHeaders();
+        child<QLineEdit>(dialog, "Files")->setText(QStringLiteral("a.php b.php"));
+        generate(dialog);
+        HeaderFields expectedFields;
+        expectedFields.Files = QStringLiteral("a.php b.php");
+        QCOMPARE(text(), Generate(expectedFields, QString()));
+        QVERIFY(text().contains(QStringLiteral("##       Affects DB:  No \r\n")));
+        QVERIFY(dialog->isHidden());
+        QCOMPARE(m_window->headerDialog(), dialog); // hidden, still loaded
+    }
+
+    void readBackOfAGeneratedHeader()
+    {
+        const QString body = FormatStepMarker(1, "OPEN", {}) + u"\r\nviewtopic.php";
+        m_window->readme()->setText(Generate(sampleFields(), body));
+        Form2 *dialog = openHeaders();
+        HeaderFields expected = sampleFields();
+        expected.Notes = u"  " + expected.Notes + u" "; // notes keep the spaces around them
+        QCOMPARE(dialog->fields(), expected);
+        QVERIFY(child<QRadioButton>(dialog, "EffectsDB")->isChecked());
+    }
+
+    void valuesKeptAfterGenerateEvenWhenTextChanged()
+    {
+        Form2 *dialog = openHeaders();
+        dialog->setFields(sampleFields());
+        generate(dialog);
+        m_window->readme()->setText(QStringLiteral("##      Mod version:  9.9 "));
+        QCOMPARE(openHeaders(), dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->fields(), sampleFields());
+    }
+
+    void closeBoxDiscardsValues()
+    {
+        m_window->readme()->setText(QStringLiteral("##        Mod title:  From text "));
+        Form2 *dialog = openHeaders();
+        QCOMPARE(dialog->fields().Title, QStringLiteral("From text"));
+        child<QLineEdit>(dialog, "Title")->setText(QStringLiteral("typed"));
+        dialog->close();
+        QTRY_VERIFY(!m_window->headerDialog());
+        QCOMPARE(text(), QStringLiteral("##        Mod title:  From text ")); // nothing applied
+        QCOMPARE(openHeaders()->fields().Title, QStringLiteral("From text"));
+    }
+
+    void yesNoGroupKeepsOneChosen()
+    {
+        Form2 *dialog = openHeaders();
+        auto *yes = child<QRadioButton>(dialog, "EffectsDB");
+        auto *no = child<QRadioButton>(dialog, "EffectsDB2");
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QCOMPARE(dialog->fields().EffectsDB, EffectsDbChoice::Yes);
+        QTest::mouseClick(no, Qt::LeftButton);
+        QVERIFY(!yes->isChecked());
+        QTest::mouseClick(no, Qt::LeftButton);
+        QCOMPARE(dialog->fields().EffectsDB, EffectsDbChoice::No);
+    }
+
+    void generateKeepsHashLinesInStepBodiesAndIsOneUndoStep()
+    {
+        const QString before = QStringLiteral("##        Mod title:  Old \r\n## old line\r\n") +
+                               FormatStepMarker(1, "AFTER, ADD", {}) +
+                               u"\r\n## banner comment in code\r\n####";
+        m_window->readme()->setText(before);
+        Form2 *dialog = openHeaders();
+        generate(dialog);
+        HeaderFields expectedFields;
+        expectedFields.Title = QStringLiteral("Old");
+        QCOMPARE(text(),
+                 Generate(expectedFields, FormatStepMarker(1, "AFTER, ADD", {}) +
+                                              u"\r\n## banner comment in code\r\n####\r\n"));
+        m_window->readme()->undo();
+        QCOMPARE(text(), before);
+    }
+
+    void hiddenDialogWritesItsValuesOverAnotherDocument()
+    {
+        Form2 *dialog = openHeaders();
+        dialog->setFields(sampleFields());
+        generate(dialog);
+        m_window->readme()->setText(QStringLiteral("##        Mod title:  Other \r\nrest"));
+        generate(openHeaders());
+        QCOMPARE(text(), Generate(sampleFields(), QStringLiteral("rest\r\n")));
+    }
+
+    void closingMainWindowUnloadsDialog()
+    {
+        QPointer<Form2> dialog = openHeaders();
+        dialog->hide();
+        m_window->close();
+        QVERIFY(dialog.isNull());
+    }
+};
+
+QTEST_MAIN(TestForm2)
+#include "tst_form2.moc"

@@ -1,0 +1,163 @@
+// Open and Save through the main window's buttons, on real files.
+
+#include "editorcontrol.h"
+#include "form1.h"
+#include "nowrapmargin.h"
+#include "scriptedprompts.h"
+#include "stepmarker.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace quillmark;
+
+class TestOpenSave : public QObject
+{
+    Q_OBJECT
+
+private:
+    ScriptedPrompts *m_prompts = nullptr;
+    Form1 *m_window = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+
+    QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void click(const char *name)
+    {
+        m_window->findChild<QPushButton *>(QString::fromLatin1(name))->click();
+    }
+    QTreeWidget *tree() { return m_window->findChild<QTreeWidget *>(QStringLiteral("TreeList")); }
+    void open(const QString &file)
+    {
+        m_prompts->openAnswers.enqueue(file);
+        click("Openbtn");
+    }
+    void save(const QString &file)
+    {
+        m_prompts->saveAnswers.enqueue(file);
+        click("Savebtn");
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts = new ScriptedPrompts;
+        m_window = new Form1(*m_prompts);
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        delete m_window;
+        delete m_prompts;
+        delete m_dir;
+    }
+
+    void openListsStepsAndFitsMargin()
+    {
+        const QByteArray marker = FormatStepMarker(1, "OPEN", {}).toLatin1();
+        write(path("r.txt"), "intro\nline two is longer\n" + marker + "\ncaf\xe9");
+        open(path("r.txt"));
+        QCOMPARE(m_prompts->filters, QStringList{QStringLiteral("Text (*.txt)")});
+        QCOMPARE(m_window->readme()->text(), QString::fromLatin1("intro\r\nline two is longer\r\n" +
+                                                                 marker + "\r\ncaf\xe9"));
+        QCOMPARE(tree()->topLevelItemCount(), 1);
+        QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 OPEN"));
+        QCOMPARE(m_window->marginWidth(), CharWidthTwips(*m_window->readme()) * marker.size());
+
+        // Saving it back changes only the line ends, plus the final CR LF.
+        save(path("out.txt"));
+        QCOMPARE(read(path("out.txt")),
+                 "intro\r\nline two is longer\r\n" + marker + "\r\ncaf\xe9\r\n");
+        QVERIFY(m_prompts->messages.isEmpty());
+    }
+
+    void cancelledDialogsTouchNothing()
+    {
+        m_window->readme()->setText(QStringLiteral("kept"));
+        click("Openbtn");
+        click("Savebtn");
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("kept"));
+        QVERIFY(m_prompts->messages.isEmpty());
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(),
+                 0);
+    }
+
+    void unreadableFileIsReportedAndNothingChanges()
+    {
+        m_window->readme()->setText(FormatStepMarker(1, "RUN", {}));
+        click("Command3");
+        open(path("missing.txt"));
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QVERIFY(m_prompts->messages[0].startsWith(QStringLiteral("Error|")));
+        QVERIFY(m_prompts->messages[0].contains(QStringLiteral("missing.txt")));
+        QCOMPARE(m_window->readme()->text(), FormatStepMarker(1, "RUN", {}));
+        QCOMPARE(tree()->topLevelItemCount(), 1);
+        QCOMPARE(m_window->marginWidth(), 0);
+    }
+
+    void failedSaveShowsErrorAndNextSaveWorks()
+    {
+        m_window->readme()->setText(QStringLiteral("text"));
+        save(path("no/such/folder/r.txt"));
+        QCOMPARE(m_prompts->messages, QStringList{QStringLiteral("Error|There has been a error!")});
+        save(path("r"));
+        QCOMPARE(read(path("r")), QByteArray("text\r\n")); // no ".txt" added
+    }
+
+    void openWhileComposingKeepsPanelAndSavedText()
+    {
+        m_window->show();
+        m_window->readme()->setText(QStringLiteral("before"));
+        auto *options = m_window->findChild<QComboBox *>(QStringLiteral("Options"));
+        options->setCurrentIndex(0);
+        click("Command1");
+        const QString saved = m_window->savedText();
+        write(path("other.txt"), "other\r\n");
+        open(path("other.txt"));
+        QVERIFY(m_window->newField()->isVisible());
+        QCOMPARE(m_window->savedText(), saved);
+        click("CancelButton");
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("before"));
+    }
+
+    void charactersOutsideWindows1252AreAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("bytes"); // "<missing>": nothing written
+        QTest::newRow("save as UTF-8")
+            << int(Prompts::UnencodableAnswer::SaveAsUtf8) << QByteArray("\xd0\xaf \xe2\x82\xac\r\n");
+        QTest::newRow("question marks")
+            << int(Prompts::UnencodableAnswer::ReplaceWithQuestionMarks) << QByteArray("? \x80\r\n");
+        QTest::newRow("cancel") << int(Prompts::UnencodableAnswer::Cancel)
+                                << QByteArray("<missing>");
+    }
+    void charactersOutsideWindows1252AreAskedAbout()
+    {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, bytes);
+        m_window->readme()->setText(QString::fromUtf8("\xd0\xaf \xe2\x82\xac")); // Cyrillic Ya, euro
+        m_prompts->unencodableAnswers.enqueue(Prompts::UnencodableAnswer(answer));
+        save(path("u.txt"));
+        QCOMPARE(m_prompts->unencodableCounts, QList<qsizetype>{1});
+        QCOMPARE(read(path("u.txt")), bytes);
+        QVERIFY(m_prompts->messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOpenSave)
+#include "tst_openSave.moc"
