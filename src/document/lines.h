@@ -19,6 +19,9 @@ QStringList SplitLines(QStringView text);
 // Puts CR LF after every line, the last one included.
 QString JoinLines(const QStringList &lines);
 
+// The text without the space characters (code 32 only) at both ends.
+QStringView TrimSpaces(QStringView text);
+
 // Walks the lines of a text as SplitLines cuts them, without copying them.
 // Usage: for (LineReader r(text); r.next();) use(r.line(), r.number());
 class LineReader
@@ -31,10 +34,13 @@ public:
     QStringView line() const { return m_line; }
     // 0-based number of the current line.
     qsizetype number() const { return m_number; }
+    // Offset of the current line's first character in the text.
+    qsizetype position() const { return m_start; }
 
 private:
     QStringView m_text;
     QStringView m_line;
+    qsizetype m_start = 0;
     qsizetype m_pos = 0;
     qsizetype m_number = -1;
     bool m_done = false;

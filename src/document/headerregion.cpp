@@ -1,0 +1,23 @@
+#include "headerregion.h"
+
+#include "stepmarker.h"
+
+namespace quillmark {
+
+bool HeaderRegionReader::next()
+{
+    if (m_done)
+        return false;
+    if (!m_lines.next()) {
+        m_done = true;
+        return false;
+    }
+    if (IsStepMarkerLine(m_lines.line())) {
+        m_markerStart = m_lines.position();
+        m_done = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace quillmark

@@ -1,0 +1,38 @@
+#include "stepindex.h"
+
+#include "stepmarker.h"
+
+namespace quillmark {
+
+StepIndex BuildStepIndex(QStringView text)
+{
+    StepIndex index;
+    qint32 number = 1;
+    for (LineReader reader(text); reader.next();) {
+        const QStringView line = reader.line();
+        if (!IsStepMarkerLine(line))
+            continue;
+
+        // The title follows the number's full stop, or the "[" of a marker
+        // without one.
+        QStringView rest = line;
+        const qsizetype dot = line.indexOf(u'.');
+        if (dot >= 0) {
+            rest = line.sliced(dot + 1);
+        } else {
+            const qsizetype bracket = line.indexOf(u'[');
+            if (bracket >= 0)
+                rest = line.sliced(bracket + 1);
+        }
+        // Without a "]" the title runs to the end of the line.
+        const qsizetype close = rest.indexOf(u']');
+        if (close >= 0)
+            rest = rest.first(close);
+
+        index.append({number, TrimSpaces(rest).toString(), qint32(reader.number())});
+        ++number;
+    }
+    return index;
+}
+
+} // namespace quillmark

@@ -1,0 +1,955 @@
+#include "composition.h"
+#include "headerblock.h"
+#include "headerfields.h"
+#include "headerreadback.h"
+#include "lines.h"
+#include "renumber.h"
+#include "stepindex.h"
+#include "stepmarker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace quillmark;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(quillmark::HeaderFields)
+
+namespace quillmark {
+char *toString(const HeaderFields &f)
+{
+    const char *db = f.EffectsDB == EffectsDbChoice::Yes  ? "yes"
+                     : f.EffectsDB == EffectsDbChoice::No ? "no"
+                                                          : "not chosen";
+    const QStringList parts = {
+        f.Title,       f.Version, f.Versions, f.Date, f.Author, f.Files, QString::fromLatin1(db),
+        f.Description, f.Notes};
+    return QTest::toString(u"{\""_s + parts.join(u"\", \""_s) + u"\"}"_s);
+}
+} // namespace quillmark
+
+namespace {
+
+const QString kCrLf = u"\r\n"_s;
+
+// Lines joined with CR LF, without one at the end.
+QString text(const QStringList &lines)
+{
+    return lines.join(kCrLf);
+}
+
+// "number|title|line" per entry, so that a failed comparison shows the entry.
+QStringList describe(const StepIndex &index)
+{
+    QStringList out;
+    for (const StepIndexEntry &e : index)
+        out << u"%1|%2|%3"_s.arg(e.number).arg(e.title).arg(e.line);
+    return out;
+}
+
+QString firstLine(const QString &value)
+{
+    return value.left(value.indexOf(kCrLf));
+}
+
+HeaderFields sampleFields()
+{
+    HeaderFields f;
+    f.Title = u"Poll Mod"_s;
+    f.Version = u"1.3.3"_s;
+    f.Versions = u"1.2.x"_s;
+    f.Date = u"2013-08-18"_s;
+    f.Author = u"Visman"_s;
+    f.Files = u"post.php viewtopic.php"_s;
+    f.EffectsDB = EffectsDbChoice::Yes;
+    f.Description = u"Adds polls."_s;
+    f.Notes = u"None."_s;
+    return f;
+}
+
+// Line ends as the file layer will hand them over: CR LF, lone CR and lone LF
+// all become CR LF.
+QString withCrLf(QString s)
+{
+    s.replace(u"\r\n"_s, u"\n"_s);
+    s.replace(u'\r', u'\n');
+    s.replace(u"\n"_s, kCrLf);
+    return s;
+}
+
+// What renumbering may do to the marker line old when it is the k-th marker:
+// rewrite the number after its "[", insert one where it has none, or leave it.
+QString expectedRenumbered(const QString &old, qint32 k)
+{
+    static const QRegularExpression numbered(uR"(^([^\[]*\[) *\d[^ .]*(\..*)$)"_s);
+    const QString number = QString::number(k);
+    if (const QRegularExpressionMatch m = numbered.match(old); m.hasMatch())
+        return m.captured(1) + u' ' + number + m.captured(2);
+    const qsizetype space = old.indexOf(u' ');
+    if (!old.contains(u'.') && space >= 0)
+        return old.left(space + 1) + number + u". "_s + old.mid(space + 1);
+    return old;
+}
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void splitLines_data();
+    void splitLines();
+    void trimSpaces_data();
+    void trimSpaces();
+
+    void isStepMarkerLine_data();
+    void isStepMarkerLine();
+    void formatStepMarker_data();
+    void formatStepMarker();
+    void stepTypes();
+
+    void nextStepNumber_data();
+    void nextStepNumber();
+    void appendStepMarker_data();
+    void appendStepMarker();
+    void appendStepBody_data();
+    void appendStepBody();
+
+    void renumberSteps_data();
+    void renumberSteps();
+    void renumberTwiceChangesNothing_data();
+    void renumberTwiceChangesNothing();
+
+    void buildStepIndex_data();
+    void buildStepIndex();
+
+    void clearHeader_data();
+    void clearHeader();
+    void generateWholeBlock();
+    void generateFiles_data();
+    void generateFiles();
+    void generateAffectsDb_data();
+    void generateAffectsDb();
+    void generateAgainAddsOneEmptyLine();
+
+    void readHeader_data();
+    void readHeader();
+    void readHeaderFiles_data();
+    void readHeaderFiles();
+    void readHeaderAffectsDb_data();
+    void readHeaderAffectsDb();
+    void readHeaderOfGenerate_data();
+    void readHeaderOfGenerate();
+
+    void corpus_data();
+    void corpus();
+};
+
+// ---- lines
+
+void TestDocument::splitLines_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("empty text has no lines") << u""_s << QStringList();
+    QTest::newRow("one line") << u"x"_s << QStringList{u"x"_s};
+    QTest::newRow("two lines") << u"x\r\ny"_s << QStringList{u"x"_s, u"y"_s};
+    QTest::newRow("final CR LF gives an empty last line")
+        << u"x\r\n"_s << QStringList{u"x"_s, u""_s};
+    QTest::newRow("lone CR LF gives two empty lines") << u"\r\n"_s << QStringList{u""_s, u""_s};
+    QTest::newRow("empty lines between separators")
+        << u"\r\n\r\n"_s << QStringList{u""_s, u""_s, u""_s};
+    QTest::newRow("CR before CR LF stays in its line")
+        << u"x\r\r\ny"_s << QStringList{u"x\r"_s, u"y"_s};
+    QTest::newRow("lone CR and LF are ordinary characters")
+        << u"a\rb\nc"_s << QStringList{u"a\rb\nc"_s};
+    QTest::newRow("LF CR is no separator") << u"a\n\rb"_s << QStringList{u"a\n\rb"_s};
+    QTest::newRow("LF before CR LF") << u"\n\r\n"_s << QStringList{u"\n"_s, u""_s};
+    QTest::newRow("LF after CR LF starts the next line")
+        << u"a\r\n\nb"_s << QStringList{u"a"_s, u"\nb"_s};
+}
+
+void TestDocument::splitLines()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, lines);
+
+    QCOMPARE(SplitLines(input), lines);
+
+    QStringList read;
+    for (LineReader reader(input); reader.next();) {
+        QCOMPARE(reader.number(), read.size());
+        QCOMPARE(QStringView(input).sliced(reader.position(), reader.line().size()), reader.line());
+        read << reader.line().toString();
+    }
+    QCOMPARE(read, lines);
+
+    QCOMPARE(JoinLines(lines), input.isEmpty() ? input : input + kCrLf);
+}
+
+void TestDocument::trimSpaces_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("trimmed");
+
+    QTest::newRow("spaces at both ends") << u"  a b  "_s << u"a b"_s;
+    QTest::newRow("only spaces") << u"   "_s << u""_s;
+    QTest::newRow("empty") << u""_s << u""_s;
+    QTest::newRow("tabs and line breaks stay") << u"\t a\r\n \t"_s << u"\t a\r\n \t"_s;
+}
+
+void TestDocument::trimSpaces()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, trimmed);
+    QCOMPARE(TrimSpaces(input), trimmed);
+}
+
+// ---- markers
+
+void TestDocument::isStepMarkerLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("marker");
+
+    QTest::newRow("marker as written") << FormatStepMarker(1, u"UPLOAD"_s, {}) << true;
+    QTest::newRow("indented marker") << u"   #---------[ 2. OPEN ]"_s << true;
+    QTest::newRow("sign in the middle of a line") << u"$x = 1; // #---------"_s << true;
+    QTest::newRow("two number signs and nine hyphens") << u"##---------"_s << true;
+    QTest::newRow("eight hyphens") << u"#--------[ 1. OPEN ]"_s << false;
+    QTest::newRow("companion line") << u"#"_s << false;
+    QTest::newRow("header line") << u"##        Mod title:  x "_s << false;
+    QTest::newRow("empty line") << u""_s << false;
+    QTest::newRow("hyphens split by a space") << u"#----- ----"_s << false;
+}
+
+void TestDocument::isStepMarkerLine()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, marker);
+    QCOMPARE(IsStepMarkerLine(line), marker);
+}
+
+void TestDocument::formatStepMarker_data()
+{
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("marker");
+
+    const QString hyphens(51, u'-');
+    QTest::newRow("plain form")
+        << 1 << u"UPLOAD"_s << u""_s
+        << u"#---------[ 1. UPLOAD ]---------------------------------------------------"_s;
+    QTest::newRow("with line reference")
+        << 2 << u"FIND"_s << u"57"_s
+        << u"#---------[ 2. FIND (line:57) ]---------------------------------------------------"_s;
+    QTest::newRow("two-digit number, type with a space: 81 characters")
+        << 10 << u"REPLACE WITH"_s << u""_s << u"#---------[ 10. REPLACE WITH ]"_s + hyphens;
+    QTest::newRow("reference of spaces only is a reference")
+        << 3 << u"FIND"_s << u"  "_s << u"#---------[ 3. FIND (line:  ) ]"_s + hyphens;
+    QTest::newRow("reference written verbatim")
+        << 4 << u"FIND"_s << u" a.b (c) [d]"_s
+        << u"#---------[ 4. FIND (line: a.b (c) [d]) ]"_s + hyphens;
+}
+
+void TestDocument::formatStepMarker()
+{
+    QFETCH(qint32, number);
+    QFETCH(QString, type);
+    QFETCH(QString, reference);
+    QFETCH(QString, marker);
+
+    QCOMPARE(FormatStepMarker(number, type, reference), marker);
+    if (number == 10)
+        QCOMPARE(marker.size(), 81);
+}
+
+void TestDocument::stepTypes()
+{
+    const QStringList expected = {u"UPLOAD"_s,     u"OPEN"_s,        u"RUN"_s,
+                                  u"DELETE"_s,     u"FIND"_s,        u"REPLACE WITH"_s,
+                                  u"AFTER, ADD"_s, u"BEFORE, ADD"_s, u"SAVE/UPLOAD"_s};
+    QCOMPARE(StepTypes(), expected);
+}
+
+// ---- composition
+
+void TestDocument::nextStepNumber_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<qint32>("number");
+
+    QTest::newRow("empty document") << u""_s << 1;
+    QTest::newRow("counts lines, not written numbers")
+        << text({u"#---------[ 1. A ]"_s, u"x"_s, u"#---------[ 2. B ]"_s, u"#---------[ 5. C ]"_s})
+        << 4;
+    QTest::newRow("repeated numbers")
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 1. B ]"_s}) << 3;
+    QTest::newRow("hand-written sign in a body counts")
+        << text({u"#---------[ 1. A ]"_s, u"echo '#---------';"_s}) << 3;
+    QTest::newRow("header lines, companions and eight hyphens do not")
+        << text({u"##"_s, u"##   Author:  x "_s, u"#"_s, u"#--------[ 1. A ]"_s}) << 1;
+}
+
+void TestDocument::nextStepNumber()
+{
+    QFETCH(QString, input);
+    QFETCH(qint32, number);
+    QCOMPARE(NextStepNumber(input), number);
+}
+
+void TestDocument::appendStepMarker_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("expected");
+
+    const QString upload = FormatStepMarker(1, u"UPLOAD"_s, {});
+    QTest::newRow("empty document begins with an empty line")
+        << u""_s << 1 << u"UPLOAD"_s << u""_s << u"\r\n#\r\n"_s + upload + u"\r\n#\r\n"_s;
+    QTest::newRow("last line without CR LF gets it")
+        << u"x"_s << 1 << u"UPLOAD"_s << u""_s << u"x\r\n#\r\n"_s + upload + u"\r\n#\r\n"_s;
+    QTest::newRow("text ending with CR LF gets an empty line")
+        << u"x\r\n"_s << 1 << u"UPLOAD"_s << u""_s << u"x\r\n\r\n#\r\n"_s + upload + u"\r\n#\r\n"_s;
+    QTest::newRow("find with a line reference")
+        << u"x"_s << 7 << u"FIND"_s << u"57"_s
+        << u"x\r\n#\r\n"_s + FormatStepMarker(7, u"FIND"_s, u"57"_s) + u"\r\n#\r\n"_s;
+}
+
+void TestDocument::appendStepMarker()
+{
+    QFETCH(QString, input);
+    QFETCH(qint32, number);
+    QFETCH(QString, type);
+    QFETCH(QString, reference);
+    QFETCH(QString, expected);
+
+    const AppendedMarker result = AppendStepMarker(input, number, type, reference);
+    QCOMPARE(result.text, expected);
+    QCOMPARE(result.marker, FormatStepMarker(number, type, reference));
+}
+
+void TestDocument::appendStepBody_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("appended");
+
+    QTest::newRow("body without final CR LF gets one") << u"code"_s << u"\r\ncode\r\n"_s;
+    QTest::newRow("body ending with CR LF gets none") << u"a\r\nb\r\n"_s << u"\r\na\r\nb\r\n"_s;
+    QTest::newRow("spaces after the final CR LF stay, no CR LF after them")
+        << u"code\r\n  "_s << u"\r\ncode\r\n  "_s;
+    QTest::newRow("empty body: CR LF twice") << u""_s << u"\r\n\r\n"_s;
+    QTest::newRow("body of spaces kept, CR LF added") << u"  "_s << u"\r\n  \r\n"_s;
+    QTest::newRow("body that is one CR LF") << u"\r\n"_s << u"\r\n\r\n"_s;
+    QTest::newRow("lone LF at the end is no line end") << u"code\n"_s << u"\r\ncode\n\r\n"_s;
+    QTest::newRow("tab after the CR LF counts") << u"code\r\n\t"_s << u"\r\ncode\r\n\t\r\n"_s;
+}
+
+void TestDocument::appendStepBody()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, appended);
+
+    const QString before = AppendStepMarker(u"x"_s, 1, u"OPEN"_s, {}).text;
+    QCOMPARE(AppendStepBody(before, body), before + appended);
+}
+
+// ---- renumbering
+
+void TestDocument::renumberSteps_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty document stays empty") << u""_s << u""_s;
+    QTest::newRow("numbers 3, 3, 7 become 1, 2, 3")
+        << text({u"#---------[ 3. OPEN ]---"_s, u"x"_s, u"#---------[ 3. FIND ]---"_s,
+                 u"#---------[ 7. SAVE ]---"_s})
+        << text({u"#---------[ 1. OPEN ]---"_s, u"x"_s, u"#---------[ 2. FIND ]---"_s,
+                 u"#---------[ 3. SAVE ]---"_s, u""_s});
+    QTest::newRow("number gets shorter")
+        << u"#---------[ 10. OPEN ]---"_s << u"#---------[ 1. OPEN ]---\r\n"_s;
+    QTest::newRow("line reference keeps its digits")
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 1. B ]"_s, u"#---------[ 1. C ]"_s,
+                 u"#---------[ 2. FIND (line: 295) ]---"_s})
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. B ]"_s, u"#---------[ 3. C ]"_s,
+                 u"#---------[ 4. FIND (line: 295) ]---"_s, u""_s});
+    QTest::newRow("same digits in the title stay")
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 1. FIND 1 (line: 1) ]"_s})
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. FIND 1 (line: 1) ]"_s, u""_s});
+    QTest::newRow("number without a space before it")
+        << u"#---------[3. FIND (line:3) ]"_s << u"#---------[ 1. FIND (line:3) ]\r\n"_s;
+    QTest::newRow("several spaces before the number")
+        << u"#---------[   12. OPEN ]"_s << u"#---------[ 1. OPEN ]\r\n"_s;
+    QTest::newRow("number with letters after it")
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 29bis. NOTES (Français) ]---"_s})
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. NOTES (Français) ]---"_s, u""_s});
+    QTest::newRow("text between number and full stop stays")
+        << u"#---------[ 2 OPEN config.php ]"_s << u"#---------[ 1 OPEN config.php ]\r\n"_s;
+    QTest::newRow("title with a full stop and no number")
+        << u"#---------[ OPEN config.php ]---"_s << u"#---------[ 1. OPEN config.php ]---\r\n"_s;
+    QTest::newRow("full stop directly after the bracket: unchanged, still counted")
+        << text({u"#---------[. X ]"_s, u"#---------[ 5. Y ]"_s})
+        << text({u"#---------[. X ]"_s, u"#---------[ 2. Y ]"_s, u""_s});
+    QTest::newRow("no bracket, sign before the full stop: marker kept")
+        << text({u"#--------- see a.b"_s, u"#---------[ 5. Y ]"_s})
+        << text({u"#--------- see a.b"_s, u"#---------[ 2. Y ]"_s, u""_s});
+    QTest::newRow("sign between bracket and full stop: marker kept")
+        << text({u"x[ #---------. y"_s, u"#---------[ 5. Y ]"_s})
+        << text({u"x[ #---------. y"_s, u"#---------[ 2. Y ]"_s, u""_s});
+    QTest::newRow("no bracket, number before the full stop")
+        << u"3. #---------"_s << u" 1. #---------\r\n"_s;
+    QTest::newRow("full stops only before the bracket: unchanged, still counted")
+        << text({u"v1.2 #---------[ OPEN ]"_s, u"#---------[ 5. Y ]"_s})
+        << text({u"v1.2 #---------[ OPEN ]"_s, u"#---------[ 2. Y ]"_s, u""_s});
+    QTest::newRow("no full stop: number inserted after the first space")
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ UPDATE ]---"_s})
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. UPDATE ]---"_s, u""_s});
+    QTest::newRow("no full stop: runs of spaces kept")
+        << u"#---------[  OPEN   FILES ]"_s << u"#---------[ 1.  OPEN   FILES ]\r\n"_s;
+    QTest::newRow("neither full stop nor space: unchanged, still counted")
+        << text({u"#------------------"_s, u"#---------[ 9. Y ]"_s})
+        << text({u"#------------------"_s, u"#---------[ 2. Y ]"_s, u""_s});
+    QTest::newRow("full stop in a title without spaces: unchanged")
+        << u"#---------[OPEN.php]"_s << u"#---------[OPEN.php]\r\n"_s;
+    QTest::newRow("body line holding the sign is renumbered and counted")
+        << text({u"#---------[ 4. OPEN ]"_s, u"// #---------[ 7. old ]"_s,
+                 u"#---------[ 4. SAVE ]"_s})
+        << text({u"#---------[ 1. OPEN ]"_s, u"// #---------[ 2. old ]"_s,
+                 u"#---------[ 3. SAVE ]"_s, u""_s});
+    QTest::newRow("lines without the sign stay")
+        << text({u"[ 5. FIND ]"_s, u"#--------[ 5. X ]"_s, u"##   Notes:  v 1.2 "_s})
+        << text({u"[ 5. FIND ]"_s, u"#--------[ 5. X ]"_s, u"##   Notes:  v 1.2 "_s, u""_s});
+    QTest::newRow("text ending with CR LF gains an empty line")
+        << u"#---------[ 3. A ]\r\n"_s << u"#---------[ 1. A ]\r\n\r\n"_s;
+}
+
+void TestDocument::renumberSteps()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(RenumberSteps(input), expected);
+}
+
+void TestDocument::renumberTwiceChangesNothing_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected"); // after one run
+
+    struct Step
+    {
+        qint32 number;
+        QString type;
+        QString reference;
+        QString body;
+    };
+    // The document as Insert and Add write it, once with the given numbers and
+    // once with the numbers a renumbering gives.
+    const auto add = [](const QString &name, const QString &start, const QList<Step> &steps) {
+        QString input = start;
+        QString expected = start;
+        qint32 k = 1;
+        for (const Step &s : steps) {
+            input =
+                AppendStepBody(AppendStepMarker(input, s.number, s.type, s.reference).text, s.body);
+            expected =
+                AppendStepBody(AppendStepMarker(expected, k++, s.type, s.reference).text, s.body);
+        }
+        QTest::newRow(qPrintable(name)) << input << expected + kCrLf;
+    };
+
+    const QStringList &types = StepTypes();
+    add(u"every type, numbers out of order"_s, {},
+        {{5, types[0], {}, u"files/"_s},
+         {5, types[1], {}, u"viewtopic.php"_s},
+         {1, types[2], {}, u"install.php"_s},
+         {12, types[3], {}, u"old.php\r\n"_s},
+         {3, types[4], u"57"_s, u"$a = [1. 2];"_s},
+         {3, types[5], {}, u"$b = 3;"_s},
+         {40, types[6], {}, u"echo 1;"_s},
+         {7, types[7], {}, u"# 1. [ 2. ]"_s},
+         {2, types[8], {}, u""_s}});
+    add(u"line references with digits, spaces and full stops"_s, u"intro"_s,
+        {{9, u"FIND"_s, u" 295"_s, u"x"_s},
+         {9, u"FIND"_s, u"  "_s, u"x"_s},
+         {9, u"FIND"_s, u"1.2"_s, u"x"_s},
+         {9, u"FIND"_s, u"9"_s, u"x"_s}});
+    add(u"numbers of every width"_s, u"##\r\n##  Mod title:  x \r\n##\r\n"_s,
+        {{2147483647, u"OPEN"_s, {}, u"a"_s},
+         {100, u"OPEN"_s, {}, u"a"_s},
+         {10, u"OPEN"_s, {}, u"a"_s},
+         {1, u"OPEN"_s, {}, u"a"_s}});
+
+    const QString handWritten =
+        text({u"#---------[ UPDATE ]---"_s, u"#---------[ OPEN config.php ]"_s,
+              u"#---------[3. FIND ]"_s, u"#---------[ 29bis. X ]"_s});
+    QTest::newRow("hand-written markers settle after one run")
+        << handWritten << RenumberSteps(handWritten);
+}
+
+void TestDocument::renumberTwiceChangesNothing()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+
+    const QString once = RenumberSteps(input);
+    QCOMPARE(once, expected);
+    QCOMPARE(RenumberSteps(once), once + kCrLf);
+}
+
+// ---- step index
+
+void TestDocument::buildStepIndex_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("empty document") << u""_s << QStringList();
+    QTest::newRow("position counts, written numbers do not")
+        << text({u"intro"_s, FormatStepMarker(4, u"OPEN"_s, {}), u"a.php"_s,
+                 FormatStepMarker(4, u"REPLACE WITH"_s, {}), u"#"_s,
+                 FormatStepMarker(7, u"FIND"_s, u"57"_s)})
+        << QStringList{u"1|OPEN|1"_s, u"2|REPLACE WITH|3"_s, u"3|FIND (line:57)|5"_s};
+    QTest::newRow("no full stop: between bracket and closing bracket")
+        << u"#---------[  UPDATE ]---"_s << QStringList{u"1|UPDATE|0"_s};
+    QTest::newRow("title holding a full stop, no number: the part after it")
+        << u"#---------[ OPEN config.php ]---"_s << QStringList{u"1|php|0"_s};
+    QTest::newRow("no closing bracket: the whole rest")
+        << u"#---------[ 16. Find (line: 1044  "_s << QStringList{u"1|Find (line: 1044|0"_s};
+    QTest::newRow("neither bracket nor full stop: the whole line")
+        << u"  #-------------  "_s << QStringList{u"1|#-------------|0"_s};
+    QTest::newRow("empty title") << u"#---------[ 1. ]---"_s << QStringList{u"1||0"_s};
+    QTest::newRow("tabs stay in the title")
+        << u"#---------[ 1.\tFIND\t]"_s << QStringList{u"1|\tFIND\t|0"_s};
+    QTest::newRow("body line holding the sign is a step; lone CR and LF are no line ends")
+        << text({u"a\nb\rc"_s, u""_s, u"#---------[ 2. OPEN ]"_s, u"echo '#---------';"_s})
+        << QStringList{u"1|OPEN|2"_s, u"2|echo '#---------';|3"_s};
+}
+
+void TestDocument::buildStepIndex()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, entries);
+    QCOMPARE(describe(BuildStepIndex(input)), entries);
+}
+
+// ---- header block
+
+void TestDocument::clearHeader_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty document stays empty") << u""_s << u""_s;
+    QTest::newRow("without markers the whole text is header")
+        << text({u"##"_s, u"##  Mod title:  x "_s, u"intro"_s, u"## later"_s}) << u"intro\r\n"_s;
+    QTest::newRow("text ending with CR LF gains an empty line")
+        << u"## a\r\nx\r\n"_s << u"x\r\n\r\n"_s;
+    QTest::newRow("only lines beginning with ## go")
+        << text({u"##"_s, u"###"_s, u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s})
+        << text({u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s, u""_s});
+    QTest::newRow("## lines in step bodies stay")
+        << text({u"##"_s, u"## Author:  x "_s, u"intro"_s, u"#---------[ 1. OPEN ]"_s,
+                 u"####################"_s, u"## banner ##"_s, u"##"_s})
+        << text({u"intro"_s, u"#---------[ 1. OPEN ]"_s, u"####################"_s,
+                 u"## banner ##"_s, u"##"_s, u""_s});
+    QTest::newRow("marker on the first line: no header")
+        << u"#---------[ 1. A ]\r\n## x"_s << u"#---------[ 1. A ]\r\n## x\r\n"_s;
+    QTest::newRow("marker beginning with ## ends the header and stays")
+        << text({u"## x"_s, u"##---------[ 1. A ]"_s, u"## y"_s})
+        << text({u"##---------[ 1. A ]"_s, u"## y"_s, u""_s});
+    QTest::newRow("empty line above the first marker stays")
+        << u"\r\n#---------[ 1. A ]"_s << u"\r\n#---------[ 1. A ]\r\n"_s;
+}
+
+void TestDocument::clearHeader()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(ClearHeader(input), expected);
+}
+
+void TestDocument::generateWholeBlock()
+{
+    HeaderFields f = sampleFields();
+    f.Title = u" spaced: title "_s;
+    f.Description = u"Adds polls.\r\nSecond line"_s;
+
+    const QString expected = text({
+        u"##"_s,
+        u"##"_s,
+        u"##        Mod title:   spaced: title  "_s,
+        u"##"_s,
+        u"##      Mod version:  1.3.3 "_s,
+        u"##   Works on PunBB:  1.2.x "_s,
+        u"##     Release date:  2013-08-18 "_s,
+        u"##           Author:  Visman "_s,
+        u"##"_s,
+        u"##      Description:  Adds polls."_s,
+        u"Second line "_s,
+        u"##"_s,
+        u"##       Affects DB:  Yes "_s,
+        u"##"_s,
+        u"##   Affected files:  post.php "_s,
+        u"##                    viewtopic.php "_s,
+        u"##"_s,
+        u"##            Notes:  None. "_s,
+        u"##"_s,
+        u"##     Generated By:  Quillmark(by Vornholt) - https://"_s + kDownloadHost.toString() +
+            u"/Quillmark.zip"_s,
+        u"##"_s,
+        u"##       DISCLAIMER:  Please note that 'mods' are not officially supported by"_s,
+        u"##                    PunBB. Installation of this modification is done at your"_s,
+        u"##                    own risk. Backup your forum database and any and all"_s,
+        u"##                    applicable files before proceeding."_s,
+        u"##"_s,
+        u""_s,
+        u""_s,
+    });
+    QCOMPARE(Generate(f, {}), expected);
+
+    const QString document = u"#---------[ 1. OPEN ]\r\n## kept"_s;
+    QCOMPARE(Generate(f, document), expected + document);
+}
+
+void TestDocument::generateFiles_data()
+{
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("one name: no continuation line")
+        << u"a.php"_s << QStringList{u"##   Affected files:  a.php "_s};
+    QTest::newRow("two spaces give an empty name")
+        << u"a  b"_s
+        << QStringList{u"##   Affected files:  a "_s, u"##                     "_s,
+                       u"##                    b "_s};
+    QTest::newRow("empty value: one empty name")
+        << u""_s << QStringList{u"##   Affected files:   "_s};
+    QTest::newRow("leading and trailing space give empty names")
+        << u" a "_s
+        << QStringList{u"##   Affected files:   "_s, u"##                    a "_s,
+                       u"##                     "_s};
+    QTest::newRow("tab is no separator")
+        << u"a\tb"_s << QStringList{u"##   Affected files:  a\tb "_s};
+}
+
+void TestDocument::generateFiles()
+{
+    QFETCH(QString, files);
+    QFETCH(QStringList, lines);
+
+    HeaderFields f = sampleFields();
+    f.Files = files;
+    const QStringList block = SplitLines(Generate(f, {}));
+    QCOMPARE(block.size(), 24 + lines.size() + 1); // the last piece after the final CR LF
+    QCOMPARE(block.mid(13, lines.size()), lines);
+    QCOMPARE(block[12], u"##"_s);
+    QCOMPARE(block[13 + lines.size()], u"##"_s);
+}
+
+void TestDocument::generateAffectsDb_data()
+{
+    QTest::addColumn<EffectsDbChoice>("choice");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("yes") << EffectsDbChoice::Yes << u"##       Affects DB:  Yes "_s;
+    QTest::newRow("no") << EffectsDbChoice::No << u"##       Affects DB:  No "_s;
+    QTest::newRow("not chosen writes no")
+        << EffectsDbChoice::NotChosen << u"##       Affects DB:  No "_s;
+}
+
+void TestDocument::generateAffectsDb()
+{
+    QFETCH(EffectsDbChoice, choice);
+    QFETCH(QString, line);
+
+    HeaderFields f;
+    f.EffectsDB = choice;
+    QCOMPARE(SplitLines(Generate(f, {})).at(11), line);
+}
+
+void TestDocument::generateAgainAddsOneEmptyLine()
+{
+    const HeaderFields f = sampleFields();
+    const QString once = Generate(f, u"#---------[ 1. OPEN ]"_s);
+    QCOMPARE(Generate(f, ClearHeader(once)), Generate(f, u"\r\n#---------[ 1. OPEN ]\r\n"_s));
+}
+
+// ---- header read-back
+
+void TestDocument::readHeader_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<HeaderFields>("expected");
+
+    // Every row starts from these values, so that fields no line sets show.
+    HeaderFields start;
+    start.Title = u"old title"_s;
+    start.Author = u"old author"_s;
+    start.Notes = u"old notes"_s;
+
+    QTest::newRow("empty document keeps every field") << u""_s << start;
+    QTest::newRow("document without keys keeps every field")
+        << text({u"##"_s, u"## Just some words"_s, u"#---------[ 1. OPEN ]"_s}) << start;
+
+    HeaderFields f = start;
+    f.Title = u"Poll Mod"_s;
+    f.Version = u"1.0"_s;
+    f.Versions = u"1.2"_s;
+    f.Date = u"today"_s;
+    f.Author = u"\tbob"_s;
+    f.Description = u"Adds polls."_s;
+    QTest::newRow("keys in any case; values trimmed of spaces only")
+        << text({u"##        MOD TITLE:  Poll Mod "_s, u"## Mod Version:1.0"_s,
+                 u"##   works on PUNBB:  1.2"_s, u"## Release Date:   today   "_s,
+                 u"## Author:\tbob"_s, u"## Description:  Adds polls."_s})
+        << f;
+
+    f = start;
+    f.Title = u"a: b:c"_s;
+    QTest::newRow("value cut at the label's colon keeps later colons")
+        << u"##        Mod title:  a: b:c "_s << f;
+
+    f = start;
+    f.Notes = u"  ask the author: or mod title: x "_s;
+    QTest::newRow("key inside a value is no key")
+        << u"##            Notes:  ask the author: or mod title: x "_s << f;
+    QTest::newRow("colon before the key: no key") << u"## see: mod title: x"_s << start;
+
+    f = start;
+    f.Title = u"x"_s;
+    QTest::newRow("words before the key belong to the label") << u"## The Mod Title: x"_s << f;
+
+    f = start;
+    f.Author = u"B"_s;
+    QTest::newRow("later header line wins")
+        << text({u"## Author: A"_s, u"##"_s, u"## Author: B"_s}) << f;
+
+    f = start;
+    f.Author = u"A"_s;
+    QTest::newRow("keys below the first marker are not read")
+        << text({u"## Author: A"_s, u"#---------[ 1. OPEN ]"_s, u"$author: B"_s, u"## Author: C"_s,
+                 u"## Notes: n"_s, u"## Affects DB: yes"_s})
+        << f;
+
+    f = start;
+    f.Notes = u""_s;
+    QTest::newRow("notes with an empty value") << u"## Notes:"_s << f;
+}
+
+void TestDocument::readHeader()
+{
+    QFETCH(QString, input);
+    QFETCH(HeaderFields, expected);
+
+    HeaderFields fields;
+    fields.Title = u"old title"_s;
+    fields.Author = u"old author"_s;
+    fields.Notes = u"old notes"_s;
+    ReadHeader(input, fields);
+    QCOMPARE(fields, expected);
+}
+
+void TestDocument::readHeaderFiles_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("files");
+
+    QTest::newRow("names from the labelled line and the lines below, up to ##")
+        << text({u"##   Affected files:  a "_s, u"##                    b "_s, u"##"_s,
+                 u"##                    c "_s})
+        << u"a b"_s;
+    QTest::newRow("## with spaces adds an empty name and goes on")
+        << text({u"##   Affected files:  a "_s, u"##   "_s, u"##  b"_s, u"##"_s}) << u"a  b"_s;
+    QTest::newRow("without a closing ## every later header line is a name")
+        << text({u"## Affected files: a"_s, u"## b"_s, u"x ## c"_s}) << u"a b c"_s;
+    QTest::newRow("a line without ## ends the list")
+        << text({u"## Affected files: a"_s, u"b.php"_s, u"## c"_s}) << u"a"_s;
+    QTest::newRow("second affected files line starts afresh")
+        << text({u"## Affected files: a"_s, u"## b"_s, u"## Affected Files: c"_s, u"## d"_s,
+                 u"##"_s})
+        << u"c d"_s;
+    QTest::newRow("the first marker ends the list")
+        << text({u"## Affected files: a"_s, u"## b"_s, u"#---------[ 1. OPEN ]"_s, u"## c"_s})
+        << u"a b"_s;
+}
+
+void TestDocument::readHeaderFiles()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, files);
+
+    HeaderFields fields;
+    ReadHeader(input, fields);
+    QCOMPARE(fields.Files, files);
+}
+
+void TestDocument::readHeaderAffectsDb_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<EffectsDbChoice>("choice");
+
+    QTest::newRow("no such line: not chosen") << u"## Author: x"_s << EffectsDbChoice::NotChosen;
+    QTest::newRow("Yes with spaces") << u"##       Affects DB:  Yes "_s << EffectsDbChoice::Yes;
+    QTest::newRow("capitals") << u"## AFFECTS DB: YES"_s << EffectsDbChoice::Yes;
+    QTest::newRow("No") << u"##       Affects DB:  No "_s << EffectsDbChoice::No;
+    QTest::newRow("merely beginning with yes")
+        << u"## Affects DB: yes, one table"_s << EffectsDbChoice::No;
+    QTest::newRow("empty value") << u"## Affects DB:"_s << EffectsDbChoice::No;
+    QTest::newRow("tab around yes counts") << u"## Affects DB: yes\t"_s << EffectsDbChoice::No;
+}
+
+void TestDocument::readHeaderAffectsDb()
+{
+    QFETCH(QString, input);
+    QFETCH(EffectsDbChoice, choice);
+
+    HeaderFields fields;
+    ReadHeader(input, fields);
+    QCOMPARE(fields.EffectsDB, choice);
+}
+
+void TestDocument::readHeaderOfGenerate_data()
+{
+    QTest::addColumn<HeaderFields>("fields");
+    QTest::addColumn<QString>("document");
+
+    const QString steps = text({u"#"_s, FormatStepMarker(1, u"OPEN"_s, {}), u"#"_s, u""_s,
+                                u"## Author: someone else"_s, u"$notes = 'mod title: x';"_s,
+                                u"##"_s, u"## Affects DB: no"_s, u""_s});
+
+    QTest::newRow("plain values") << sampleFields() << steps;
+    QTest::newRow("empty values") << HeaderFields() << u""_s;
+
+    HeaderFields f = sampleFields();
+    f.Title = u"  Poll Mod  "_s;
+    f.Author = u" Visman"_s;
+    f.Notes = u"  spaced  "_s;
+    f.EffectsDB = EffectsDbChoice::No;
+    QTest::newRow("values with spaces around") << f << steps;
+
+    f = sampleFields();
+    f.Title = u"Poll: the author: mod"_s;
+    f.Version = u"notes: 1"_s;
+    f.Notes = u"Ask the author: or see description: above."_s;
+    QTest::newRow("values holding colons and keys") << f << steps;
+
+    f = sampleFields();
+    f.Description = u"First line\r\nsecond line"_s;
+    f.Notes = u"Note one\r\nNote two"_s;
+    QTest::newRow("multi-line description and notes") << f << steps;
+
+    f = sampleFields();
+    f.Files = u" a.php  b.php "_s;
+    QTest::newRow("file names with empty names") << f << steps;
+
+    f = sampleFields();
+    f.Files = u""_s;
+    f.EffectsDB = EffectsDbChoice::NotChosen;
+    QTest::newRow("no files, effects not chosen") << f << steps;
+}
+
+void TestDocument::readHeaderOfGenerate()
+{
+    QFETCH(HeaderFields, fields);
+    QFETCH(QString, document);
+
+    // Only the line holding a key is read back, so multi-line values come
+    // back with their first line; notes keep the spaces around their value.
+    HeaderFields expected = fields;
+    expected.Title = fields.Title.trimmed();
+    expected.Version = fields.Version.trimmed();
+    expected.Versions = fields.Versions.trimmed();
+    expected.Date = fields.Date.trimmed();
+    expected.Author = fields.Author.trimmed();
+    expected.Description = firstLine(fields.Description).trimmed();
+    expected.Notes = fields.Notes.contains(kCrLf) ? u"  "_s + firstLine(fields.Notes)
+                                                  : u"  "_s + fields.Notes + u" "_s;
+    if (fields.EffectsDB == EffectsDbChoice::NotChosen)
+        expected.EffectsDB = EffectsDbChoice::No;
+
+    HeaderFields read;
+    ReadHeader(Generate(fields, document), read);
+    QCOMPARE(read, expected);
+}
+
+// ---- real readmes
+
+void TestDocument::corpus_data()
+{
+    QTest::addColumn<QString>("path");
+
+    const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
+    if (!dir.exists())
+        QSKIP("corpus folder not found");
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        QSKIP("corpus folder is empty");
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+}
+
+void TestDocument::corpus()
+{
+    QFETCH(QString, path);
+
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+    const QString input = withCrLf(QString::fromLatin1(file.readAll()));
+
+    const QStringList lines = SplitLines(input);
+    QList<qsizetype> markers;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (IsStepMarkerLine(lines[i]))
+            markers << i;
+    }
+    QCOMPARE(NextStepNumber(input), qint32(markers.size() + 1));
+
+    // Renumbering touches nothing but the number of each marker line.
+    const QStringList renumbered = SplitLines(RenumberSteps(input));
+    QCOMPARE(renumbered.size(), lines.size() + 1);
+    QCOMPARE(renumbered.last(), QString());
+    qint32 k = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (IsStepMarkerLine(lines[i]))
+            QCOMPARE(renumbered[i], expectedRenumbered(lines[i], ++k));
+        else
+            QCOMPARE(renumbered[i], lines[i]);
+    }
+
+    const StepIndex index = BuildStepIndex(input);
+    QCOMPARE(index.size(), markers.size());
+    for (qsizetype i = 0; i < index.size(); ++i) {
+        QCOMPARE(index[i].number, qint32(i + 1));
+        QCOMPARE(index[i].line, qint32(markers[i]));
+    }
+
+    // Clearing the header drops "##" lines above the first marker only.
+    const qsizetype headerEnd = markers.isEmpty() ? lines.size() : markers.first();
+    QStringList kept;
+    for (qsizetype i = 0; i < headerEnd; ++i) {
+        if (!lines[i].startsWith(u"##"_s))
+            kept << lines[i];
+    }
+    kept << lines.mid(headerEnd);
+    QCOMPARE(SplitLines(ClearHeader(input)), kept << QString());
+
+    // A header generated over the cleared text reads back as written, however
+    // the steps below mention keys.
+    const HeaderFields fields = sampleFields();
+    HeaderFields read;
+    ReadHeader(Generate(fields, ClearHeader(input)), read);
+    HeaderFields expected = fields;
+    expected.Notes = u"  "_s + fields.Notes + u" "_s;
+    QCOMPARE(read, expected);
+}
+
+QTEST_APPLESS_MAIN(TestDocument)
+#include "tst_document.moc"
