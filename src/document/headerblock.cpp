@@ -52,15 +52,33 @@ DocumentText ClearHeader(QStringView text)
 {
     DocumentText out;
     out.reserve(text.size() + kLineBreak.size());
+    // Kept lines are copied in runs straight from the text. A run ends with the
+    // CR LF after its last line, which the text lacks when that is its last line.
+    qsizetype runStart = 0;
+    qsizetype runEnd = 0;
+    const auto flush = [&] {
+        if (runEnd == runStart)
+            return;
+        if (runEnd <= text.size()) {
+            out += text.sliced(runStart, runEnd - runStart);
+        } else {
+            out += text.sliced(runStart);
+            out += kLineBreak;
+        }
+    };
     HeaderRegionReader header(text);
     while (header.next()) {
-        if (!header.line().startsWith(u"##"))
-            appendLine(out, header.line());
+        const qsizetype next = header.position() + header.line().size() + kLineBreak.size();
+        if (header.line().startsWith(u"##")) {
+            flush();
+            runStart = next;
+        }
+        runEnd = next;
     }
-    // Below the first marker every line stays; joining them again ends the
-    // last one with CR LF as well.
+    // Below the first marker every line stays.
     if (header.markerStart() >= 0)
-        appendLine(out, text.sliced(header.markerStart()));
+        runEnd = text.size() + kLineBreak.size();
+    flush();
     return out;
 }
 

@@ -15,6 +15,8 @@ public:
     // Moves to the next header line; false at the first marker line or the end.
     bool next();
     QStringView line() const { return m_lines.line(); }
+    // Offset of the current line's first character in the text.
+    qsizetype position() const { return m_lines.position(); }
     // Where the first marker line begins once next() has returned false; -1
     // when the text has no marker line.
     qsizetype markerStart() const { return m_markerStart; }

@@ -99,14 +99,19 @@ DocumentText RenumberSteps(QStringView text)
     // documents whose markers grow by more.
     out.reserve(text.size() + text.size() / 16 + 16);
     qint32 counter = 1;
+    // Lines between markers are copied in one piece, separators included.
+    qsizetype copyFrom = 0;
     for (LineReader reader(text); reader.next();) {
         const QStringView line = reader.line();
-        if (IsStepMarkerLine(line)) {
-            appendRenumbered(out, line, counter);
-            ++counter;
-        } else {
-            out += line;
-        }
+        if (!IsStepMarkerLine(line))
+            continue;
+        out += text.sliced(copyFrom, reader.position() - copyFrom);
+        appendRenumbered(out, line, counter);
+        ++counter;
+        copyFrom = reader.position() + line.size();
+    }
+    if (!text.isEmpty()) {
+        out += text.sliced(copyFrom);
         out += kLineBreak;
     }
     return out;

@@ -555,6 +555,9 @@ void TestDocument::clearHeader_data()
     QTest::newRow("only lines beginning with ## go")
         << text({u"##"_s, u"###"_s, u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s})
         << text({u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s, u""_s});
+    QTest::newRow("kept and dropped lines alternate")
+        << text({u"a"_s, u"##"_s, u"b"_s, u"## x"_s, u"## y"_s, u"c"_s, u"##"_s})
+        << u"a\r\nb\r\nc\r\n"_s;
     QTest::newRow("## lines in step bodies stay")
         << text({u"##"_s, u"## Author:  x "_s, u"intro"_s, u"#---------[ 1. OPEN ]"_s,
                  u"####################"_s, u"## banner ##"_s, u"##"_s})
