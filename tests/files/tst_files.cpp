@@ -1,0 +1,636 @@
+// Reading and writing readme files: encodings, line ends, and saves that fail.
+
+#include "readmefile.h"
+#include "textencoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <iterator>
+#include <string_view>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quillmark;
+using namespace std::literals;
+
+namespace {
+
+QByteArray Bytes(std::string_view s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+// Not QString::fromUtf16, which would drop a leading U+FEFF.
+QString Text(std::u16string_view s)
+{
+    return QString(reinterpret_cast<const QChar *>(s.data()), qsizetype(s.size()));
+}
+
+const char *Name(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Windows1252:
+        return "Windows1252";
+    case TextEncoding::Utf8:
+        return "Utf8";
+    case TextEncoding::Utf8WithBom:
+        return "Utf8WithBom";
+    }
+    return "?";
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every line end (CR LF, lone CR, lone LF) as CR LF.
+QByteArray ToCrLf(QByteArray bytes)
+{
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+// Runs fn in a child process; returns the child's wait status.
+int StatusInChild(const std::function<int()> &fn)
+{
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(fn());
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+constexpr int kCannotDropRoot = 77;
+
+// Runs fn as an ordinary user and returns its result. Root passes every
+// permission check, so then fn runs in a child that has given root up.
+int AsOrdinaryUser(const std::function<int()> &fn)
+{
+    if (geteuid() != 0)
+        return fn();
+    const int status = StatusInChild([&] {
+        const uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0)
+            return kCannotDropRoot;
+        return fn();
+    });
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The names in a folder, not counting "." and "..".
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        // A test may have taken permissions away; give them back so the folder can go.
+        QFile::setPermissions(m_dir->path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &name : Entries(m_dir->path()))
+            QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner);
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        const auto w1252 = TextEncoding::Windows1252;
+        const auto utf8 = TextEncoding::Utf8;
+        const auto bom = TextEncoding::Utf8WithBom;
+
+        QTest::newRow("empty") << QByteArray() << QString() << w1252;
+        QTest::newRow("ASCII") << Bytes("plain text") << Text(u"plain text") << w1252;
+        QTest::newRow("Windows-1252 French") << Bytes("caf\xe9") << Text(u"caf\u00e9") << w1252;
+        QTest::newRow("Windows-1252, not Latin-1: euro and an undefined byte")
+            << Bytes("\x80\x81\x9f") << Text(u"\u20ac\u0081\u0178") << w1252;
+        QTest::newRow("NUL is an ordinary character")
+            << Bytes("a\0b"sv) << Text(u"a\0b"sv) << w1252;
+        QTest::newRow("UTF-8 French") << Bytes("caf\xc3\xa9") << Text(u"caf\u00e9") << utf8;
+        QTest::newRow("UTF-8 Russian")
+            << Bytes("\xd0\xbc\xd0\xbe\xd0\xb4") << Text(u"\u043c\u043e\u0434") << utf8;
+        QTest::newRow("UTF-8 four-byte sequence")
+            << Bytes("a\xf0\x9f\x98\x80") << Text(u"a\U0001F600") << utf8;
+        QTest::newRow("BOM: not part of the text") << Bytes("\xef\xbb\xbf"
+                                                            "caf\xc3\xa9")
+                                                   << Text(u"caf\u00e9") << bom;
+        QTest::newRow("BOM with ASCII") << Bytes("\xef\xbb\xbfok") << Text(u"ok") << bom;
+        QTest::newRow("BOM alone") << Bytes("\xef\xbb\xbf") << QString() << bom;
+        QTest::newRow("a second BOM is text") << Bytes("\xef\xbb\xbf\xef\xbb\xbf"
+                                                       "a")
+                                              << Text(u"\ufeffa") << bom;
+        QTest::newRow("robustness: BOM then invalid UTF-8 keeps every byte")
+            << Bytes("\xef\xbb\xbf"
+                     "caf\xe9")
+            << Text(u"\u00ef\u00bb\u00bf"
+                    u"caf\u00e9")
+            << w1252;
+        QTest::newRow("robustness: UTF-8 sequence cut off at the end")
+            << Bytes("caf\xc3") << Text(u"caf\u00c3") << w1252;
+        QTest::newRow("robustness: overlong form")
+            << Bytes("\xc0\xaf") << Text(u"\u00c0\u00af") << w1252;
+        QTest::newRow("robustness: encoded surrogate")
+            << Bytes("\xed\xa0\x80") << Text(u"\u00ed\u00a0\u20ac") << w1252;
+        QTest::newRow("robustness: UTF-8 mixed with Windows-1252")
+            << Bytes("\xc3\xa9\xe9") << Text(u"\u00c3\u00a9\u00e9") << w1252;
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        const DecodedText decoded = DecodeReadme(bytes);
+        QCOMPARE(decoded.text, text);
+        QCOMPARE(Name(decoded.encoding), Name(encoding));
+        QCOMPARE(CountUnencodable(decoded.text, decoded.encoding), qsizetype(0));
+        QCOMPARE(EncodeReadme(decoded.text, decoded.encoding), bytes);
+    }
+
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CR LF") << Bytes("a\r\nb\r\n") << Text(u"a\r\nb\r\n");
+        QTest::newRow("Unix LF") << Bytes("a\nb\n") << Text(u"a\r\nb\r\n");
+        QTest::newRow("old Mac CR") << Bytes("a\rb\r") << Text(u"a\r\nb\r\n");
+        QTest::newRow("mixed") << Bytes("a\r\nb\nc\rd") << Text(u"a\r\nb\r\nc\r\nd");
+        QTest::newRow("CR before CR LF") << Bytes("a\r\r\nb") << Text(u"a\r\n\r\nb");
+        QTest::newRow("LF CR is two line ends") << Bytes("a\n\rb") << Text(u"a\r\n\r\nb");
+        QTest::newRow("only line ends") << Bytes("\n\r\n\r") << Text(u"\r\n\r\n\r\n");
+        QTest::newRow("UTF-8 with LF") << Bytes("\xc3\xa9\n") << Text(u"\u00e9\r\n");
+        QTest::newRow("UTF-8 BOM with CR") << Bytes("\xef\xbb\xbf"
+                                                    "a\rb")
+                                           << Text(u"a\r\nb");
+    }
+    void lineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(DecodeReadme(bytes).text, text);
+    }
+
+    void everyByteSurvives()
+    {
+        QByteArray bytes;
+        for (int b = 0; b < 256; ++b) {
+            if (b != '\r' && b != '\n')
+                bytes += char(b);
+        }
+        const QString file = path("bytes.txt");
+        QVERIFY(WriteAll(file, bytes));
+        const OpenResult opened = OpenReadme(file);
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QCOMPARE(Name(opened.decoded.encoding), Name(TextEncoding::Windows1252));
+        QCOMPARE(opened.decoded.text.size(), bytes.size());
+        QCOMPARE(CountUnencodable(opened.decoded.text, opened.decoded.encoding), qsizetype(0));
+        QVERIFY(SaveReadme(file, opened.decoded.text, opened.decoded.encoding).ok);
+        QCOMPARE(ReadAll(file), bytes + "\r\n");
+    }
+
+    // Whatever the bytes, the encoding Open finds writes them back unchanged.
+    void randomBytesRoundTrip()
+    {
+        const QByteArray pieces[] = {"a",
+                                     "\xc3",
+                                     "\xa9",
+                                     "\xc3\xa9",
+                                     "\xe2\x82\xac",
+                                     "\xe2\x82",
+                                     "\xef\xbb",
+                                     "\xbf",
+                                     "\x80",
+                                     "\xff",
+                                     "\xf0\x9f\x98\x80",
+                                     "\xed\xa0\x80",
+                                     QByteArray("\0", 1)};
+        QRandomGenerator random(4);
+        for (int round = 0; round < 5000; ++round) {
+            QByteArray bytes;
+            if (random.bounded(4) == 0)
+                bytes = "\xef\xbb\xbf";
+            const int count = random.bounded(12);
+            for (int i = 0; i < count; ++i)
+                bytes += pieces[random.bounded(int(std::size(pieces)))];
+            const DecodedText decoded = DecodeReadme(bytes);
+            QCOMPARE(EncodeReadme(decoded.text, decoded.encoding).toHex(' '), bytes.toHex(' '));
+        }
+    }
+
+    void unencodable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("utf8Count");
+        QTest::newRow("ASCII") << Text(u"abc") << qsizetype(0) << Bytes("abc") << qsizetype(0);
+        QTest::newRow("Windows-1252 beyond Latin-1")
+            << Text(u"\u20ac\u2026\u0081\u00e9") << qsizetype(0) << Bytes("\x80\x85\x81\xe9")
+            << qsizetype(0);
+        QTest::newRow("SUB is a character of its own")
+            << Text(u"a\x1a") << qsizetype(0) << Bytes("a\x1a") << qsizetype(0);
+        QTest::newRow("Cyrillic") << Text(u"\u043c\u043e\u0434 ok") << qsizetype(3)
+                                  << Bytes("??? ok") << qsizetype(0);
+        QTest::newRow("surrogate pair is one character")
+            << Text(u"a\U0001F600b") << qsizetype(1) << Bytes("a?b") << qsizetype(0);
+        QTest::newRow("U+0080 has no byte of its own")
+            << Text(u"\u0080") << qsizetype(1) << Bytes("?") << qsizetype(0);
+        QTest::newRow("replacement character")
+            << Text(u"\ufffd") << qsizetype(1) << Bytes("?") << qsizetype(0);
+        QTest::newRow("robustness: unpaired surrogates")
+            << Text(u"\xdc00"
+                    u"a\xd800"
+                    u"b\xd800")
+            << qsizetype(3) << Bytes("?a?b?") << qsizetype(3);
+        QTest::newRow("mixed") << Text(u"\u00e9 \u0436 \U0001F600 x") << qsizetype(2)
+                               << Bytes("\xe9 ? ? x") << qsizetype(0);
+    }
+    void unencodable()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, count);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, utf8Count);
+        QCOMPARE(CountUnencodable(text, TextEncoding::Windows1252), count);
+        QCOMPARE(EncodeReadme(text, TextEncoding::Windows1252), bytes);
+        QCOMPARE(CountUnencodable(text, TextEncoding::Utf8), utf8Count);
+        QCOMPARE(CountUnencodable(text, TextEncoding::Utf8WithBom), utf8Count);
+        if (utf8Count == 0)
+            QCOMPARE(DecodeReadme(EncodeReadme(text, TextEncoding::Utf8WithBom)).text, text);
+    }
+
+    // Exactly the 256 characters that Windows-1252 bytes decode to are held;
+    // every other one is counted and written as "?", none mapped to a look-alike.
+    void everyCharacterHeldOrCounted()
+    {
+        QString all;
+        // Line ends left out: Open would turn them into CR LF.
+        for (char32_t c = 0; c <= 0x10FFFF; c += (c < 0x10000 ? 1 : 0x1000)) {
+            if ((c < 0xD800 || c > 0xDFFF) && c != '\r' && c != '\n')
+                all += QChar::fromUcs4(c);
+        }
+        const qsizetype characters = 0x10000 - 0x800 - 2 + (0x110000 - 0x10000) / 0x1000;
+        QCOMPARE(CountUnencodable(all, TextEncoding::Windows1252), characters - 254);
+
+        const QByteArray bytes = EncodeReadme(all, TextEncoding::Windows1252);
+        QCOMPARE(bytes.size(), characters);
+        const QString back = DecodeReadme(bytes).text;
+        qsizetype held = 0;
+        for (qsizetype i = 0, j = 0; i < all.size(); ++i, ++j) {
+            const bool pair = all[i].isHighSurrogate();
+            if (!pair && back[j] == all[i] && bytes[j] != '?')
+                ++held;
+            else
+                QCOMPARE(bytes[j], '?');
+            i += pair;
+        }
+        QCOMPARE(held, qsizetype(253)); // and "?" itself
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<TextEncoding>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        const auto w1252 = TextEncoding::Windows1252;
+        QTest::newRow("empty text: CR LF only") << QString() << w1252 << Bytes("\r\n");
+        QTest::newRow("text ending in CR LF gets an empty last line")
+            << Text(u"a\r\n") << w1252 << Bytes("a\r\n\r\n");
+        QTest::newRow("lines and NUL unchanged")
+            << Text(u"a\r\n\0\r\n\u00e9\u20ac"sv) << w1252 << Bytes("a\r\n\0\r\n\xe9\x80\r\n"sv);
+        QTest::newRow("unencodable written as ?") << Text(u"\u0436!") << w1252 << Bytes("?!\r\n");
+        QTest::newRow("UTF-8") << Text(u"\u0436") << TextEncoding::Utf8 << Bytes("\xd0\xb6\r\n");
+        QTest::newRow("UTF-8 with BOM")
+            << Text(u"\u0436") << TextEncoding::Utf8WithBom << Bytes("\xef\xbb\xbf\xd0\xb6\r\n");
+        QTest::newRow("UTF-8 with BOM, empty text")
+            << QString() << TextEncoding::Utf8WithBom << Bytes("\xef\xbb\xbf\r\n");
+    }
+    void save()
+    {
+        QFETCH(QString, text);
+        QFETCH(TextEncoding, encoding);
+        QFETCH(QByteArray, bytes);
+        // A name without extension stays as it is.
+        const QString file = path("readme");
+        const SaveResult saved = SaveReadme(file, text, encoding);
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(ReadAll(file), bytes);
+        QCOMPARE(Entries(m_dir->path()), QStringList{"readme"});
+    }
+
+    void saveShorterOverLonger()
+    {
+        const QString file = path("r.txt");
+        QVERIFY(WriteAll(file, QByteArray(10000, 'x')));
+        QVERIFY(SaveReadme(file, "ab", TextEncoding::Windows1252).ok);
+        QCOMPARE(ReadAll(file), Bytes("ab\r\n"));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Windows-1252") << Bytes("## Title: caf\xe9\r\n#\r\nx");
+        QTest::newRow("UTF-8") << Bytes("## \xd0\xbc\xd0\xbe\xd0\xb4\r\n#\r\n");
+        QTest::newRow("UTF-8 with BOM") << Bytes("\xef\xbb\xbf## caf\xc3\xa9\r\n#");
+        QTest::newRow("Unix line ends") << Bytes("a\n\nb\n");
+        QTest::newRow("old Mac line ends") << Bytes("caf\xe9\r\rb\r");
+        QTest::newRow("binary") << Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe"sv);
+    }
+    void roundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = path("r.txt");
+        QVERIFY(WriteAll(file, bytes));
+        const OpenResult opened = OpenReadme(file);
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QVERIFY(SaveReadme(file, opened.decoded.text, opened.decoded.encoding).ok);
+        QCOMPARE(ReadAll(file), ToCrLf(bytes) + "\r\n");
+    }
+
+    void corpus_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
+        const QStringList names = corpus.entryList(QDir::Files, QDir::Name);
+        if (names.isEmpty())
+            QSKIP("The corpus of real readmes is not there.");
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+    }
+    void corpus()
+    {
+        QFETCH(QString, file);
+        const QByteArray original = ReadAll(file);
+        const OpenResult opened = OpenReadme(file);
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+
+        bool ascii = true;
+        for (const char c : original)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        const bool utf8 = !ascii && QByteArrayView(original).isValidUtf8();
+        QCOMPARE(Name(opened.decoded.encoding),
+                 Name(utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252));
+
+        const QString copy = path("copy.txt");
+        QVERIFY(SaveReadme(copy, opened.decoded.text, opened.decoded.encoding).ok);
+        QCOMPARE(ReadAll(copy), ToCrLf(original) + "\r\n");
+    }
+
+    void saveErrors_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing folder") << "missing/r.txt";
+        QTest::newRow("target is a folder") << "folder";
+        QTest::newRow("no file name") << "";
+    }
+    void saveErrors()
+    {
+        QFETCH(QString, target);
+        QVERIFY(QDir(m_dir->path()).mkdir("folder"));
+        QVERIFY(WriteAll(path("folder/old.txt"), "old"));
+        const QString file = target.isEmpty() ? QString() : path(target);
+
+        const SaveResult failed = SaveReadme(file, "new", TextEncoding::Windows1252);
+        QVERIFY(!failed.ok);
+        QVERIFY(!failed.error.isEmpty());
+        QCOMPARE(Entries(m_dir->path()), QStringList{"folder"});
+        QCOMPARE(Entries(path("folder")), QStringList{"old.txt"});
+        QCOMPARE(ReadAll(path("folder/old.txt")), Bytes("old"));
+
+        QVERIFY(SaveReadme(path("ok.txt"), "new", TextEncoding::Windows1252).ok);
+        QCOMPARE(ReadAll(path("ok.txt")), Bytes("new\r\n"));
+    }
+
+    void saveOverReadOnlyFile()
+    {
+        const QString file = path("r.txt");
+        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        // The folder is writable by anyone so that only the file's own mode stops the save.
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+        const int result = AsOrdinaryUser([&] {
+            if (SaveReadme(file, "new", TextEncoding::Windows1252).ok)
+                return 1;
+            return SaveReadme(path("other.txt"), "new", TextEncoding::Windows1252).ok ? 0 : 2;
+        });
+        if (result == kCannotDropRoot)
+            QSKIP("Cannot give up root to test permissions.");
+        QCOMPARE(result, 0);
+        QCOMPARE(ReadAll(file), Bytes("old"));
+        QCOMPARE(ReadAll(path("other.txt")), Bytes("new\r\n"));
+        QCOMPARE(Entries(m_dir->path()), (QStringList{"other.txt", "r.txt"}));
+    }
+
+    void saveThroughSymbolicLink()
+    {
+        QVERIFY(WriteAll(path("target.txt"), "old"));
+        QVERIFY(QFile::link(path("target.txt"), path("link.txt")));
+        QVERIFY(SaveReadme(path("link.txt"), "new", TextEncoding::Windows1252).ok);
+        QVERIFY(QFileInfo(path("link.txt")).isSymLink());
+        QCOMPARE(QFileInfo(path("link.txt")).symLinkTarget(), path("target.txt"));
+        QCOMPARE(ReadAll(path("target.txt")), Bytes("new\r\n"));
+    }
+
+    void savePermissionsKept()
+    {
+        const QString file = path("r.txt");
+        QVERIFY(WriteAll(file, "old"));
+        const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(file, mode));
+        QVERIFY(SaveReadme(file, "new", TextEncoding::Windows1252).ok);
+        QCOMPARE(ReadAll(file), Bytes("new\r\n"));
+        QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 mode);
+    }
+
+    // A save that dies half-way, by a write error or by being killed, must
+    // leave the old file as it was.
+    void interruptedSaveKeepsOldFile_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("write fails at the file size limit") << false;
+        QTest::newRow("killed in the middle of writing") << true;
+    }
+    void interruptedSaveKeepsOldFile()
+    {
+        QFETCH(bool, killed);
+        constexpr rlim_t limit = 64 * 1024;
+        const QString file = path("r.txt");
+        QByteArray old;
+        for (int i = 0; old.size() < 32 * 1024; ++i)
+            old += "old line " + QByteArray::number(i) + "\r\n";
+        QVERIFY(WriteAll(file, old));
+        const QString big = QString(1024 * 1024, u'n');
+
+        const int status = StatusInChild([&] {
+            const rlimit small = {limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+                return 3;
+            if (killed) {
+                // Going over the limit raises SIGXFSZ in the middle of the write.
+                signal(SIGXFSZ, [](int) { raise(SIGKILL); });
+            } else {
+                signal(SIGXFSZ, SIG_IGN);
+            }
+            const SaveResult saved = SaveReadme(file, big, TextEncoding::Windows1252);
+            return saved.ok ? 1 : saved.error.isEmpty() ? 2 : 0;
+        });
+
+        QCOMPARE(ReadAll(file), old);
+        if (killed) {
+            // Only a write past the limit raises the signal that kills it.
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), SIGKILL);
+        } else {
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+            QCOMPARE(Entries(m_dir->path()), QStringList{"r.txt"});
+        }
+    }
+
+    void openErrors_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("missing") << "missing"
+                                 << "no such file";
+        QTest::newRow("folder") << "folder"
+                                << "folder";
+        QTest::newRow("device") << "device"
+                                << "not an ordinary file";
+        QTest::newRow("pipe") << "pipe"
+                              << "not an ordinary file";
+        QTest::newRow("read error") << "read error"
+                                    << "error occurred while reading";
+        QTest::newRow("too large") << "too large"
+                                   << "larger than 64 MB";
+        QTest::newRow("too many lines") << "too many lines"
+                                        << "more than 1,000,000 lines";
+        QTest::newRow("too many paragraphs") << "too many paragraphs"
+                                             << "1,000,000 lines";
+    }
+    void openErrors()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        QString file = path("r.txt");
+        if (kind == "folder") {
+            QVERIFY(QDir(m_dir->path()).mkdir("r.txt"));
+        } else if (kind == "device") {
+            file = "/dev/zero";
+        } else if (kind == "pipe") {
+            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == "read error") {
+            // A regular file of size 0 whose reading at offset 0 fails.
+            file = "/proc/self/mem";
+        } else if (kind == "too large") {
+            QFile sparse(file);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(kMaxOpenBytes + 1));
+        } else if (kind == "too many lines") {
+            QVERIFY(WriteAll(file, QByteArray(kMaxOpenLines, '\n')));
+        } else if (kind == "too many paragraphs") {
+            QVERIFY(WriteAll(file, Bytes("\xe2\x80\xa9").repeated(kMaxOpenLines)));
+        }
+        if (kind != "missing" && !QFileInfo::exists(file))
+            QSKIP("No such file here.");
+
+        const OpenResult opened = OpenReadme(file);
+        QVERIFY(!opened.ok);
+        QVERIFY2(opened.error.contains(QDir::toNativeSeparators(file)), qPrintable(opened.error));
+        QVERIFY2(opened.error.contains(words), qPrintable(opened.error));
+        QVERIFY(opened.decoded.text.isEmpty());
+    }
+
+    void openUnreadable()
+    {
+        const QString file = path("r.txt");
+        QVERIFY(WriteAll(file, "secret"));
+        QVERIFY(QFile::setPermissions(file, {}));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7755)));
+        const int result = AsOrdinaryUser([&] {
+            const OpenResult opened = OpenReadme(file);
+            if (opened.ok)
+                return 1;
+            return opened.error.contains("permission") && opened.error.contains(file) ? 0 : 2;
+        });
+        if (result == kCannotDropRoot)
+            QSKIP("Cannot give up root to test permissions.");
+        QCOMPARE(result, 0);
+    }
+
+    void openAccepts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("sparseSize");
+        QTest::addColumn<qsizetype>("textSize");
+        QTest::newRow("empty file") << QByteArray() << qint64(0) << qsizetype(0);
+        QTest::newRow("exactly the most lines")
+            << QByteArray(kMaxOpenLines - 1, '\n') << qint64(0) << 2 * (kMaxOpenLines - 1);
+        QTest::newRow("exactly the largest size")
+            << QByteArray() << kMaxOpenBytes << qsizetype(kMaxOpenBytes);
+    }
+    void openAccepts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, sparseSize);
+        QFETCH(qsizetype, textSize);
+        const QString file = path("r.txt");
+        QVERIFY(WriteAll(file, bytes));
+        if (sparseSize > 0)
+            QVERIFY(QFile::resize(file, sparseSize));
+        const OpenResult opened = OpenReadme(file);
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QVERIFY(opened.error.isEmpty());
+        QCOMPARE(opened.decoded.text.size(), textSize);
+        QCOMPARE(Name(opened.decoded.encoding), Name(TextEncoding::Windows1252));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFiles)
+#include "tst_files.moc"
