@@ -1,0 +1,74 @@
+#include "firstshow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <ctime>
+
+namespace quillmark::bench {
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
+FirstShowReporter::FirstShowReporter(QWidget &window, std::function<void()> followUp)
+    : QObject(&window), m_followUp(std::move(followUp))
+{
+    window.installEventFilter(this);
+}
+
+bool FirstShowReporter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_seen && event->type() == QEvent::Paint) {
+        m_seen = true;
+        // Queued, so that it runs once this paint, children included, is done.
+        QTimer::singleShot(0, this, [this] {
+            if (m_followUp)
+                m_followUp();
+            else
+                ReportAndQuit();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+qint64 PeakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+double MillisecondsSinceLaunch()
+{
+    bool ok = false;
+    const qint64 launched = qEnvironmentVariable("QUILLMARK_BENCH_LAUNCH_NS").toLongLong(&ok);
+    return ok ? double(monotonicNs() - launched) * 1e-6 : -1.0;
+}
+
+void ReportAndQuit(const QString &extra)
+{
+    std::printf("shown_ms=%.3f peak_rss_kb=%lld%s%s\n", MillisecondsSinceLaunch(),
+                static_cast<long long>(PeakResidentKb()), extra.isEmpty() ? "" : " ",
+                qPrintable(extra));
+    std::fflush(stdout);
+    QCoreApplication::quit();
+}
+
+} // namespace quillmark::bench

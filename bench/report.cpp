@@ -1,0 +1,411 @@
+// Turns the benchmark results into one table, printed and written with the
+// machine's description to a Markdown file.
+// Usage: report --core F --window F --startup F [--markdown F]; a missing
+// result file leaves its rows out.
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+struct Result
+{
+    double ms = 0;
+    double chars = 0;
+    QString error;
+};
+
+// The medians of a Google Benchmark JSON file, by benchmark name.
+QHash<QString, Result> readBenchmarks(const QString &path)
+{
+    QHash<QString, Result> results;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return results;
+    const QJsonArray runs = QJsonDocument::fromJson(file.readAll())[u"benchmarks"].toArray();
+    for (const QJsonValue &value : runs) {
+        const QJsonObject run = value.toObject();
+        static const QRegularExpression suffixes(
+            QStringLiteral("/repeats:\\d+|/real_time|/manual_time"));
+        const QString name = run[u"run_name"].toString(run[u"name"].toString()).remove(suffixes);
+        if (run[u"error_occurred"].toBool()) {
+            results[name].error = run[u"error_message"].toString();
+            continue;
+        }
+        if (run[u"aggregate_name"].toString() != u"median")
+            continue;
+        const QString unit = run[u"time_unit"].toString();
+        const double scale = unit == u"ns" ? 1e-6 : unit == u"us" ? 1e-3 : unit == u"s" ? 1e3 : 1;
+        Result &r = results[name];
+        r.ms = run[u"real_time"].toDouble() * scale;
+        r.chars = run[u"chars"].toDouble();
+    }
+    return results;
+}
+
+double median(const QJsonArray &values)
+{
+    std::vector<double> v;
+    for (const QJsonValue &x : values)
+        v.push_back(x.toDouble());
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+QString formatTime(double ms)
+{
+    if (ms < 1)
+        return QString::number(ms * 1000, 'f', 1) + QStringLiteral(" µs");
+    if (ms < 1000)
+        return QString::number(ms, 'f', ms < 10 ? 2 : 1) + QStringLiteral(" ms");
+    return QString::number(ms / 1000, 'f', 2) + QStringLiteral(" s");
+}
+
+QString formatRatio(double ratio)
+{
+    const int decimals = ratio < 0.01 ? 4 : ratio < 0.1 ? 3 : 2;
+    return QString::number(ratio, 'f', decimals) + QStringLiteral("×");
+}
+
+QString formatRate(double charsPerSecond)
+{
+    if (charsPerSecond >= 1e10)
+        return QString::number(charsPerSecond / 1e9, 'f', 0) + QStringLiteral(" Gchar/s");
+    return QString::number(charsPerSecond / 1e6, 'f', 0) + QStringLiteral(" Mchar/s");
+}
+
+QString formatMb(double kb)
+{
+    return QString::number(kb / 1024, 'f', 1) + QStringLiteral(" MB");
+}
+
+struct Row
+{
+    QString operation;
+    QString size;
+    QString time;
+    QString ratio;
+    QString target;
+    QString result; // "pass", "miss", "error" or "—"
+};
+
+class Table
+{
+public:
+    void add(Row row) { m_rows.append(std::move(row)); }
+    // A row checked against an upper or lower bound on its ratio.
+    void check(const QString &operation, const QString &size, const QString &time, double ratio,
+               const QString &target, std::optional<double> atMost, std::optional<double> atLeast)
+    {
+        const bool ok = (!atMost || ratio <= *atMost) && (!atLeast || ratio >= *atLeast);
+        add({operation, size, time, formatRatio(ratio), target, ok ? "pass" : "miss"});
+    }
+    void error(const QString &operation, const QString &size, const QString &message)
+    {
+        add({operation, size, QStringLiteral("—"), QStringLiteral("—"), message,
+             QStringLiteral("error")});
+    }
+
+    int count(const QString &result) const
+    {
+        return int(std::count_if(m_rows.begin(), m_rows.end(),
+                                 [&](const Row &r) { return r.result == result; }));
+    }
+
+    QString text() const
+    {
+        QList<qsizetype> widths(6, 0);
+        const auto cells = [](const Row &r) {
+            return QStringList{r.operation, r.size, r.time, r.ratio, r.target, r.result};
+        };
+        for (const Row &r : withHeader())
+            for (int i = 0; i < 6; ++i)
+                widths[i] = std::max(widths[i], cells(r)[i].size());
+        QString out;
+        for (const Row &r : withHeader()) {
+            const QStringList c = cells(r);
+            for (int i = 0; i < 6; ++i)
+                out += (i >= 2 && i <= 3 ? c[i].rightJustified(widths[i])
+                                         : c[i].leftJustified(widths[i])) +
+                       (i < 5 ? QStringLiteral("  ") : QString());
+            out += u'\n';
+        }
+        return out;
+    }
+
+    QString markdown() const
+    {
+        QString out =
+            QStringLiteral("| operation | size | time / memory | ratio | target | result |\n"
+                           "| --- | --- | ---: | ---: | --- | --- |\n");
+        for (const Row &r : m_rows) {
+            const QString result = r.result == u"miss" ? QStringLiteral("**miss**") : r.result;
+            out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n")
+                       .arg(r.operation, r.size, r.time, r.ratio, r.target, result);
+        }
+        return out;
+    }
+
+private:
+    QList<Row> withHeader() const
+    {
+        QList<Row> rows{{"operation", "size", "time / memory", "ratio", "target", "result"}};
+        rows += m_rows;
+        return rows;
+    }
+
+    QList<Row> m_rows;
+};
+
+const QStringList kCoreSizes = {"64KB", "1MB", "16MB", "128MB"};
+const QStringList kWindowSizes = {"64KB", "1MB", "16MB"};
+
+QString displaySize(const QString &size)
+{
+    return QString(size)
+        .replace(QStringLiteral("KB"), QStringLiteral(" KB"))
+        .replace(QStringLiteral("MB"), QStringLiteral(" MB"));
+}
+
+void addCore(Table &table, const QHash<QString, Result> &core)
+{
+    const QStringList operations = {"SplitLines",    "JoinLines",      "NextStepNumber",
+                                    "RenumberSteps", "BuildStepIndex", "ClearHeader",
+                                    "Generate",      "ReadHeader"};
+    for (const QString &size : kCoreSizes) {
+        const Result floor = core.value("core/Floor/" + size);
+        table.add({QStringLiteral("core floor: indexOf CR LF"), displaySize(size),
+                   formatTime(floor.ms), formatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
+    }
+    for (const QString &op : operations) {
+        QHash<QString, double> throughput;
+        for (const QString &size : kCoreSizes) {
+            const QString name = "core/" + op + "/" + size;
+            const Result r = core.value(name);
+            const Result floor = core.value("core/Floor/" + size);
+            if (!r.error.isEmpty() || r.ms <= 0 || floor.ms <= 0) {
+                table.error(op, displaySize(size), r.error.isEmpty() ? "not run" : r.error);
+                continue;
+            }
+            throughput[size] = r.chars / (r.ms / 1000);
+            table.check(op, displaySize(size), formatTime(r.ms), r.ms / floor.ms,
+                        QStringLiteral("≤ 4× floor"), 4.0, std::nullopt);
+        }
+        auto speeds = [&](const char *size) {
+            return formatRate(throughput["128MB"]) + QStringLiteral(" / ") +
+                   formatRate(throughput[size]);
+        };
+        if (throughput.contains("128MB") && throughput.contains("1MB"))
+            table.check(op + " (linear)", QStringLiteral("128 MB vs 1 MB"), speeds("1MB"),
+                        throughput["128MB"] / throughput["1MB"],
+                        QStringLiteral("≥ 0.80× (chars/s)"), std::nullopt, 0.8);
+        // Both beyond the caches and beyond the size malloc keeps for reuse.
+        if (throughput.contains("128MB") && throughput.contains("16MB"))
+            table.add({op + " (linear)", QStringLiteral("128 MB vs 16 MB"), speeds("16MB"),
+                       formatRatio(throughput["128MB"] / throughput["16MB"]), QStringLiteral("—"),
+                       QStringLiteral("—")});
+    }
+}
+
+void addWindow(Table &table, const QHash<QString, Result> &window)
+{
+    struct Operation
+    {
+        const char *name;
+        const char *label;
+        double atMost;
+    };
+    const Operation operations[] = {
+        {"InsertAdd", "Insert + Add of one step", 0.10},
+        {"Cancel", "Cancel", 0.10},
+        {"StepListClick", "step-list click", 0.10},
+        {"ReNumber", "Re-Number", 3.0},
+        {"Refresh", "Refresh", 3.0},
+        {"Open", "Open", 3.0},
+        {"Save", "Save", 3.0},
+        {"CreateHeadersGenerate", "Create Headers + Generate", 3.0},
+    };
+    for (const QString &size : kWindowSizes) {
+        const Result floor = window.value("window/ToolkitFloor/" + size);
+        table.add({QStringLiteral("toolkit floor: setPlainText + layout"), displaySize(size),
+                   formatTime(floor.ms), formatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
+    }
+    for (const Operation &op : operations) {
+        for (const QString &size : kWindowSizes) {
+            const Result r = window.value("window/" + QString::fromLatin1(op.name) + "/" + size);
+            const Result floor = window.value("window/ToolkitFloor/" + size);
+            const QString label = QString::fromUtf8(op.label);
+            if (!r.error.isEmpty() || r.ms <= 0 || floor.ms <= 0) {
+                table.error(label, displaySize(size), r.error.isEmpty() ? "not run" : r.error);
+                continue;
+            }
+            const double ratio = r.ms / floor.ms;
+            if (size == u"16MB")
+                table.check(label, displaySize(size), formatTime(r.ms), ratio,
+                            QStringLiteral("≤ %1× toolkit floor").arg(op.atMost), op.atMost,
+                            std::nullopt);
+            else
+                table.add({label, displaySize(size), formatTime(r.ms), formatRatio(ratio),
+                           QStringLiteral("—"), QStringLiteral("—")});
+        }
+    }
+}
+
+void addStartup(Table &table, const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject s = QJsonDocument::fromJson(file.readAll()).object();
+    auto ms = [&](const char *key) {
+        return median(s[QLatin1String(key)][u"ms"].toArray());
+    };
+    auto kb = [&](const char *key) {
+        return median(s[QLatin1String(key)][u"peak_kb"].toArray());
+    };
+    const int runs = int(s[u"app_start"][u"ms"].toArray().size());
+    const QString startRuns = QStringLiteral("median of %1").arg(runs);
+
+    table.add({QStringLiteral("start-up: minimal Qt window"), startRuns,
+               formatTime(ms("minimal_start")), formatRatio(1), QStringLiteral("—"),
+               QStringLiteral("—")});
+    table.check(QStringLiteral("start-up: Quillmark to first window"), startRuns,
+                formatTime(ms("app_start")), ms("app_start") / ms("minimal_start"),
+                QStringLiteral("≤ 1.5× minimal"), 1.5, std::nullopt);
+    table.add({QStringLiteral("peak memory: minimal Qt window"), startRuns,
+               formatMb(kb("minimal_start")), formatRatio(1), QStringLiteral("—"),
+               QStringLiteral("—")});
+    table.add({QStringLiteral("peak memory: Quillmark at start-up"), startRuns,
+               formatMb(kb("app_start")), formatRatio(kb("app_start") / kb("minimal_start")),
+               QStringLiteral("—"), QStringLiteral("—")});
+
+    const int memoryRuns = int(s[u"app_open_16mb"][u"ms"].toArray().size());
+    const QString memorySize = QStringLiteral("16 MB, median of %1").arg(memoryRuns);
+    table.add({QStringLiteral("peak memory: bare QTextEdit, lazy layout"), memorySize,
+               formatMb(kb("bare_lazy_16mb")),
+               formatRatio(kb("bare_lazy_16mb") / kb("bare_layout_16mb")), QStringLiteral("—"),
+               QStringLiteral("—")});
+    table.add({QStringLiteral("peak memory: bare QTextEdit, full layout"), memorySize,
+               formatMb(kb("bare_layout_16mb")), formatRatio(1), QStringLiteral("—"),
+               QStringLiteral("—")});
+    table.check(QStringLiteral("peak memory: Quillmark after Open"), memorySize,
+                formatMb(kb("app_open_16mb")), kb("app_open_16mb") / kb("bare_layout_16mb"),
+                QStringLiteral("≤ 2× bare QTextEdit (full layout)"), 2.0, std::nullopt);
+}
+
+QString firstMatch(const QString &path, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString l = QString::fromUtf8(line);
+        if (l.startsWith(key))
+            return l.section(u':', 1).section(u'=', -1).trimmed().remove(u'"');
+    }
+    return {};
+}
+
+QString machine()
+{
+    const QString cpu = firstMatch(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
+    const double memKb = firstMatch(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal"))
+                             .section(u' ', 0, 0)
+                             .toDouble();
+    QString os = firstMatch(QStringLiteral("/etc/os-release"), QStringLiteral("PRETTY_NAME="));
+    if (os.isEmpty())
+        os = QSysInfo::prettyProductName();
+    return QStringLiteral("| | |\n| --- | --- |\n"
+                          "| CPU | %1 |\n| logical cores | %2 |\n| memory | %3 GB |\n"
+                          "| OS | %4, kernel %5 |\n| Qt | %6 |\n| compiler | %7 |\n"
+                          "| date | %8 |\n")
+        .arg(cpu.isEmpty() ? QSysInfo::currentCpuArchitecture() : cpu)
+        .arg(QThread::idealThreadCount())
+        .arg(memKb / 1024 / 1024, 0, 'f', 1)
+        .arg(os, QSysInfo::kernelVersion(), QString::fromLatin1(qVersion()),
+             QStringLiteral("g++/clang " __VERSION__),
+             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")));
+}
+
+const char *const kMethod = R"(## How it is measured
+
+- Texts come from the seeded readme generator in `bench/readmegenerator.cpp`: a
+  generated header block, then steps of all nine types with PHP and HTML bodies.
+  Sizes are in characters; the files are one byte a character.
+- Core: Google Benchmark, median of 3 repetitions. The floor is one pass of
+  `QStringView::indexOf(u"\r\n")` over the same text, in the same run. A core
+  operation is linear when its characters per second at 128 MB are at least 80%
+  of those at 1 MB.
+- Window: the real main window on the offscreen platform, driven through its
+  buttons, step list and header dialog; each round prepares the window untimed
+  and times the operation up to and including the events it queues (layout,
+  repaint). Median of 15 rounds at 64 KB, 9 at 1 MB, 3 at 16 MB. The toolkit
+  floor is one `setPlainText` of the same text into a fresh bare `QTextEdit`
+  followed by `documentLayout()->documentSize()`. Targets apply at 16 MB; the
+  smaller sizes show how each cost grows.
+- Start-up: whole processes, launched alternately; the time runs from the launch
+  to the end of the first paint of the first window, and peak memory is the
+  process's VmHWM then. The minimal program shows one empty `QWidget`.
+- Peak memory with a document: the program opens the 16 MB file through its
+  Open button; the bare program reads the same file into a `QTextEdit` (with and
+  without forcing the full layout that the editor's margin rule needs).
+)";
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    auto option = [&](const char *name) {
+        const qsizetype at = args.indexOf(QString::fromLatin1(name));
+        return at < 0 ? QString() : args.value(at + 1);
+    };
+
+    Table table;
+    if (const auto core = readBenchmarks(option("--core")); !core.isEmpty())
+        addCore(table, core);
+    if (const auto window = readBenchmarks(option("--window")); !window.isEmpty())
+        addWindow(table, window);
+    addStartup(table, option("--startup"));
+
+    const QString summary = QStringLiteral("%1 targets met, %2 missed, %3 errors")
+                                .arg(table.count("pass"))
+                                .arg(table.count("miss"))
+                                .arg(table.count("error"));
+    QTextStream(stdout) << table.text() << '\n' << summary << '\n';
+
+    if (const QString path = option("--markdown"); !path.isEmpty()) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        QTextStream md(&out);
+        md << "# Benchmarks\n\n"
+           << "Written by `bash scripts/bench.sh`, which builds the release preset, runs every "
+              "benchmark and regenerates this file. Ratios compare figures from the same run.\n\n"
+           << "## Machine\n\n"
+           << machine() << "\n## Results\n\n"
+           << summary << ".\n\n"
+           << table.markdown() << '\n'
+           << kMethod;
+    }
+    return 0;
+}

@@ -1,0 +1,141 @@
+// Runs the start-up and memory programs as whole processes, several times and
+// interleaved, and writes what they reported to a JSON file for the report.
+// Usage: startuprunner --app P --minimal P --bare P --out FILE [--runs N]
+//        [--memory-runs N]
+
+#include "readmegenerator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+
+using namespace quillmark::bench;
+
+namespace {
+
+struct Report
+{
+    double shownMs = -1;
+    qint64 peakKb = -1;
+};
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+Report launch(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QUILLMARK_BENCH_LAUNCH_NS"), QString::number(monotonicNs()));
+    process.setProcessEnvironment(environment);
+    process.start();
+    if (!process.waitForFinished(300'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        qFatal("%s did not end cleanly: %s", qPrintable(program),
+               process.readAllStandardError().constData());
+
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    static const QRegularExpression line(QStringLiteral("shown_ms=([0-9.]+) peak_rss_kb=([0-9]+)"));
+    const QRegularExpressionMatch match = line.match(output);
+    if (!match.hasMatch())
+        qFatal("%s reported nothing: %s", qPrintable(program), qPrintable(output));
+    if (output.contains(QStringLiteral("messages=")) &&
+        !output.contains(QStringLiteral("messages=0")))
+        qFatal("%s showed a message box: %s", qPrintable(program), qPrintable(output));
+    return {match.captured(1).toDouble(), match.captured(2).toLongLong()};
+}
+
+struct Series
+{
+    QJsonArray ms;
+    QJsonArray kb;
+    void add(const Report &r)
+    {
+        ms.append(r.shownMs);
+        kb.append(r.peakKb);
+    }
+    QJsonObject json() const
+    {
+        return {{QStringLiteral("ms"), ms}, {QStringLiteral("peak_kb"), kb}};
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    auto option = [&](const char *name, const QString &fallback = QString()) {
+        const qsizetype at = args.indexOf(QString::fromLatin1(name));
+        return at < 0 ? fallback : args.value(at + 1);
+    };
+    const QString appPath = option("--app");
+    const QString minimalPath = option("--minimal");
+    const QString barePath = option("--bare");
+    const QString outPath = option("--out");
+    const int runs = option("--runs", QStringLiteral("11")).toInt();
+    const int memoryRuns = option("--memory-runs", QStringLiteral("3")).toInt();
+    if (appPath.isEmpty() || minimalPath.isEmpty() || barePath.isEmpty() || outPath.isEmpty()) {
+        std::fprintf(stderr,
+                     "usage: %s --app P --minimal P --bare P --out FILE [--runs N] "
+                     "[--memory-runs N]\n",
+                     argv[0]);
+        return 2;
+    }
+
+    // One unrecorded run each first, so that every recorded run finds the
+    // libraries and fonts in the page cache.
+    launch(appPath, {});
+    launch(minimalPath, {});
+    Series appStart;
+    Series minimalStart;
+    for (int i = 0; i < runs; ++i) {
+        appStart.add(launch(appPath, {}));
+        minimalStart.add(launch(minimalPath, {}));
+    }
+
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("readme-16mb.txt"));
+    const GeneratedReadme readme = GenerateReadme(k16M);
+    if (!dir.isValid() || !WriteReadmeFile(document, readme.text))
+        qFatal("cannot write %s", qPrintable(document));
+    Series appOpen;
+    Series bareLaidOut;
+    Series bareLazy;
+    for (int i = 0; i < memoryRuns; ++i) {
+        appOpen.add(launch(appPath, {QStringLiteral("--open"), document}));
+        bareLaidOut.add(launch(barePath, {document, QStringLiteral("--layout")}));
+        bareLazy.add(launch(barePath, {document}));
+    }
+
+    const QJsonObject result{
+        {QStringLiteral("document_chars"), double(readme.text.size())},
+        {QStringLiteral("app_start"), appStart.json()},
+        {QStringLiteral("minimal_start"), minimalStart.json()},
+        {QStringLiteral("app_open_16mb"), appOpen.json()},
+        {QStringLiteral("bare_layout_16mb"), bareLaidOut.json()},
+        {QStringLiteral("bare_lazy_16mb"), bareLazy.json()},
+    };
+    QFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(QJsonDocument(result).toJson()) < 0)
+        qFatal("cannot write %s", qPrintable(outPath));
+    return 0;
+}
