@@ -92,8 +92,8 @@ void Form1::createControls()
     m_TreeList->setRootIsDecorated(false);
     m_TreeList->setUniformRowHeights(true);
 
-    m_readme = makeControl<EditorControl>(this, "readme",
-                                          twipsRect(2640, 120, 6975, kReadmeIdleHeight));
+    m_readme =
+        makeControl<EditorControl>(this, "readme", twipsRect(2640, 120, 6975, kReadmeIdleHeight));
 
     m_Line3 = new SeparatorLine(palette().color(QPalette::WindowText), this);
     m_Line3->setObjectName(QStringLiteral("Line3"));
@@ -115,20 +115,20 @@ void Form1::createControls()
     m_Line2->setObjectName(QStringLiteral("Line2"));
     m_Line2->placeTwips(2520, 9600, 6720);
 
-    m_Frame1 = makeControl<QGroupBox>(this, "Frame1", twipsRect(2640, 6840, 1695, 1095),
-                                      tr("File"));
+    m_Frame1 =
+        makeControl<QGroupBox>(this, "Frame1", twipsRect(2640, 6840, 1695, 1095), tr("File"));
     m_Openbtn = makeButton(m_Frame1, "Openbtn", tr("Open"), twipsRect(120, 240, 1455, 255));
     m_Savebtn = makeButton(m_Frame1, "Savebtn", tr("Save"), twipsRect(120, 600, 1455, 255));
 
-    m_Frame2 = makeControl<QGroupBox>(this, "Frame2", twipsRect(4320, 6840, 3855, 1095),
-                                      tr("Actions"));
+    m_Frame2 =
+        makeControl<QGroupBox>(this, "Frame2", twipsRect(4320, 6840, 3855, 1095), tr("Actions"));
     m_Command2 =
         makeButton(m_Frame2, "Command2", tr("Re-Number File"), twipsRect(480, 240, 1335, 255));
-    m_Open_Header = makeButton(m_Frame2, "Open_Header", tr("Create Headers"),
-                               twipsRect(2040, 240, 1335, 255));
+    m_Open_Header =
+        makeButton(m_Frame2, "Open_Header", tr("Create Headers"), twipsRect(2040, 240, 1335, 255));
 
-    m_Frame3 = makeControl<QGroupBox>(this, "Frame3", twipsRect(8160, 6840, 1335, 1095),
-                                      tr("List"));
+    m_Frame3 =
+        makeControl<QGroupBox>(this, "Frame3", twipsRect(8160, 6840, 1335, 1095), tr("List"));
     m_Command3 = makeButton(m_Frame3, "Command3", tr("Refresh"), twipsRect(240, 360, 975, 495));
 
     // Insert and the step-type list belong to the window but lie over the
@@ -140,9 +140,8 @@ void Form1::createControls()
     m_Options->raise();
 
     const QList<QWidget *> tabOrder = {
-        m_TreeList, m_Command1,  m_Options,  m_readme,   m_NewField,    m_NewType,
-        m_AddButton, m_Openbtn,  m_Savebtn,  m_Command2, m_Command3,    m_Open_Header,
-        m_CancelButton};
+        m_TreeList, m_Command1, m_Options,  m_readme,   m_NewField,    m_NewType,     m_AddButton,
+        m_Openbtn,  m_Savebtn,  m_Command2, m_Command3, m_Open_Header, m_CancelButton};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -336,8 +335,7 @@ void Form1::Generate()
 {
     if (!m_Form2)
         return;
-    m_readme->setText(quillmark::Generate(m_Form2->fields(), m_readme->text()),
-                      m_joinNextGenerate);
+    m_readme->setText(quillmark::Generate(m_Form2->fields(), m_readme->text()), m_joinNextGenerate);
     m_joinNextGenerate = false;
 }
 

@@ -3,8 +3,8 @@
 #include "appicon.h"
 #include "editorcontrol.h"
 #include "form1.h"
-#include "lines.h"
 #include "headerreadback.h"
+#include "lines.h"
 #include "twips.h"
 
 #include <QButtonGroup>
@@ -120,9 +120,8 @@ void Form2::createControls()
     m_Command1->setAutoDefault(false);
     connect(m_Command1, &QPushButton::clicked, this, &Form2::generateClicked);
 
-    const QList<QWidget *> tabOrder = {m_Title,       m_Version, m_Versions, m_Date,
-                                       m_Author,      m_Files,   m_Description, m_Notes,
-                                       m_Command1,    m_EffectsDB};
+    const QList<QWidget *> tabOrder = {m_Title, m_Version,     m_Versions, m_Date,     m_Author,
+                                       m_Files, m_Description, m_Notes,    m_Command1, m_EffectsDB};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -156,7 +155,8 @@ void Form2::setFields(const HeaderFields &f)
         m_EffectsDB->setChecked(true);
     else if (f.EffectsDB == EffectsDbChoice::No)
         m_EffectsDB2->setChecked(true);
-    m_Description->setPlainText(QString(f.Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_Description->setPlainText(
+        QString(f.Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_Notes->setPlainText(QString(f.Notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 

@@ -6,8 +6,7 @@
 
 namespace quillmark {
 
-SeparatorLine::SeparatorLine(const QColor &color, QWidget *parent)
-    : QWidget(parent), m_color(color)
+SeparatorLine::SeparatorLine(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

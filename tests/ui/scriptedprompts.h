@@ -17,9 +17,9 @@ public:
     QQueue<QString> saveAnswers;
     QQueue<UnencodableAnswer> unencodableAnswers;
 
-    QStringList asked;         // "title|prompt" of every line prompt
-    QStringList filters;       // filter of every file dialog
-    QStringList messages;      // "title|text" of every message box
+    QStringList asked;    // "title|prompt" of every line prompt
+    QStringList filters;  // filter of every file dialog
+    QStringList messages; // "title|text" of every message box
     QList<qsizetype> unencodableCounts;
 
     QString askLine(QWidget *, const QString &title, const QString &prompt) override

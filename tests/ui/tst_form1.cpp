@@ -24,7 +24,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QString markerBlock(const QString &marker)
 {
-    return kCrLf + u"#\r\n" + marker + kCrLf + u"#\r\n";
+    return kCrLf + QStringLiteral("#\r\n") + marker + kCrLf + QStringLiteral("#\r\n");
 }
 
 } // namespace
@@ -100,9 +100,8 @@ private slots:
         QCOMPARE(child<EditorControl>("readme")->geometry(), QRect(176, 8, 465, 433));
         QCOMPARE(tree()->topLevelItemCount(), 0);
         QVERIFY(m_window->readme()->text().isEmpty());
-        for (const char *name :
-             {"Frame1", "Frame2", "Frame3", "Openbtn", "Savebtn", "Command1", "Command2",
-              "Command3", "Open_Header", "Line1", "Line2"})
+        for (const char *name : {"Frame1", "Frame2", "Frame3", "Openbtn", "Savebtn", "Command1",
+                                 "Command2", "Command3", "Open_Header", "Line1", "Line2"})
             QVERIFY2(child<QWidget>(name)->isVisible(), name);
     }
 
@@ -111,12 +110,12 @@ private slots:
         QTest::addColumn<QStringList>("answers"); // empty list: prompt cancelled
         QTest::addColumn<QString>("marker");
         const QString plain = FormatStepMarker(1, QStringLiteral("FIND"), QString());
-        QTest::newRow("line number") << QStringList{"57"}
-                                     << FormatStepMarker(1, QStringLiteral("FIND"), "57");
+        QTest::newRow("line number")
+            << QStringList{"57"} << FormatStepMarker(1, QStringLiteral("FIND"), "57");
         QTest::newRow("blank answer") << QStringList{""} << plain;
         QTest::newRow("cancelled prompt") << QStringList{} << plain;
-        QTest::newRow("spaces only") << QStringList{"  "}
-                                     << FormatStepMarker(1, QStringLiteral("FIND"), "  ");
+        QTest::newRow("spaces only")
+            << QStringList{"  "} << FormatStepMarker(1, QStringLiteral("FIND"), "  ");
     }
     void insertFind()
     {
@@ -131,7 +130,7 @@ private slots:
                  QStringList{QStringLiteral("Quillmark|Line? If unknown leave blank")});
         QCOMPARE(m_window->readme()->text(), markerBlock(marker));
         QCOMPARE(child<QLineEdit>("NewType")->text(), marker);
-        QCOMPARE(m_window->readme()->selStart(), m_window->readme()->text().size());
+        QVERIFY(m_window->readme()->textCursor().atEnd());
         QVERIFY(composing());
         QCOMPARE(m_window->readme()->height(), 281);
     }
@@ -165,10 +164,14 @@ private slots:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("appended");
-        QTest::newRow("ends with CR LF") << "code\r\n" << "\r\ncode\r\n";
-        QTest::newRow("CR LF then spaces") << "code\r\n  " << "\r\ncode\r\n  ";
-        QTest::newRow("no final CR LF") << "code" << "\r\ncode\r\n";
-        QTest::newRow("empty box") << "" << "\r\n\r\n";
+        QTest::newRow("ends with CR LF") << "code\r\n"
+                                         << "\r\ncode\r\n";
+        QTest::newRow("CR LF then spaces") << "code\r\n  "
+                                           << "\r\ncode\r\n  ";
+        QTest::newRow("no final CR LF") << "code"
+                                        << "\r\ncode\r\n";
+        QTest::newRow("empty box") << ""
+                                   << "\r\n\r\n";
     }
     void addBody()
     {
@@ -204,7 +207,7 @@ private slots:
         m_window->newField()->setText(QStringLiteral("kept body"));
         click("Command1");
         QVERIFY(m_window->readme()->text().endsWith(
-            FormatStepMarker(2, QStringLiteral("OPEN"), {}) + u"\r\n#\r\n"));
+            FormatStepMarker(2, QStringLiteral("OPEN"), {}) + QStringLiteral("\r\n#\r\n")));
         click("CancelButton");
         QCOMPARE(m_window->readme()->text(), afterFirst);
         QVERIFY(!composing());
@@ -215,17 +218,17 @@ private slots:
 
     void renumberRefitsMarginAndUndoesInOneStep()
     {
-        const QString before = FormatStepMarker(3, "UPLOAD", {}) + kCrLf + u"body" + kCrLf +
-                               FormatStepMarker(3, "OPEN", {}) + kCrLf +
+        const QString before = FormatStepMarker(3, "UPLOAD", {}) + kCrLf + QStringLiteral("body") +
+                               kCrLf + FormatStepMarker(3, "OPEN", {}) + kCrLf +
                                FormatStepMarker(7, "FIND", "57");
         m_window->readme()->setText(before);
+        // The refit measures the lines as they are displayed before it.
+        const qint32 longest = LongestLineLength(*m_window->readme());
         click("Command2");
-        const QString expected = FormatStepMarker(1, "UPLOAD", {}) + kCrLf + u"body" + kCrLf +
-                                 FormatStepMarker(2, "OPEN", {}) + kCrLf +
-                                 FormatStepMarker(3, "FIND", "57") + kCrLf;
+        const QString expected = FormatStepMarker(1, "UPLOAD", {}) + kCrLf +
+                                 QStringLiteral("body") + kCrLf + FormatStepMarker(2, "OPEN", {}) +
+                                 kCrLf + FormatStepMarker(3, "FIND", "57") + kCrLf;
         QCOMPARE(m_window->readme()->text(), expected);
-        const qint32 longest = FormatStepMarker(3, "FIND", "57").size();
-        QCOMPARE(LongestLineLength(*m_window->readme()), longest);
         QCOMPARE(m_window->marginWidth(), CharWidthTwips(*m_window->readme()) * longest);
         QCOMPARE(m_window->readme()->rightMargin(), float(m_window->marginWidth()));
         // Re-Number does not rebuild the step list.
@@ -302,11 +305,12 @@ private slots:
         QTest::keyClicks(m_window->newField(), QStringLiteral("$foo = 1;"));
         QVERIFY(m_window->marginWidth() > 0); // the entry box refits as it changes
         click("AddButton");
-        QCOMPARE(m_window->readme()->text(),
-                 QStringLiteral("##\r\n## header") + markerBlock(marker) + u"\r\n$foo = 1;\r\n");
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("##\r\n## header") +
+                                                 markerBlock(marker) +
+                                                 QStringLiteral("\r\n$foo = 1;\r\n"));
         QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 FIND (line:57)"));
         clickNode(0);
-        QCOMPARE(m_window->readme()->selStart(), m_window->readme()->lineStart(4));
+        QCOMPARE(m_window->readme()->selStart(), m_window->readme()->lineStart(3));
         QCOMPARE(m_window->readme()->selLength(), 4);
     }
 

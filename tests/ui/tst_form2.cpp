@@ -100,11 +100,12 @@ private slots:
 
     void readBackOfAGeneratedHeader()
     {
-        const QString body = FormatStepMarker(1, "OPEN", {}) + u"\r\nviewtopic.php";
+        const QString body = FormatStepMarker(1, "OPEN", {}) + QStringLiteral("\r\nviewtopic.php");
         m_window->readme()->setText(Generate(sampleFields(), body));
         Form2 *dialog = openHeaders();
         HeaderFields expected = sampleFields();
-        expected.Notes = u"  " + expected.Notes + u" "; // notes keep the spaces around them
+        expected.Notes = QStringLiteral("  ") + expected.Notes +
+                         QStringLiteral(" "); // notes keep the spaces around them
         QCOMPARE(dialog->fields(), expected);
         QVERIFY(child<QRadioButton>(dialog, "EffectsDB")->isChecked());
     }
@@ -137,11 +138,13 @@ private slots:
         Form2 *dialog = openHeaders();
         auto *yes = child<QRadioButton>(dialog, "EffectsDB");
         auto *no = child<QRadioButton>(dialog, "EffectsDB2");
-        QTest::mouseClick(yes, Qt::LeftButton);
+        // Click on the indicator: the rest of the button's area does not toggle it.
+        const QPoint indicator(6, yes->height() / 2);
+        QTest::mouseClick(yes, Qt::LeftButton, {}, indicator);
         QCOMPARE(dialog->fields().EffectsDB, EffectsDbChoice::Yes);
-        QTest::mouseClick(no, Qt::LeftButton);
+        QTest::mouseClick(no, Qt::LeftButton, {}, indicator);
         QVERIFY(!yes->isChecked());
-        QTest::mouseClick(no, Qt::LeftButton);
+        QTest::mouseClick(no, Qt::LeftButton, {}, indicator);
         QCOMPARE(dialog->fields().EffectsDB, EffectsDbChoice::No);
     }
 
@@ -149,15 +152,15 @@ private slots:
     {
         const QString before = QStringLiteral("##        Mod title:  Old \r\n## old line\r\n") +
                                FormatStepMarker(1, "AFTER, ADD", {}) +
-                               u"\r\n## banner comment in code\r\n####";
+                               QStringLiteral("\r\n## banner comment in code\r\n####");
         m_window->readme()->setText(before);
         Form2 *dialog = openHeaders();
         generate(dialog);
         HeaderFields expectedFields;
         expectedFields.Title = QStringLiteral("Old");
-        QCOMPARE(text(),
-                 Generate(expectedFields, FormatStepMarker(1, "AFTER, ADD", {}) +
-                                              u"\r\n## banner comment in code\r\n####\r\n"));
+        QCOMPARE(text(), Generate(expectedFields,
+                                  FormatStepMarker(1, "AFTER, ADD", {}) +
+                                      QStringLiteral("\r\n## banner comment in code\r\n####\r\n")));
         m_window->readme()->undo();
         QCOMPARE(text(), before);
     }

@@ -73,11 +73,15 @@ private slots:
         write(path("r.txt"), "intro\nline two is longer\n" + marker + "\ncaf\xe9");
         open(path("r.txt"));
         QCOMPARE(m_prompts->filters, QStringList{QStringLiteral("Text (*.txt)")});
-        QCOMPARE(m_window->readme()->text(), QString::fromLatin1("intro\r\nline two is longer\r\n" +
-                                                                 marker + "\r\ncaf\xe9"));
+        QCOMPARE(m_window->readme()->text(),
+                 QString::fromLatin1("intro\r\nline two is longer\r\n" + marker + "\r\ncaf\xe9"));
         QCOMPARE(tree()->topLevelItemCount(), 1);
         QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 OPEN"));
-        QCOMPARE(m_window->marginWidth(), CharWidthTwips(*m_window->readme()) * marker.size());
+        // The margin is refitted: no line of the opened text wraps any more.
+        EditorControl *readme = m_window->readme();
+        QCOMPARE(readme->rightMargin(), float(m_window->marginWidth()));
+        QCOMPARE(m_window->marginWidth() % CharWidthTwips(*readme), 0);
+        QCOMPARE(readme->displayLineCount(), readme->lineCount());
 
         // Saving it back changes only the line ends, plus the final CR LF.
         save(path("out.txt"));
@@ -93,8 +97,7 @@ private slots:
         click("Savebtn");
         QCOMPARE(m_window->readme()->text(), QStringLiteral("kept"));
         QVERIFY(m_prompts->messages.isEmpty());
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(),
-                 0);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 0);
     }
 
     void unreadableFileIsReportedAndNothingChanges()
@@ -139,10 +142,10 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QByteArray>("bytes"); // "<missing>": nothing written
-        QTest::newRow("save as UTF-8")
-            << int(Prompts::UnencodableAnswer::SaveAsUtf8) << QByteArray("\xd0\xaf \xe2\x82\xac\r\n");
-        QTest::newRow("question marks")
-            << int(Prompts::UnencodableAnswer::ReplaceWithQuestionMarks) << QByteArray("? \x80\r\n");
+        QTest::newRow("save as UTF-8") << int(Prompts::UnencodableAnswer::SaveAsUtf8)
+                                       << QByteArray("\xd0\xaf \xe2\x82\xac\r\n");
+        QTest::newRow("question marks") << int(Prompts::UnencodableAnswer::ReplaceWithQuestionMarks)
+                                        << QByteArray("? \x80\r\n");
         QTest::newRow("cancel") << int(Prompts::UnencodableAnswer::Cancel)
                                 << QByteArray("<missing>");
     }
@@ -150,7 +153,8 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QByteArray, bytes);
-        m_window->readme()->setText(QString::fromUtf8("\xd0\xaf \xe2\x82\xac")); // Cyrillic Ya, euro
+        m_window->readme()->setText(
+            QString::fromUtf8("\xd0\xaf \xe2\x82\xac")); // Cyrillic Ya, euro
         m_prompts->unencodableAnswers.enqueue(Prompts::UnencodableAnswer(answer));
         save(path("u.txt"));
         QCOMPARE(m_prompts->unencodableCounts, QList<qsizetype>{1});

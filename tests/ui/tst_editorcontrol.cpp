@@ -1,0 +1,698 @@
+#include "editorcontrol.h"
+#include "linediff.h"
+#include "nowrapmargin.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+using namespace quillmark;
+
+using EditSteps = QList<std::function<void(EditorControl &)>>;
+Q_DECLARE_METATYPE(EditSteps)
+Q_DECLARE_METATYPE(QList<LineHunk>)
+
+namespace {
+
+std::unique_ptr<EditorControl> shownEditor(QSize size = QSize(400, 300))
+{
+    auto editor = std::make_unique<EditorControl>();
+    editor->resize(size);
+    editor->show();
+    return editor;
+}
+
+QString lines(int count, const QString &pattern = QStringLiteral("line %1"))
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << pattern.arg(i);
+    return list.join(QStringLiteral("\r\n"));
+}
+
+// Margin in twips at which exactly `chars` characters of the editor's font fit.
+float marginForChars(const EditorControl &editor, int chars)
+{
+    return float(qCeil(QFontMetricsF(editor.font()).horizontalAdvance(QString(chars, u'x'))) * 15);
+}
+
+// The longest display line measured the slow way, line by line.
+qsizetype longestByWalking(const EditorControl &editor)
+{
+    qsizetype longest = 0;
+    for (qsizetype i = 0; i < editor.displayLineCount(); ++i)
+        longest = std::max(longest, editor.displayLineLength(editor.displayLineStart(i)));
+    return longest;
+}
+
+void insertAt(EditorControl &editor, int position, const QString &text)
+{
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(position);
+    cursor.insertText(text);
+}
+
+void removeRange(EditorControl &editor, int from, int to)
+{
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+int topVisibleLine(const EditorControl &editor)
+{
+    return editor.cursorForPosition(QPoint(2, 1)).blockNumber();
+}
+
+QList<QStringView> viewsOf(const QStringList &list)
+{
+    QList<QStringView> views;
+    for (const QString &s : list)
+        views << s;
+    return views;
+}
+
+QStringList applied(const QStringList &oldLines, const QStringList &newLines,
+                    const QList<LineHunk> &hunks)
+{
+    QStringList result;
+    qsizetype next = 0;
+    for (const LineHunk &h : hunks) {
+        result << oldLines.mid(next, h.oldStart - next) << newLines.mid(h.newStart, h.newCount);
+        next = h.oldStart + h.oldCount;
+    }
+    result << oldLines.mid(next);
+    return result;
+}
+
+} // namespace
+
+class TestEditorControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void textRoundTrip_data();
+    void textRoundTrip();
+    void assignmentTouchesOnlyChangedLines_data();
+    void assignmentTouchesOnlyChangedLines();
+    void appendEditsOnlyTheEnd();
+    void joinPreviousUndoesAsOneStep();
+    void changedFiresOncePerChange();
+    void diffLines_data();
+    void diffLines();
+    void diffLinesRandomEdits();
+    void selectionIsClamped_data();
+    void selectionIsClamped();
+    void rightMarginWrapsAtTheMargin();
+    void displayLineMeasurements();
+    void longestDisplayLineFollowsEdits_data();
+    void longestDisplayLineFollowsEdits();
+    void scrollLineToTop_data();
+    void scrollLineToTop();
+    void scrollLineToTopBeforeLayoutFinished();
+    void refitNoWrapMargin();
+    void marginWidthIsClamped_data();
+    void marginWidthIsClamped();
+    void pastesPlainTextOnly();
+};
+
+void TestEditorControl::textRoundTrip_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("lineCount");
+
+    QTest::newRow("empty") << ""
+                           << "" << 1;
+    QTest::newRow("one line") << "abc"
+                              << "abc" << 1;
+    QTest::newRow("CR LF") << "a\r\nb"
+                           << "a\r\nb" << 2;
+    QTest::newRow("final CR LF") << "a\r\n"
+                                 << "a\r\n"
+                                 << 2;
+    QTest::newRow("only a break") << "\r\n"
+                                  << "\r\n"
+                                  << 2;
+    QTest::newRow("lone LF") << "a\nb"
+                             << "a\r\nb" << 2;
+    QTest::newRow("lone CR") << "a\rb"
+                             << "a\r\nb" << 2;
+    QTest::newRow("CR before CR LF") << "a\r\r\nb"
+                                     << "a\r\n\r\nb" << 3;
+    QTest::newRow("LF CR") << "a\n\rb"
+                           << "a\r\n\r\nb" << 3;
+    QTest::newRow("no-break space") << u"caf\u00e9\u00a0!"_qs << u"caf\u00e9\u00a0!"_qs << 1;
+    QTest::newRow("line separator stays in its line") << u"a\u2028b"_qs << u"a\u2028b"_qs << 1;
+    QTest::newRow("paragraph and frame marks break lines")
+        << u"a\u2029b\uFDD0c\uFDD1d"_qs << "a\r\nb\r\nc\r\nd" << 4;
+}
+
+void TestEditorControl::textRoundTrip()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QFETCH(int, lineCount);
+
+    EditorControl fresh;
+    fresh.setText(input);
+    QCOMPARE(fresh.text(), expected);
+    QCOMPARE(fresh.lineCount(), lineCount);
+
+    EditorControl loaded;
+    loaded.loadText(input);
+    QCOMPARE(loaded.text(), expected);
+
+    // Through the line diff, from a text that shares its first and last lines.
+    EditorControl edited;
+    edited.loadText("a\r\nold\r\nold\r\nd");
+    edited.setText(input);
+    QCOMPARE(edited.text(), expected);
+    QCOMPARE(edited.lineCount(), lineCount);
+}
+
+void TestEditorControl::assignmentTouchesOnlyChangedLines_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // For each line of the new text, the line of the old text whose block it
+    // must still be, or -1 where any block will do.
+    QTest::addColumn<QList<int>>("keptFrom");
+
+    const QString marker = "#---------[ %1. FIND ]---";
+    QTest::newRow("renumbering: scattered lines and a break at the end")
+        << QStringList{"## Title", marker.arg(7), "#", "config.php", marker.arg(3), "#", "x"}.join(
+               "\r\n")
+        << QStringList{"## Title", marker.arg(1), "#", "config.php", marker.arg(2), "#", "x", ""}
+               .join("\r\n")
+        << QList<int>{0, -1, 2, 3, -1, 5, 6, -1};
+    QTest::newRow("new header: top replaced, a break at the end")
+        << "## Old\r\n## Lines\r\nbody 1\r\nbody 2\r\nbody 3"
+        << "## New\r\n## Header\r\n## Block\r\nbody 1\r\nbody 2\r\nbody 3\r\n"
+        << QList<int>{-1, -1, -1, 2, 3, 4, -1};
+    QTest::newRow("append") << "a\r\nb\r\nc"
+                            << "a\r\nb\r\nc\r\n\r\n#\r\n#---------[ 1. OPEN ]---\r\n#"
+                            << QList<int>{0, 1, 2, -1, -1, -1, -1};
+    QTest::newRow("truncate") << "a\r\nb\r\nc\r\nd\r\ne"
+                              << "a\r\nb\r\nc" << QList<int>{0, 1, 2};
+    QTest::newRow("lines removed in the middle") << "a\r\nb\r\nc\r\nd\r\ne"
+                                                 << "a\r\ne" << QList<int>{0, 4};
+    QTest::newRow("nothing changes") << "a\r\nb"
+                                     << "a\r\nb" << QList<int>{0, 1};
+}
+
+void TestEditorControl::assignmentTouchesOnlyChangedLines()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QList<int>, keptFrom);
+
+    EditorControl editor;
+    editor.loadText(before);
+    int number = 0;
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
+        block.setUserState(1000 + number++);
+
+    editor.setText(after);
+    QCOMPARE(editor.text(), after);
+    QCOMPARE(editor.lineCount(), keptFrom.size());
+    for (int line = 0; line < keptFrom.size(); ++line) {
+        if (keptFrom[line] >= 0)
+            QCOMPARE(editor.document()->findBlockByNumber(line).userState(), 1000 + keptFrom[line]);
+    }
+
+    if (before != after) {
+        editor.undo();
+        QCOMPARE(editor.text(), before);
+        QVERIFY(!editor.document()->isUndoAvailable()); // one step, right after a load
+        editor.redo();
+        QCOMPARE(editor.text(), after);
+    }
+}
+
+void TestEditorControl::appendEditsOnlyTheEnd()
+{
+    auto editor = shownEditor();
+    const QString text = lines(3000);
+    editor->loadText(text);
+    editor->document()->documentLayout()->documentSize();
+    const int oldEnd = editor->document()->characterCount() - 1;
+    const QTextLayout *middle = editor->document()->findBlockByNumber(1500).layout();
+    const qreal middleTop = middle->position().y();
+
+    QSignalSpy changes(editor->document(), &QTextDocument::contentsChange);
+    editor->setText(text + "\r\n#\r\n#---------[ 1. FIND ]---\r\n#");
+
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes[0][0].toInt(), oldEnd); // position
+    QCOMPARE(changes[0][1].toInt(), 0);      // removed
+    QCOMPARE(editor->document()->findBlockByNumber(1500).layout(), middle);
+    QCOMPARE(middle->position().y(), middleTop);
+}
+
+void TestEditorControl::joinPreviousUndoesAsOneStep()
+{
+    EditorControl editor;
+    editor.loadText("a");
+    editor.setText("a\r\n");
+    editor.setText("a\r\n#\r\nmarker\r\n#", true);
+    editor.undo();
+    QCOMPARE(editor.text(), "a");
+    editor.redo();
+    QCOMPARE(editor.text(), "a\r\n#\r\nmarker\r\n#");
+
+    editor.setText("b\r\n#\r\nmarker\r\n#\r\n"); // changes at both ends: two edit blocks
+    editor.setText("b\r\n#\r\nmarker\r\n#\r\nbody");
+    editor.undo();
+    QCOMPARE(editor.text(), "b\r\n#\r\nmarker\r\n#\r\n");
+    editor.undo();
+    QCOMPARE(editor.text(), "a\r\n#\r\nmarker\r\n#");
+}
+
+void TestEditorControl::changedFiresOncePerChange()
+{
+    auto editor = shownEditor();
+    QSignalSpy changed(editor.get(), &EditorControl::changed);
+
+    editor->loadText(lines(400));
+    QCOMPARE(changed.size(), 1);
+    QString renumbered = lines(400);
+    renumbered.replace("line 1\r\n", "changed 1\r\n").replace("line 399", "changed 399");
+    editor->setText(renumbered); // two far-apart hunks, two edit blocks
+    QCOMPARE(changed.size(), 2);
+    editor->setText(renumbered);
+    QCOMPARE(changed.size(), 3);
+
+    editor->setFocus();
+    editor->setSelStart(0);
+    QTest::keyClicks(editor.get(), "ab");
+    QCOMPARE(changed.size(), 5);
+    editor->undo();
+    QCOMPARE(changed.size(), 6);
+}
+
+void TestEditorControl::diffLines_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QList<LineHunk>>("hunks");
+
+    QTest::newRow("same") << QStringList{"a", "b"} << QStringList{"a", "b"} << QList<LineHunk>{};
+    QTest::newRow("append") << QStringList{"a", "b"} << QStringList{"a", "b", "c", "d"}
+                            << QList<LineHunk>{{2, 0, 2, 2}};
+    QTest::newRow("truncate") << QStringList{"a", "b", "c"} << QStringList{"a"}
+                              << QList<LineHunk>{{1, 2, 1, 0}};
+    QTest::newRow("renumbering with a break at the end")
+        << QStringList{"#", "[ 4. A ]", "#", "x", "#", "[ 9. B ]", "#", "y"}
+        << QStringList{"#", "[ 1. A ]", "#", "x", "#", "[ 2. B ]", "#", "y", ""}
+        << QList<LineHunk>{{1, 1, 1, 1}, {5, 1, 5, 1}, {8, 0, 8, 1}};
+    QTest::newRow("renumbering without unique lines")
+        << QStringList{"#", "m4", "#", "#", "m9", "#", "#"}
+        << QStringList{"#", "m1", "#", "#", "m2", "#", "#", ""}
+        << QList<LineHunk>{{1, 1, 1, 1}, {4, 1, 4, 1}, {7, 0, 7, 1}};
+    QTest::newRow("new header and a break at the end")
+        << QStringList{"## a", "## b", "body", "#", "#", "end"}
+        << QStringList{"## A", "## B", "## C", "body", "#", "#", "end", ""}
+        << QList<LineHunk>{{0, 2, 0, 3}, {6, 0, 7, 1}};
+    QTest::newRow("lines moved keep the longest ordered run")
+        << QStringList{"a", "b", "c", "d", "e"} << QStringList{"a", "d", "b", "c", "e"}
+        << QList<LineHunk>{{1, 0, 1, 1}, {3, 1, 4, 0}};
+}
+
+void TestEditorControl::diffLines()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QList<LineHunk>, hunks);
+
+    const QList<LineHunk> result = quillmark::diffLines(viewsOf(before), viewsOf(after));
+    QCOMPARE(applied(before, after, result), after);
+    QCOMPARE(result, hunks);
+}
+
+// Applying the hunks always gives the new lines, the hunks are in order and
+// apart, and a changed line never costs more than the lines around it: from
+// small texts where the alignment is exact to large ones where it gives up.
+void TestEditorControl::diffLinesRandomEdits()
+{
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 300; ++round) {
+        const int size = round < 250 ? random.bounded(0, 40) : random.bounded(2000, 6000);
+        const int alphabet = random.bounded(2, 30);
+        QStringList before;
+        for (int i = 0; i < size; ++i)
+            before << QString::number(random.bounded(alphabet));
+        QStringList after = before;
+        const int edits = random.bounded(0, round < 250 ? 6 : 600);
+        for (int e = 0; e < edits; ++e) {
+            const int at = after.isEmpty() ? 0 : random.bounded(int(after.size()));
+            switch (random.bounded(3)) {
+            case 0:
+                after.insert(at, "new" + QString::number(random.bounded(alphabet)));
+                break;
+            case 1:
+                if (!after.isEmpty())
+                    after.removeAt(at);
+                break;
+            default:
+                if (!after.isEmpty())
+                    after[at] = "changed" + QString::number(e);
+            }
+        }
+        const QList<LineHunk> hunks = quillmark::diffLines(viewsOf(before), viewsOf(after));
+        QCOMPARE(applied(before, after, hunks), after);
+        for (qsizetype i = 0; i < hunks.size(); ++i) {
+            QVERIFY(hunks[i].oldCount > 0 || hunks[i].newCount > 0);
+            if (i > 0) {
+                QVERIFY(hunks[i].oldStart > hunks[i - 1].oldStart + hunks[i - 1].oldCount);
+                QVERIFY(hunks[i].newStart > hunks[i - 1].newStart + hunks[i - 1].newCount);
+            }
+        }
+    }
+}
+
+void TestEditorControl::selectionIsClamped_data()
+{
+    QTest::addColumn<qsizetype>("start");
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<qsizetype>("expectedStart");
+    QTest::addColumn<qsizetype>("expectedLength");
+
+    // "abc", a line break counted once, "def": 7 characters.
+    QTest::newRow("inside") << qsizetype(2) << qsizetype(3) << qsizetype(2) << qsizetype(3);
+    QTest::newRow("length cut at the end")
+        << qsizetype(5) << qsizetype(100) << qsizetype(5) << qsizetype(2);
+    QTest::newRow("start beyond the end")
+        << qsizetype(100) << qsizetype(4) << qsizetype(7) << qsizetype(0);
+    QTest::newRow("text length with CR LF counted twice")
+        << qsizetype(8) << qsizetype(8) << qsizetype(7) << qsizetype(0);
+    QTest::newRow("negative start")
+        << qsizetype(-3) << qsizetype(2) << qsizetype(0) << qsizetype(2);
+    QTest::newRow("negative length")
+        << qsizetype(1) << qsizetype(-1) << qsizetype(1) << qsizetype(0);
+    QTest::newRow("huge length") << qsizetype(1) << std::numeric_limits<qsizetype>::max()
+                                 << qsizetype(1) << qsizetype(6);
+}
+
+void TestEditorControl::selectionIsClamped()
+{
+    QFETCH(qsizetype, start);
+    QFETCH(qsizetype, length);
+    QFETCH(qsizetype, expectedStart);
+    QFETCH(qsizetype, expectedLength);
+
+    EditorControl editor;
+    editor.loadText("abc\r\ndef");
+    editor.setSelStart(start);
+    QCOMPARE(editor.selStart(), expectedStart);
+    QCOMPARE(editor.selLength(), 0);
+    editor.setSelLength(length);
+    QCOMPARE(editor.selStart(), expectedStart);
+    QCOMPARE(editor.selLength(), expectedLength);
+}
+
+void TestEditorControl::rightMarginWrapsAtTheMargin()
+{
+    auto editor = shownEditor(QSize(200, 150));
+    const int chars = 60; // wider than the widget
+    editor->loadText(QString(chars, u'x') + "\r\n" + QString(chars + 1, u'y') + "\r\n" +
+                     QString(3 * chars, u'z'));
+    editor->setRightMargin(marginForChars(*editor, chars));
+    QCOMPARE(editor->rightMargin(), marginForChars(*editor, chars));
+
+    QCOMPARE(editor->displayLineCount(), 1 + 2 + 3);
+    QCOMPARE(editor->displayLineLength(0), chars); // not wrapped a few pixels early
+    QCOMPARE(editor->displayLineLength(chars + 1), chars);
+    QCOMPARE(editor->displayLineLength(editor->lineStart(2) + 2 * chars), chars);
+    QCoreApplication::processEvents();
+    QVERIFY(editor->horizontalScrollBar()->maximum() > 0); // the rest is reached by scrolling
+
+    editor->setRightMargin(0); // the widget's width: far fewer characters per line
+    QVERIFY(editor->displayLineLength(0) < chars / 2);
+    QVERIFY(editor->displayLineCount() > 6);
+}
+
+void TestEditorControl::displayLineMeasurements()
+{
+    EditorControl empty;
+    QCOMPARE(empty.displayLineCount(), 1);
+    QCOMPARE(empty.displayLineStart(0), 0);
+    QCOMPARE(empty.displayLineStart(1), -1);
+    QCOMPARE(empty.displayLineLength(0), 0);
+    QCOMPARE(empty.longestDisplayLineLength(), 0);
+
+    auto editor = shownEditor(QSize(200, 150));
+    const int chars = 20;
+    // Offsets: "short" 0-5, the y line 6-50 (wrapped as 20, 20, 5), then
+    // "ab", a line separator and "cd" from 52.
+    editor->loadText("short\r\n" + QString(2 * chars + 5, u'y') + u"\r\nab\u2028cd"_qs);
+    editor->setRightMargin(marginForChars(*editor, chars));
+
+    QCOMPARE(editor->displayLineCount(), 6);
+    const QList<qsizetype> starts{0, 6, 26, 46, 52, 55};
+    for (int i = 0; i < starts.size(); ++i)
+        QCOMPARE(editor->displayLineStart(i), starts[i]);
+    QCOMPARE(editor->displayLineStart(6), -1);
+    QCOMPARE(editor->displayLineStart(-1), -1);
+
+    QCOMPARE(editor->displayLineLength(3), 5);
+    QCOMPARE(editor->displayLineLength(30), chars);
+    QCOMPARE(editor->displayLineLength(46), 5);
+    QCOMPARE(editor->displayLineLength(52), 2); // without its line separator
+    QCOMPARE(editor->displayLineLength(56), 2);
+    QCOMPARE(editor->displayLineLength(10'000), 2); // the end of the text
+    QCOMPARE(editor->longestDisplayLineLength(), chars);
+}
+
+void TestEditorControl::longestDisplayLineFollowsEdits_data()
+{
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<EditSteps>("steps");
+
+    const auto margin = [](int chars) {
+        return [chars](EditorControl &e) {
+            e.setRightMargin(marginForChars(e, chars));
+        };
+    };
+    const auto insert = [](int position, QString text) {
+        return [=](EditorControl &e) {
+            insertAt(e, position, text);
+        };
+    };
+    const auto remove = [](int from, int to) {
+        return [=](EditorControl &e) {
+            removeRange(e, from, to);
+        };
+    };
+    const auto undo = [](EditorControl &e) {
+        e.undo();
+    };
+    const auto redo = [](EditorControl &e) {
+        e.redo();
+    };
+    const auto assign = [](QString text) {
+        return [=](EditorControl &e) {
+            e.setText(text);
+        };
+    };
+    const auto load = [](QString text) {
+        return [=](EditorControl &e) {
+            e.loadText(text);
+        };
+    };
+
+    const QString varied = "aaa\r\nbbbbbbbbbbbb\r\ncc\r\n" + QString(30, u'd') + "\r\ne\r\nfffff";
+    QTest::newRow("typing lengthens, shortens and splits lines")
+        << varied
+        << EditSteps{insert(2, QString(40, u'x')),
+                     remove(0, 30),
+                     insert(20, "\n"),
+                     insert(0, QString(90, u'w')),
+                     undo,
+                     undo,
+                     redo};
+    QTest::newRow("deleting and merging lines")
+        << varied << EditSteps{remove(4, 23), remove(2, 6), remove(0, 3), undo, undo, undo, redo};
+    QTest::newRow("margins narrower and wider")
+        << varied + "\r\n" + QString(100, u'g')
+        << EditSteps{margin(40),  margin(60), margin(25),  margin(0),
+                     margin(200), margin(10), margin(1000)};
+    QTest::newRow("a wider margin, then typing beyond the old one")
+        << varied << EditSteps{margin(35), margin(80), insert(3, QString(60, u'v')), margin(35)};
+    QTest::newRow("line separators")
+        << varied << EditSteps{insert(30, u"\u2028"_qs), insert(5, u"\u2028\u2028"_qs), undo, undo};
+    QTest::newRow("assignments, their undo and loads")
+        << varied
+        << EditSteps{assign(varied + "\r\n" + QString(50, u'h')),
+                     undo,
+                     redo,
+                     assign("x\r\n" + varied.mid(5)),
+                     undo,
+                     load("short"),
+                     assign("short\r\n" + QString(70, u'i')),
+                     assign(""),
+                     undo};
+}
+
+void TestEditorControl::longestDisplayLineFollowsEdits()
+{
+    QFETCH(QString, initial);
+    QFETCH(EditSteps, steps);
+
+    auto editor = shownEditor();
+    editor->loadText(initial);
+    QCOMPARE(editor->longestDisplayLineLength(), longestByWalking(*editor));
+    for (int i = 0; i < steps.size(); ++i) {
+        steps[i](*editor);
+        QCoreApplication::processEvents();
+        const qsizetype expected = longestByWalking(*editor);
+        QVERIFY2(editor->longestDisplayLineLength() == expected,
+                 qPrintable(QString("after step %1: %2, walking gives %3")
+                                .arg(i)
+                                .arg(editor->longestDisplayLineLength())
+                                .arg(expected)));
+    }
+}
+
+void TestEditorControl::scrollLineToTop_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<bool>("wrapAbove");
+    QTest::addColumn<int>("expectedTop"); // -1: the view is at the end
+
+    QTest::newRow("middle") << 100 << false << 100;
+    QTest::newRow("first") << 0 << false << 0;
+    QTest::newRow("wrapped lines above") << 100 << true << 100;
+    QTest::newRow("in the last screenful") << 295 << false << -1;
+    QTest::newRow("last") << 299 << false << -1;
+}
+
+void TestEditorControl::scrollLineToTop()
+{
+    QFETCH(int, line);
+    QFETCH(bool, wrapAbove);
+    QFETCH(int, expectedTop);
+
+    auto editor = shownEditor();
+    QString text = lines(300);
+    if (wrapAbove)
+        text.replace("line 5\r\n", "line 5 " + QString(400, u'w') + "\r\n");
+    editor->loadText(text);
+    editor->setRightMargin(marginForChars(*editor, 30));
+    editor->scrollLineToTop(150); // from somewhere else
+    editor->scrollLineToTop(line);
+    QCoreApplication::processEvents();
+
+    QScrollBar *bar = editor->verticalScrollBar();
+    if (expectedTop >= 0) {
+        QCOMPARE(topVisibleLine(*editor), expectedTop);
+    } else {
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(topVisibleLine(*editor) < line);
+        const int bottom = editor->viewport()->height() - 2;
+        QCOMPARE(editor->cursorForPosition(QPoint(2, bottom)).blockNumber(), 299);
+    }
+
+    const int before = bar->value();
+    editor->scrollLineToTop(300); // no such line
+    editor->scrollLineToTop(-1);
+    QCOMPARE(bar->value(), before);
+}
+
+void TestEditorControl::scrollLineToTopBeforeLayoutFinished()
+{
+    auto editor = shownEditor();
+    editor->loadText(lines(20000)); // laid out lazily, from the event loop
+    editor->scrollLineToTop(15000);
+    QCOMPARE(topVisibleLine(*editor), 15000);
+    editor->scrollLineToTop(19999);
+    QScrollBar *bar = editor->verticalScrollBar();
+    const int end = bar->value();
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), end);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestEditorControl::refitNoWrapMargin()
+{
+    auto editor = shownEditor(QSize(200, 150));
+    QCOMPARE(RefitNoWrapMargin(*editor), 0); // empty editor
+    QCOMPARE(editor->rightMargin(), 0.0f);
+
+    const QString longest(57, u'l');
+    editor->loadText("short\r\n" + longest + "\r\n" + QString(30, u'm'));
+    editor->setRightMargin(marginForChars(*editor, 400));
+    const qint32 charWidth = CharWidthTwips(*editor);
+    QCOMPARE(charWidth, QFontMetrics(editor->font()).maxWidth() * 15 + 60);
+    QCOMPARE(LongestLineLength(*editor), 57);
+    const qint32 margin = RefitNoWrapMargin(*editor);
+    QCOMPARE(margin, charWidth * 57);
+    QCOMPARE(editor->rightMargin(), float(margin));
+    QCOMPARE(editor->displayLineCount(), editor->lineCount()); // nothing wraps
+}
+
+void TestEditorControl::marginWidthIsClamped_data()
+{
+    QTest::addColumn<qint32>("charWidth");
+    QTest::addColumn<qint32>("longest");
+    QTest::addColumn<qint32>("margin");
+
+    QTest::newRow("ordinary") << 165 << 57 << 9405;
+    QTest::newRow("empty") << 165 << 0 << 0;
+    QTest::newRow("largest that fits") << 2 << 1073741823 << 2147483646;
+    QTest::newRow("beyond 32 bits") << 165 << 20000000 << std::numeric_limits<qint32>::max();
+}
+
+void TestEditorControl::marginWidthIsClamped()
+{
+    QFETCH(qint32, charWidth);
+    QFETCH(qint32, longest);
+    QFETCH(qint32, margin);
+    QCOMPARE(marginWidthFor(charWidth, longest), margin);
+}
+
+void TestEditorControl::pastesPlainTextOnly()
+{
+    auto editor = shownEditor();
+    editor->loadText("ab");
+    editor->setSelStart(1);
+
+    auto *rich = new QMimeData;
+    rich->setHtml("<b>bold</b> <i>it</i><p>next</p>");
+    rich->setText("bold it\nnext");
+    QGuiApplication::clipboard()->setMimeData(rich);
+    editor->paste();
+    QCOMPARE(editor->text(), "abold it\r\nnextb");
+
+    auto *htmlOnly = new QMimeData;
+    htmlOnly->setHtml("<b>x&nbsp;y</b>");
+    QGuiApplication::clipboard()->setMimeData(htmlOnly);
+    editor->setSelStart(0);
+    editor->paste();
+    QCOMPARE(editor->text(), u"x\u00a0yabold it\r\nnextb"_qs);
+
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QVERIFY(!format.hasProperty(QTextFormat::FontWeight));
+            QVERIFY(!format.hasProperty(QTextFormat::FontItalic));
+        }
+    }
+}
+
+QTEST_MAIN(TestEditorControl)
+#include "tst_editorcontrol.moc"
