@@ -2,6 +2,7 @@
 
 #include "appicon.h"
 #include "composition.h"
+#include "dialogfont.h"
 #include "editorcontrol.h"
 #include "form2.h"
 #include "headerblock.h"
@@ -64,6 +65,7 @@ Form1::Form1(Prompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(pro
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsToPixels(9675), twipsToPixels(8040));
+    setFont(dialogFont());
 
     createControls();
     connectSignals();

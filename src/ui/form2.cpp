@@ -1,6 +1,7 @@
 #include "form2.h"
 
 #include "appicon.h"
+#include "dialogfont.h"
 #include "editorcontrol.h"
 #include "form1.h"
 #include "headerreadback.h"
@@ -44,6 +45,7 @@ Form2::Form2(Form1 &main) : QWidget(nullptr), m_main(main)
     setWindowTitle(QStringLiteral("Headers"));
     setWindowIcon(appIcon());
     resize(twipsToPixels(7995), twipsToPixels(6420));
+    setFont(dialogFont());
     createControls();
 
     // Load: the fields start empty with neither option chosen, then the

@@ -1,0 +1,14 @@
+#include "dialogfont.h"
+
+#include <QFontDatabase>
+
+namespace quillmark {
+
+QFont dialogFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace quillmark
