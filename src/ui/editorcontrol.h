@@ -1,10 +1,14 @@
 #pragma once
 
+#include "longestlinetracker.h"
+
 #include <QTextEdit>
+
+#include <vector>
 
 namespace quillmark {
 
-class LongestLineTracker;
+struct LineHunk;
 
 // The rich-text editor control both editors are made of: plain text only, the
 // whole text read and assigned with CR LF between lines, a right margin in
@@ -28,6 +32,7 @@ public:
     // Replaces the whole content as a fresh load: no line diff, undo cleared.
     void loadText(const QString &text);
 
+    // Offsets count one character for each line break, as the widget does.
     // Caret at a character offset (clamped to the text), scrolling as little as
     // needed to show it; then selects that many characters from it.
     void setSelStart(qsizetype offset);
@@ -63,13 +68,25 @@ signals:
     void changed();
 
 protected:
+    bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void applyWrapWidth();
+    void applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
+                    const QString &text, const QList<QStringView> &newLines, bool joinPrevious);
+    int clampedPosition(qsizetype offset) const;
+    void ensureDisplayLineIndex() const;
 
     float m_rightMargin = 0;
     LongestLineTracker *m_tracker = nullptr;
+    bool m_assigning = false; // inside setText or loadText: changed() comes once, at the end
+    quint64 m_revision = 1;   // counts the document's changes
+    // Per block, the display lines above it, then the total; valid for the
+    // revision and layout it was built for.
+    mutable std::vector<qsizetype> m_displayLinesBefore;
+    mutable quint64 m_displayLineRevision = 0;
+    mutable LayoutKey m_displayLineLayout;
 };
 
 } // namespace quillmark

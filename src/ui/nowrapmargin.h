@@ -13,6 +13,10 @@ qint32 LongestLineLength(const EditorControl &editor);
 // character width plus 60.
 qint32 CharWidthTwips(const EditorControl &editor);
 
+// charWidth x longest, clamped to the signed 32-bit range instead of wrapping
+// around.
+qint32 marginWidthFor(qint32 charWidth, qint32 longest);
+
 // Sets the editor's right margin to CharWidthTwips x LongestLineLength and
 // returns that margin; a product beyond 32 bits is clamped.
 qint32 RefitNoWrapMargin(EditorControl &editor);

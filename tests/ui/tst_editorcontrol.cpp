@@ -114,6 +114,8 @@ private slots:
     void changedFiresOncePerChange();
     void diffLines_data();
     void diffLines();
+    void diffLinesOnLongTexts_data();
+    void diffLinesOnLongTexts();
     void diffLinesRandomEdits();
     void selectionIsClamped_data();
     void selectionIsClamped();
@@ -328,6 +330,9 @@ void TestEditorControl::diffLines_data()
         << QStringList{"## a", "## b", "body", "#", "#", "end"}
         << QStringList{"## A", "## B", "## C", "body", "#", "#", "end", ""}
         << QList<LineHunk>{{0, 2, 0, 3}, {6, 0, 7, 1}};
+    QTest::newRow("two insertions among repeated lines")
+        << QStringList{"a", "b", "a", "b"} << QStringList{"c", "a", "b", "a", "b", "c"}
+        << QList<LineHunk>{{0, 0, 0, 1}, {4, 0, 5, 1}};
     QTest::newRow("lines moved keep the longest ordered run")
         << QStringList{"a", "b", "c", "d", "e"} << QStringList{"a", "d", "b", "c", "e"}
         << QList<LineHunk>{{1, 0, 1, 1}, {3, 1, 4, 0}};
@@ -342,6 +347,55 @@ void TestEditorControl::diffLines()
     const QList<LineHunk> result = quillmark::diffLines(viewsOf(before), viewsOf(after));
     QCOMPARE(applied(before, after, result), after);
     QCOMPARE(result, hunks);
+}
+
+void TestEditorControl::diffLinesOnLongTexts_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("changedLines"); // old plus new lines in the hunks
+
+    // 500 markers renumbered among repeated body lines, a break at the end:
+    // too many changes for the exact alignment.
+    QStringList before;
+    QStringList after;
+    for (int step = 0; step < 500; ++step) {
+        before << QString("#--[ %1. FIND ]--").arg(7 * step + 3) << "#"
+               << "code"
+               << "#";
+        after << QString("#--[ %1. FIND ]--").arg(step + 1) << "#"
+              << "code"
+              << "#";
+    }
+    after << "";
+    QTest::newRow("renumbering") << before << after << 2 * 500 + 1;
+
+    // Every third line changed, a line inserted at a third and one removed at
+    // two thirds: the unchanged lines anchor the alignment.
+    before.clear();
+    after.clear();
+    for (int i = 0; i < 900; ++i) {
+        before << QString("line %1").arg(i);
+        if (i == 300)
+            after << "inserted";
+        if (i != 600)
+            after << (i % 3 == 1 ? QString("changed %1").arg(i) : before.last());
+    }
+    QTest::newRow("changes on both sides of a shift") << before << after << 2 * 300 + 2;
+}
+
+void TestEditorControl::diffLinesOnLongTexts()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(int, changedLines);
+
+    const QList<LineHunk> hunks = quillmark::diffLines(viewsOf(before), viewsOf(after));
+    QCOMPARE(applied(before, after, hunks), after);
+    qsizetype changed = 0;
+    for (const LineHunk &h : hunks)
+        changed += h.oldCount + h.newCount;
+    QCOMPARE(changed, changedLines);
 }
 
 // Applying the hunks always gives the new lines, the hunks are in order and
@@ -534,7 +588,7 @@ void TestEditorControl::longestDisplayLineFollowsEdits_data()
     QTest::newRow("a wider margin, then typing beyond the old one")
         << varied << EditSteps{margin(35), margin(80), insert(3, QString(60, u'v')), margin(35)};
     QTest::newRow("line separators")
-        << varied << EditSteps{insert(30, u"\u2028"_qs), insert(5, u"\u2028\u2028"_qs), undo, undo};
+        << varied << EditSteps{insert(45, u"\u2028"_qs), insert(5, u"\u2028\u2028"_qs), undo, undo};
     QTest::newRow("assignments, their undo and loads")
         << varied
         << EditSteps{assign(varied + "\r\n" + QString(50, u'h')),
