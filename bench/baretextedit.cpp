@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     const bool layout = args.contains(QStringLiteral("--layout"));
 
     QTextEdit edit;
+    edit.resize(465, 433); // the size of the main window's editor
     new quillmark::bench::FirstShowReporter(edit, [&] {
         QFile file(args.value(1));
         if (!file.open(QIODevice::ReadOnly))

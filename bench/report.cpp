@@ -45,6 +45,10 @@ QHash<QString, Result> readBenchmarks(const QString &path)
             results[name].error = run[u"error_message"].toString();
             continue;
         }
+        // Any failed round shows in the mean of the "failed" counter.
+        if (run[u"aggregate_name"].toString() == u"mean" && run[u"failed"].toDouble() > 0)
+            results[name].error =
+                run[u"label"].toString(QStringLiteral("a round failed its check"));
         if (run[u"aggregate_name"].toString() != u"median")
             continue;
         const QString unit = run[u"time_unit"].toString();
@@ -285,6 +289,9 @@ void addStartup(Table &table, const QString &path)
     table.add({QStringLiteral("start-up: minimal Qt window"), startRuns,
                formatTime(ms("minimal_start")), formatRatio(1), QStringLiteral("—"),
                QStringLiteral("—")});
+    table.add({QStringLiteral("start-up: minimal Qt window with one label"), startRuns,
+               formatTime(ms("label_start")), formatRatio(ms("label_start") / ms("minimal_start")),
+               QStringLiteral("—"), QStringLiteral("—")});
     table.check(QStringLiteral("start-up: Quillmark to first window"), startRuns,
                 formatTime(ms("app_start")), ms("app_start") / ms("minimal_start"),
                 QStringLiteral("≤ 1.5× minimal"), 1.5, std::nullopt);

@@ -102,13 +102,17 @@ int main(int argc, char *argv[])
 
     // One unrecorded run each first, so that every recorded run finds the
     // libraries and fonts in the page cache.
+    const QStringList withLabel{QStringLiteral("--label")};
     launch(appPath, {});
     launch(minimalPath, {});
+    launch(minimalPath, withLabel);
     Series appStart;
     Series minimalStart;
+    Series labelStart;
     for (int i = 0; i < runs; ++i) {
         appStart.add(launch(appPath, {}));
         minimalStart.add(launch(minimalPath, {}));
+        labelStart.add(launch(minimalPath, withLabel));
     }
 
     QTemporaryDir dir;
@@ -129,6 +133,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("document_chars"), double(readme.text.size())},
         {QStringLiteral("app_start"), appStart.json()},
         {QStringLiteral("minimal_start"), minimalStart.json()},
+        {QStringLiteral("label_start"), labelStart.json()},
         {QStringLiteral("app_open_16mb"), appOpen.json()},
         {QStringLiteral("bare_layout_16mb"), bareLaidOut.json()},
         {QStringLiteral("bare_lazy_16mb"), bareLazy.json()},

@@ -1,8 +1,8 @@
 // What the main window's operations cost at each document size, driven
 // through its real buttons on the offscreen platform, beside the toolkit's
 // floor: one setPlainText of the same text into a bare QTextEdit followed by
-// its full layout. Each iteration prepares the window untimed and times only
-// the operation, up to and including the repaint that follows it.
+// its full layout. Each round prepares the window untimed and times only the
+// operation, up to the end of the events (repaint) and the layout it causes.
 
 #include "benchprompts.h"
 #include "editorcontrol.h"
@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,15 +53,15 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Seconds the operation takes, with the events it queues.
-double timed(const std::function<void()> &operation)
+// Runs the queued events, then finishes the layout of the editor's document.
+// A QTextEdit lays out a large change lazily, from a timer, in the event
+// loop; finishing it here keeps one operation's layout out of the next one's
+// time.
+void finish(QTextEdit &editor)
 {
     settle();
-    QElapsedTimer timer;
-    timer.start();
-    operation();
+    editor.document()->documentLayout()->documentSize();
     settle();
-    return double(timer.nsecsElapsed()) * 1e-9;
 }
 
 // One main window per size, holding the generated readme opened from a file
@@ -73,19 +74,48 @@ struct Session
         savePath = dir.filePath(QStringLiteral("saved.txt"));
         if (!dir.isValid() || !WriteReadmeFile(openPath, readme.text))
             qFatal("cannot write %s", qPrintable(openPath));
-        window = std::make_unique<Form1>(prompts);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        window = newWindow(prompts);
+        open(*window);
+        finish(*window->readme());
+        // Each refit measures the display lines under the margin of the one
+        // before, so the margin grows over a few refits to the longest line.
+        // The benchmarks start from where it settles; Re-Number refits.
+        for (int i = 0; i < 16; ++i) {
+            const float margin = window->readme()->rightMargin();
+            click("Command2");
+            finish(*window->readme());
+            if (window->readme()->rightMargin() == margin)
+                break;
+        }
+    }
+
+    static std::unique_ptr<Form1> newWindow(Prompts &prompts)
+    {
+        auto form = std::make_unique<Form1>(prompts);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
             qFatal("the main window was never exposed");
-        open();
+        return form;
     }
     ~Session() { window.reset(); }
 
     void click(const char *button) { child<QPushButton>(window.get(), button)->click(); }
-    void open()
+    // Seconds the operation takes, up to the end of the events and the layout
+    // it causes.
+    double timed(const std::function<void()> &operation)
+    {
+        EditorControl &editor = *window->readme();
+        finish(editor);
+        QElapsedTimer timer;
+        timer.start();
+        operation();
+        finish(editor);
+        return double(timer.nsecsElapsed()) * 1e-9;
+    }
+    void open(Form1 &form)
     {
         prompts.openAnswers.enqueue(openPath);
-        click("Openbtn");
+        child<QPushButton>(&form, "Openbtn")->click();
     }
     QTreeWidget *tree() { return child<QTreeWidget>(window.get(), "TreeList"); }
 
@@ -98,6 +128,7 @@ struct Session
     std::unique_ptr<Form1> window;
     bool extraMarker = false;
     quint64 round = 0;
+    std::string failure;
 };
 
 std::unique_ptr<Session> g_session;
@@ -112,13 +143,22 @@ Session &session(qsizetype size)
     return *g_session;
 }
 
+// Seconds one round takes; a round that finds the window in a state it did
+// not expect says so in the session's failure.
 using Iteration = std::function<double(Session &)>;
 
+// The bare widget has the size of the main window's editor and is shown: a
+// QTextEdit that is not shown has no page size and lays nothing out.
 void toolkitFloor(benchmark::State &state, qsizetype size)
 {
-    const QString &text = session(size).readme.text;
+    Session &s = session(size);
+    const QString &text = s.readme.text;
     for (auto _ : state) {
         auto edit = std::make_unique<QTextEdit>();
+        edit->resize(s.window->readme()->size());
+        edit->show();
+        if (!QTest::qWaitForWindowExposed(edit.get()))
+            qFatal("the bare QTextEdit was never exposed");
         settle();
         QElapsedTimer timer;
         timer.start();
@@ -126,6 +166,7 @@ void toolkitFloor(benchmark::State &state, qsizetype size)
         benchmark::DoNotOptimize(edit->document()->documentLayout()->documentSize());
         state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
         edit.reset();
+        settle();
     }
     state.counters["chars"] = double(text.size());
 }
@@ -137,18 +178,36 @@ void windowOperation(benchmark::State &state, qsizetype size, const Iteration &i
         state.SetIterationTime(iteration(s));
     state.counters["chars"] = double(s.readme.text.size());
     if (!s.prompts.messages.isEmpty())
-        state.SkipWithError(
-            ("the window reported: " + s.prompts.messages.join(u"; ").toStdString()).c_str());
+        s.failure = "the window reported: " + s.prompts.messages.join(u"; ").toStdString();
+    // A failed round is counted rather than skipped: this Google Benchmark
+    // crashes on aggregating repetitions that were all skipped.
+    state.counters["failed"] = s.failure.empty() ? 0 : 1;
+    if (!s.failure.empty()) {
+        state.SetLabel(s.failure);
+        std::fprintf(stderr, "%s\n", s.failure.c_str());
+        s.failure.clear();
+        s.prompts.messages.clear();
+    }
 }
 
+// Open in a window that has just started, as a user's first Open is.
 double openFile(Session &s)
 {
-    return timed([&] { s.open(); });
+    std::unique_ptr<Form1> fresh = Session::newWindow(s.prompts);
+    settle();
+    QElapsedTimer timer;
+    timer.start();
+    s.open(*fresh);
+    finish(*fresh->readme());
+    const double seconds = double(timer.nsecsElapsed()) * 1e-9;
+    fresh.reset();
+    settle();
+    return seconds;
 }
 
 double refresh(Session &s)
 {
-    return timed([&] { s.click("Command3"); });
+    return s.timed([&] { s.click("Command3"); });
 }
 
 // Clicks a step far from the previous one, so that each click scrolls.
@@ -156,11 +215,16 @@ double stepListClick(Session &s)
 {
     QTreeWidget *tree = s.tree();
     const int count = tree->topLevelItemCount();
-    QTreeWidgetItem *item = tree->topLevelItem(int((s.round++ * 7919) % quint64(count)));
+    const int row = int((s.round++ * 7919) % quint64(count));
+    QTreeWidgetItem *item = tree->topLevelItem(row);
     tree->scrollToItem(item);
-    settle();
     const QPoint where = tree->visualItemRect(item).center();
-    return timed([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where); });
+    const double seconds =
+        s.timed([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where); });
+    EditorControl *editor = s.window->readme();
+    if (editor->selStart() != editor->lineStart(s.window->stepLines().value(row + 1)))
+        s.failure = "the click did not select the step's marker line";
+    return seconds;
 }
 
 // Insert of an "AFTER, ADD" step, the body typed (untimed), then Add. The
@@ -170,17 +234,22 @@ double insertAndAdd(Session &s)
 {
     auto *options = child<QComboBox>(s.window.get(), "Options");
     options->setCurrentIndex(options->findText(QStringLiteral("AFTER, ADD")));
-    double seconds = timed([&] { s.click("Command1"); });
+    const float margin = s.window->readme()->rightMargin();
+    const int steps = s.tree()->topLevelItemCount();
+    double seconds = s.timed([&] { s.click("Command1"); });
     s.window->newField()->setText(SampleStepBody(s.readme.longestLine, ++s.round));
-    seconds += timed([&] { s.click("AddButton"); });
+    seconds += s.timed([&] { s.click("AddButton"); });
+    if (s.tree()->topLevelItemCount() != steps + 1)
+        s.failure = "Add did not add one step to the list";
+    else if (s.window->readme()->rightMargin() != margin)
+        s.failure = "the new step changed the no-wrap margin";
     return seconds;
 }
 
 double cancel(Session &s)
 {
-    settle();
     s.click("Command1");
-    return timed([&] { s.click("CancelButton"); });
+    return s.timed([&] { s.click("CancelButton"); });
 }
 
 // Puts in, or takes out, one marker line just above the first step, so that
@@ -202,12 +271,12 @@ void toggleExtraMarker(Session &s)
 double renumber(Session &s)
 {
     toggleExtraMarker(s);
-    return timed([&] { s.click("Command2"); });
+    return s.timed([&] { s.click("Command2"); });
 }
 
 double save(Session &s)
 {
-    return timed([&] {
+    return s.timed([&] {
         s.prompts.saveAnswers.enqueue(s.savePath);
         s.click("Savebtn");
     });
@@ -219,8 +288,7 @@ double createHeadersAndGenerate(Session &s)
 {
     if (Form2 *dialog = s.window->headerDialog())
         dialog->close();
-    settle();
-    return timed([&] {
+    return s.timed([&] {
         s.click("Open_Header");
         child<QPushButton>(s.window->headerDialog(), "Command1")->click();
     });
@@ -241,7 +309,12 @@ void registerAll()
     // Full layouts take seconds at 16 MB: fewer rounds there.
     const std::pair<qsizetype, int> sizes[] = {{k64K, 15}, {k1M, 9}, {k16M, 3}};
     for (const auto &[size, rounds] : sizes) {
-        const std::string suffix = "/" + SizeLabel(size).remove(u' ').toStdString();
+        const QString sizeName = SizeLabel(size).remove(u' ');
+        auto name = [&](const char *operation) {
+            return QStringLiteral("window/%1/%2")
+                .arg(QLatin1String(operation), sizeName)
+                .toStdString();
+        };
         auto configure = [rounds = rounds](benchmark::internal::Benchmark *b) {
             b->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
@@ -250,16 +323,25 @@ void registerAll()
                 ->ReportAggregatesOnly(true);
         };
         configure(benchmark::RegisterBenchmark(
-            ("window/ToolkitFloor" + suffix).c_str(),
+            name("ToolkitFloor").c_str(),
             [size = size](benchmark::State &state) { toolkitFloor(state, size); }));
-        for (const auto &[name, iteration] : operations) {
+        for (const auto &[operation, iteration] : operations) {
             configure(benchmark::RegisterBenchmark(
-                ("window/" + std::string(name) + suffix).c_str(),
+                name(operation).c_str(),
                 [size = size, iteration = iteration](benchmark::State &state) {
                     windowOperation(state, size, iteration);
                 }));
         }
     }
+}
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+// The offscreen platform says so each time the header dialog is raised.
+void dropRaiseNotice(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message != u"This plugin does not support raise()" && g_defaultHandler)
+        g_defaultHandler(type, context, message);
 }
 
 } // namespace
@@ -270,6 +352,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
+    g_defaultHandler = qInstallMessageHandler(dropRaiseNotice);
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
