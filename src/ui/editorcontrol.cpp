@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -35,17 +36,37 @@ bool isBlockSeparator(QChar c)
     return c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
+// Whether the document has frames (tables and the like), whose marks are
+// block separators of their own; a plain document has none.
+bool hasFrames(const QTextDocument *document)
+{
+    return !document->rootFrame()->childFrames().isEmpty();
+}
+
+// Calls f with the position of every block separator in the widget's raw text.
+template <typename F> void forEachBlockSeparator(QStringView raw, bool frames, F f)
+{
+    if (!frames) {
+        for (qsizetype i = raw.indexOf(QChar::ParagraphSeparator); i >= 0;
+             i = raw.indexOf(QChar::ParagraphSeparator, i + 1))
+            f(i);
+        return;
+    }
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (isBlockSeparator(raw[i]))
+            f(i);
+    }
+}
+
 // The widget's blocks as lines, cut from its raw text.
-QList<QStringView> blockLines(QStringView raw)
+QList<QStringView> blockLines(QStringView raw, bool frames)
 {
     QList<QStringView> lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (isBlockSeparator(raw[i])) {
-            lines.append(raw.mid(start, i - start));
-            start = i + 1;
-        }
-    }
+    forEachBlockSeparator(raw, frames, [&](qsizetype i) {
+        lines.append(raw.mid(start, i - start));
+        start = i + 1;
+    });
     lines.append(raw.mid(start));
     return lines;
 }
@@ -58,8 +79,10 @@ QList<QStringView> widgetLines(QStringView text)
     QList<QStringView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n' && !isBlockSeparator(c))
+        const char16_t c = text[i].unicode();
+        if (c > u'\r' && c < 0x2029) // no line break in this range
+            continue;
+        if (c != u'\r' && c != u'\n' && !isBlockSeparator(QChar(c)))
             continue;
         lines.append(text.mid(start, i - start));
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
@@ -116,26 +139,35 @@ QString EditorControl::text() const
     // toPlainText() would turn no-break spaces and line separators into other
     // characters; the raw text keeps every character of the blocks.
     const QString raw = document()->toRawText();
-    const qsizetype breaks = std::count_if(raw.cbegin(), raw.cend(), isBlockSeparator);
+    const bool frames = hasFrames(document());
+    qsizetype breaks = document()->blockCount() - 1;
+    if (frames) {
+        breaks = 0;
+        forEachBlockSeparator(raw, frames, [&](qsizetype) { ++breaks; });
+    }
     if (breaks == 0)
         return raw;
     QString text(raw.size() + breaks, Qt::Uninitialized);
     QChar *out = text.data();
-    for (const QChar c : raw) {
-        if (isBlockSeparator(c)) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        } else {
-            *out++ = c;
-        }
-    }
+    qsizetype start = 0;
+    const auto copyUpTo = [&](qsizetype end) {
+        std::copy(raw.constData() + start, raw.constData() + end, out);
+        out += end - start;
+    };
+    forEachBlockSeparator(raw, frames, [&](qsizetype i) {
+        copyUpTo(i);
+        *out++ = u'\r';
+        *out++ = u'\n';
+        start = i + 1;
+    });
+    copyUpTo(raw.size());
     return text;
 }
 
 void EditorControl::setText(const QString &text, bool joinPrevious)
 {
     const QString raw = document()->toRawText();
-    const QList<QStringView> oldLines = blockLines(raw);
+    const QList<QStringView> oldLines = blockLines(raw, hasFrames(document()));
     const QList<QStringView> newLines = widgetLines(text);
     const QList<LineHunk> hunks = diffLines(oldLines, newLines);
     if (!hunks.isEmpty()) {
@@ -334,17 +366,15 @@ void EditorControl::scrollLineToTop(qsizetype line)
 {
     if (line < 0 || line >= document()->blockCount())
         return;
+    // The bar's range follows the layout from the event loop and is an
+    // estimate while the layout is unfinished: finish the layout and give the
+    // bar the range it is about to get, so that the end of the text stops it.
     QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const QTextBlock block = document()->findBlockByNumber(int(line));
-    const int top = line == 0 ? 0 : qRound(layout->blockBoundingRect(block).top());
+    const int height = layout->documentSize().toSize().height();
     QScrollBar *bar = verticalScrollBar();
-    if (top > bar->maximum()) {
-        // The bar's range follows the layout from the event loop: finish the
-        // layout and give the bar the range it is about to get.
-        const int height = layout->documentSize().toSize().height();
-        bar->setRange(0, std::max(0, height - viewport()->height()));
-    }
-    bar->setValue(top);
+    bar->setRange(0, std::max(0, height - viewport()->height()));
+    const QTextBlock block = document()->findBlockByNumber(int(line));
+    bar->setValue(line == 0 ? 0 : qRound(layout->blockBoundingRect(block).top()));
 }
 
 void EditorControl::ensureDisplayLineIndex() const
@@ -414,9 +444,13 @@ qsizetype EditorControl::longestDisplayLineLength() const
     return m_tracker->longest();
 }
 
+// The editor's own font would give about 1.5 times its characters' width:
+// a margin fitted to a one-character piece of a wrapped word then holds one
+// character, and the word stays wrapped a character per line for good.
 int EditorControl::maxCharWidthTwips() const
 {
-    return QFontMetrics(font()).maxWidth() * kTwipsPerPixel;
+    return QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).maxWidth() *
+           kTwipsPerPixel;
 }
 
 bool EditorControl::canInsertFromMimeData(const QMimeData *source) const

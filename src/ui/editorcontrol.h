@@ -60,7 +60,10 @@ public:
     // document's changes instead of re-walking every line.
     qsizetype longestDisplayLineLength() const;
 
-    // Maximum character width of the editor's font in twips.
+    // Maximum character width in twips of the system's default window font,
+    // not of the editor's text font: wider than any character the editor
+    // shows, so that a margin fitted to wrapped pieces of a line lets the
+    // pieces join again at the next refit.
     int maxCharWidthTwips() const;
 
 signals:

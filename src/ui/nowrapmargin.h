@@ -9,8 +9,8 @@ class EditorControl;
 // Length in characters of the editor's longest display line.
 qint32 LongestLineLength(const EditorControl &editor);
 
-// Character width in twips the margin rule uses: the font's maximum
-// character width plus 60.
+// Character width in twips the margin rule uses: the maximum character width
+// of the system's default window font plus 60.
 qint32 CharWidthTwips(const EditorControl &editor);
 
 // charWidth x longest, clamped to the signed 32-bit range instead of wrapping

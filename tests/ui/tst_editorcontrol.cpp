@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QRandomGenerator>
@@ -127,6 +128,8 @@ private slots:
     void scrollLineToTop();
     void scrollLineToTopBeforeLayoutFinished();
     void refitNoWrapMargin();
+    void refitsNeverLeaveLinesWrapped_data();
+    void refitsNeverLeaveLinesWrapped();
     void marginWidthIsClamped_data();
     void marginWidthIsClamped();
     void pastesPlainTextOnly();
@@ -649,16 +652,19 @@ void TestEditorControl::scrollLineToTop()
     editor->setRightMargin(marginForChars(*editor, 30));
     editor->scrollLineToTop(150); // from somewhere else
     editor->scrollLineToTop(line);
-    QCoreApplication::processEvents();
 
+    // Right away, and once the event loop has adjusted the scroll bars.
     QScrollBar *bar = editor->verticalScrollBar();
-    if (expectedTop >= 0) {
-        QCOMPARE(topVisibleLine(*editor), expectedTop);
-    } else {
-        QCOMPARE(bar->value(), bar->maximum());
-        QVERIFY(topVisibleLine(*editor) < line);
-        const int bottom = editor->viewport()->height() - 2;
-        QCOMPARE(editor->cursorForPosition(QPoint(2, bottom)).blockNumber(), 299);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (expectedTop >= 0) {
+            QCOMPARE(topVisibleLine(*editor), expectedTop);
+        } else {
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(topVisibleLine(*editor) < line);
+            const int bottom = editor->viewport()->height() - 2;
+            QCOMPARE(editor->cursorForPosition(QPoint(2, bottom)).blockNumber(), 299);
+        }
+        QCoreApplication::processEvents();
     }
 
     const int before = bar->value();
@@ -691,12 +697,49 @@ void TestEditorControl::refitNoWrapMargin()
     editor->loadText("short\r\n" + longest + "\r\n" + QString(30, u'm'));
     editor->setRightMargin(marginForChars(*editor, 400));
     const qint32 charWidth = CharWidthTwips(*editor);
-    QCOMPARE(charWidth, QFontMetrics(editor->font()).maxWidth() * 15 + 60);
+    QCOMPARE(charWidth,
+             QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).maxWidth() * 15 +
+                 60);
     QCOMPARE(LongestLineLength(*editor), 57);
     const qint32 margin = RefitNoWrapMargin(*editor);
     QCOMPARE(margin, charWidth * 57);
     QCOMPARE(editor->rightMargin(), float(margin));
     QCOMPARE(editor->displayLineCount(), editor->lineCount()); // nothing wraps
+}
+
+// An entry box refits its margin on every change of its text: what is typed
+// never stays wrapped, and neither does a line that wrapped at the widget's
+// width, after a refit or two.
+void TestEditorControl::refitsNeverLeaveLinesWrapped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("loaded");
+
+    QTest::newRow("one word typed") << "include/functions.php"
+                                    << "";
+    QTest::newRow("words typed") << "if ($a == 1) { echo 'hi'; }"
+                                 << "";
+    QTest::newRow("a long word loaded") << ""
+                                        << "short\r\n" + QString(400, u'w');
+    QTest::newRow("two long words loaded")
+        << "" << QString(150, u'a') + " " + QString(150, u'b') + "\r\nend";
+}
+
+void TestEditorControl::refitsNeverLeaveLinesWrapped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, loaded);
+
+    auto editor = shownEditor(QSize(465, 89));
+    editor->loadText(loaded);
+    QVERIFY(editor->displayLineCount() > editor->lineCount() || loaded.isEmpty());
+    connect(editor.get(), &EditorControl::changed, editor.get(),
+            [&] { RefitNoWrapMargin(*editor); });
+    editor->setFocus();
+    QTest::keyClicks(editor.get(), typed);
+    for (int refit = 0; refit < 2; ++refit)
+        RefitNoWrapMargin(*editor);
+    QCOMPARE(editor->displayLineCount(), editor->lineCount());
 }
 
 void TestEditorControl::marginWidthIsClamped_data()
