@@ -121,6 +121,9 @@ EditorControl::EditorControl(QWidget *parent) : QTextEdit(parent)
     // Gives the document a page size now, so that it lays out (and can be
     // measured) before the editor is first shown.
     setLineWrapColumnOrWidth(0);
+    // Until a margin is first assigned, lines do not wrap at all, so that the
+    // first no-wrap refit measures whole lines.
+    setLineWrapMode(NoWrap);
     m_tracker = new LongestLineTracker(document());
     connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_revision; });
     connect(this, &QTextEdit::textChanged, this, [this] {
@@ -323,8 +326,9 @@ void EditorControl::setRightMargin(float twips)
 {
     if (!(twips > 0)) // also NaN
         twips = 0;
-    if (twips == m_rightMargin)
+    if (m_marginAssigned && twips == m_rightMargin)
         return;
+    m_marginAssigned = true;
     m_rightMargin = twips;
     applyWrapWidth();
 }

@@ -82,6 +82,7 @@ private:
     void ensureDisplayLineIndex() const;
 
     float m_rightMargin = 0;
+    bool m_marginAssigned = false; // no wrapping at all until the first assignment
     LongestLineTracker *m_tracker = nullptr;
     bool m_assigning = false; // inside setText or loadText: changed() comes once, at the end
     quint64 m_revision = 1;   // counts the document's changes

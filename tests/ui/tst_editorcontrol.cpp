@@ -488,6 +488,8 @@ void TestEditorControl::rightMarginWrapsAtTheMargin()
     const int chars = 60; // wider than the widget
     editor->loadText(QString(chars, u'x') + "\r\n" + QString(chars + 1, u'y') + "\r\n" +
                      QString(3 * chars, u'z'));
+    // Before any margin is assigned nothing wraps, so a first refit sees whole lines.
+    QCOMPARE(editor->displayLineCount(), 3);
     editor->setRightMargin(marginForChars(*editor, chars));
     QCOMPARE(editor->rightMargin(), marginForChars(*editor, chars));
 
@@ -731,6 +733,7 @@ void TestEditorControl::refitsNeverLeaveLinesWrapped()
     QFETCH(QString, loaded);
 
     auto editor = shownEditor(QSize(465, 89));
+    editor->setRightMargin(0); // wrap at the widget's width
     editor->loadText(loaded);
     QVERIFY(editor->displayLineCount() > editor->lineCount() || loaded.isEmpty());
     connect(editor.get(), &EditorControl::changed, editor.get(),

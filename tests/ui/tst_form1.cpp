@@ -276,6 +276,7 @@ private slots:
         m_window->readme()->setText(text);
         click("Command3");
         // Margin 0 wraps at the widget's width: the long lines above wrap.
+        m_window->readme()->setRightMargin(0);
         QVERIFY(m_window->readme()->displayLineCount() > 3);
         clickNode(0);
         QCOMPARE(m_window->readme()->selStart(), m_window->readme()->lineStart(2));
