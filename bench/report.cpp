@@ -35,11 +35,20 @@ QHash<QString, Result> readBenchmarks(const QString &path)
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return results;
-    const QJsonArray runs = QJsonDocument::fromJson(file.readAll())[u"benchmarks"].toArray();
+    // Google Benchmark writes NaN (the variation of an all-zero counter),
+    // which is no JSON.
+    static const QRegularExpression notANumber(QStringLiteral("(?<=: )-?(NaN|nan|inf|Infinity)"));
+    const QString json =
+        QString::fromUtf8(file.readAll()).replace(notANumber, QStringLiteral("null"));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(error.errorString()));
+    const QJsonArray runs = document[u"benchmarks"].toArray();
     for (const QJsonValue &value : runs) {
         const QJsonObject run = value.toObject();
         static const QRegularExpression suffixes(
-            QStringLiteral("/repeats:\\d+|/real_time|/manual_time"));
+            QStringLiteral("/iterations:\\d+|/repeats:\\d+|/real_time|/manual_time"));
         const QString name = run[u"run_name"].toString(run[u"name"].toString()).remove(suffixes);
         if (run[u"error_occurred"].toBool()) {
             results[name].error = run[u"error_message"].toString();
@@ -236,7 +245,8 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
         double atMost;
     };
     const Operation operations[] = {
-        {"InsertAdd", "Insert + Add of one step", 0.10},
+        {"InsertAddAfterOpen", "Insert + Add, first step after Open", 0.10},
+        {"InsertAdd", "Insert + Add, margin settled", 0.10},
         {"Cancel", "Cancel", 0.10},
         {"StepListClick", "step-list click", 0.10},
         {"ReNumber", "Re-Number", 3.0},

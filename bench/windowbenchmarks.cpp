@@ -64,6 +64,19 @@ void finish(QTextEdit &editor)
     settle();
 }
 
+// Seconds the operation in the window takes, up to the end of the events and
+// the layout it causes.
+double timedIn(Form1 &form, const std::function<void()> &operation)
+{
+    EditorControl &editor = *form.readme();
+    finish(editor);
+    QElapsedTimer timer;
+    timer.start();
+    operation();
+    finish(editor);
+    return double(timer.nsecsElapsed()) * 1e-9;
+}
+
 // One main window per size, holding the generated readme opened from a file
 // as a user would; the benchmarks of a size share it, in registration order.
 struct Session
@@ -100,18 +113,7 @@ struct Session
     ~Session() { window.reset(); }
 
     void click(const char *button) { child<QPushButton>(window.get(), button)->click(); }
-    // Seconds the operation takes, up to the end of the events and the layout
-    // it causes.
-    double timed(const std::function<void()> &operation)
-    {
-        EditorControl &editor = *window->readme();
-        finish(editor);
-        QElapsedTimer timer;
-        timer.start();
-        operation();
-        finish(editor);
-        return double(timer.nsecsElapsed()) * 1e-9;
-    }
+    double timed(const std::function<void()> &operation) { return timedIn(*window, operation); }
     void open(Form1 &form)
     {
         prompts.openAnswers.enqueue(openPath);
@@ -227,22 +229,43 @@ double stepListClick(Session &s)
     return seconds;
 }
 
-// Insert of an "AFTER, ADD" step, the body typed (untimed), then Add. The
-// body's lines are no longer than the document's longest, so the no-wrap
-// margin stays as it is.
+// Insert of an "AFTER, ADD" step in the window, the body typed (untimed),
+// then Add. The body's lines are no longer than the document's longest.
+double insertAndAddIn(Form1 &form, Session &s)
+{
+    auto *options = child<QComboBox>(&form, "Options");
+    options->setCurrentIndex(options->findText(QStringLiteral("AFTER, ADD")));
+    auto *tree = child<QTreeWidget>(&form, "TreeList");
+    const int steps = tree->topLevelItemCount();
+    double seconds = timedIn(form, [&] { child<QPushButton>(&form, "Command1")->click(); });
+    form.newField()->setText(SampleStepBody(s.readme.longestLine, ++s.round));
+    seconds += timedIn(form, [&] { child<QPushButton>(&form, "AddButton")->click(); });
+    if (tree->topLevelItemCount() != steps + 1)
+        s.failure = "Add did not add one step to the list";
+    return seconds;
+}
+
+// In the shared window, whose no-wrap margin has settled: the new step
+// leaves the margin as it is.
 double insertAndAdd(Session &s)
 {
-    auto *options = child<QComboBox>(s.window.get(), "Options");
-    options->setCurrentIndex(options->findText(QStringLiteral("AFTER, ADD")));
     const float margin = s.window->readme()->rightMargin();
-    const int steps = s.tree()->topLevelItemCount();
-    double seconds = s.timed([&] { s.click("Command1"); });
-    s.window->newField()->setText(SampleStepBody(s.readme.longestLine, ++s.round));
-    seconds += s.timed([&] { s.click("AddButton"); });
-    if (s.tree()->topLevelItemCount() != steps + 1)
-        s.failure = "Add did not add one step to the list";
-    else if (s.window->readme()->rightMargin() != margin)
+    const double seconds = insertAndAddIn(*s.window, s);
+    if (s.failure.empty() && s.window->readme()->rightMargin() != margin)
         s.failure = "the new step changed the no-wrap margin";
+    return seconds;
+}
+
+// The first step a user adds right after opening the file in a window that
+// has just started.
+double insertAndAddAfterOpen(Session &s)
+{
+    std::unique_ptr<Form1> fresh = Session::newWindow(s.prompts);
+    s.open(*fresh);
+    finish(*fresh->readme());
+    const double seconds = insertAndAddIn(*fresh, s);
+    fresh.reset();
+    settle();
     return seconds;
 }
 
@@ -298,6 +321,7 @@ void registerAll()
 {
     const std::pair<const char *, Iteration> operations[] = {
         {"Open", openFile},
+        {"InsertAddAfterOpen", insertAndAddAfterOpen},
         {"Refresh", refresh},
         {"StepListClick", stepListClick},
         {"InsertAdd", insertAndAdd},

@@ -2,8 +2,9 @@
 # Builds the release preset, runs every benchmark (core operations, main
 # window, start-up and peak memory), prints one table of each figure against
 # its target and writes it with the machine's description to
-# docs/benchmarks.md. Takes about half an hour; needs about 2 GB of memory.
+# docs/benchmarks.md. Takes about a quarter of an hour and 2 GB of memory.
 #   bash scripts/bench.sh [core] [window] [startup]   (default: all three)
+# A part left out keeps its results from the previous run in the table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,20 +21,30 @@ results=$bin/results
 mkdir -p "$results"
 export QT_QPA_PLATFORM=offscreen
 
-# Each part writes its JSON; the console output goes to a log beside it.
+# Runs one part, its console output into a log beside its JSON; shows the
+# log's end when the part fails.
+run() {
+    local name=$1
+    shift
+    if ! "$@" >"$results/$name.log" 2>&1; then
+        tail -n 20 "$results/$name.log"
+        echo "bench.sh: the $name benchmarks failed; see $results/$name.log" >&2
+        exit 1
+    fi
+}
 if wants core; then
-    echo "== core operations (64 KB to 128 MB)"
-    "$bin/quillmark-bench-core" --benchmark_out="$results/core.json" \
-        --benchmark_out_format=json >"$results/core.log"
+    echo "== core operations, 64 KB to 128 MB (about 2 minutes)"
+    run core "$bin/quillmark-bench-core" --benchmark_out="$results/core.json" \
+        --benchmark_out_format=json
 fi
 if wants window; then
-    echo "== main window (64 KB to 16 MB)"
-    "$bin/quillmark-bench-window" --benchmark_out="$results/window.json" \
-        --benchmark_out_format=json >"$results/window.log"
+    echo "== main window, 64 KB to 16 MB (about 10 minutes)"
+    run window "$bin/quillmark-bench-window" --benchmark_out="$results/window.json" \
+        --benchmark_out_format=json
 fi
 if wants startup; then
-    echo "== start-up and peak memory"
-    "$bin/quillmark-bench-startup" --app "$bin/quillmark-bench-startup-app" \
+    echo "== start-up and peak memory (about 3 minutes)"
+    run startup "$bin/quillmark-bench-startup" --app "$bin/quillmark-bench-startup-app" \
         --minimal "$bin/quillmark-bench-minimal-window" \
         --bare "$bin/quillmark-bench-bare-textedit" --out "$results/startup.json"
 fi
