@@ -8,7 +8,7 @@
 # Exits non-zero when any part failed; the report is written all the same and
 # says what failed.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 seconds=600
 while (($#)); do
@@ -91,7 +91,8 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || dpkg-query -W -f='${Version}
     echo "commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- src tests fuzz || echo ' with local changes in src, tests or fuzz')."
     if ((${#failed[@]})); then
         echo
-        echo "**Failed: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g').**"
+        list=$(printf '%s, ' "${failed[@]}")
+        echo "**Failed: ${list%, }.**"
     fi
     echo
     echo "## Machine"
