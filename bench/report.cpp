@@ -339,6 +339,20 @@ QString firstMatch(const QString &path, const QString &key)
     return {};
 }
 
+#ifdef __clang__
+constexpr const char *kCompiler = "clang " __clang_version__;
+#else
+constexpr const char *kCompiler = "g++ " __VERSION__;
+#endif
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
+}
+
 QString machine()
 {
     const QString cpu = firstMatch(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
@@ -351,37 +365,51 @@ QString machine()
     return QStringLiteral("| | |\n| --- | --- |\n"
                           "| CPU | %1 |\n| logical cores | %2 |\n| memory | %3 GB |\n"
                           "| OS | %4, kernel %5 |\n| Qt | %6 |\n| compiler | %7 |\n"
-                          "| date | %8 |\n")
+                          "| date | %8 |\n| load average (1, 5, 15 min) | %9 |\n")
         .arg(cpu.isEmpty() ? QSysInfo::currentCpuArchitecture() : cpu)
         .arg(QThread::idealThreadCount())
         .arg(memKb / 1024 / 1024, 0, 'f', 1)
         .arg(os, QSysInfo::kernelVersion(), QString::fromLatin1(qVersion()),
-             QStringLiteral("g++/clang " __VERSION__),
-             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")));
+             QString::fromLatin1(kCompiler),
+             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")),
+             loadAverage());
 }
 
 const char *const kMethod = R"(## How it is measured
 
 - Texts come from the seeded readme generator in `bench/readmegenerator.cpp`: a
-  generated header block, then steps of all nine types with PHP and HTML bodies.
-  Sizes are in characters; the files are one byte a character.
+  generated header block, then steps of all nine types with PHP and HTML bodies
+  (about 33 characters a line on average, the longest 171). Sizes are in
+  characters; the files are one byte a character.
 - Core: Google Benchmark, median of 3 repetitions. The floor is one pass of
   `QStringView::indexOf(u"\r\n")` over the same text, in the same run. A core
   operation is linear when its characters per second at 128 MB are at least 80%
-  of those at 1 MB.
+  of those at 1 MB. At 1 MB a result string (2 MB) comes back from malloc's free
+  memory and stays in the caches; from 16 MB on (32 MB and more, beyond glibc's
+  largest mmap threshold) every result string is fresh memory that the kernel
+  page-faults in on first touch, and the text no longer fits any cache. The
+  "128 MB vs 16 MB" rows compare two sizes on the same side of both limits.
 - Window: the real main window on the offscreen platform, driven through its
   buttons, step list and header dialog; each round prepares the window untimed
-  and times the operation up to and including the events it queues (layout,
-  repaint). Median of 15 rounds at 64 KB, 9 at 1 MB, 3 at 16 MB. The toolkit
-  floor is one `setPlainText` of the same text into a fresh bare `QTextEdit`
-  followed by `documentLayout()->documentSize()`. Targets apply at 16 MB; the
+  and times the operation up to the end of the events it queues (repaint) and of
+  the layout it causes (a QTextEdit lays a large change out lazily, from a
+  timer). Median of 15 rounds at 64 KB, 9 at 1 MB, 3 at 16 MB. Open, and the
+  first step added after it, run in a window that has just started; the other
+  operations share one window whose no-wrap margin has settled. The toolkit
+  floor is one `setPlainText` of the same text into a fresh, shown, bare
+  `QTextEdit` of the editor's size followed by `documentLayout()->documentSize()`
+  (a QTextEdit that is not shown lays nothing out). Targets apply at 16 MB; the
   smaller sizes show how each cost grows.
 - Start-up: whole processes, launched alternately; the time runs from the launch
   to the end of the first paint of the first window, and peak memory is the
-  process's VmHWM then. The minimal program shows one empty `QWidget`.
+  process's VmHWM then. The minimal program shows one empty `QWidget`; the row
+  with one label shows what the font set-up that any window with text needs
+  adds to it.
 - Peak memory with a document: the program opens the 16 MB file through its
-  Open button; the bare program reads the same file into a `QTextEdit` (with and
-  without forcing the full layout that the editor's margin rule needs).
+  Open button; the bare program reads the same file into a `QTextEdit` of the
+  editor's size, with and without forcing the full layout that the editor's
+  margin rule needs.
+- The machine may be shared: the load average above says how busy it was.
 )";
 
 } // namespace
