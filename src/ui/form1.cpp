@@ -298,7 +298,10 @@ void Form1::saveClicked()
         return;
     const QString text = m_readme->text();
     TextEncoding encoding = m_encoding;
-    if (const qsizetype count = CountUnencodable(text, encoding); count > 0) {
+    // Only Windows-1252 lacks characters a user can type; in UTF-8 the one
+    // thing that cannot be written is a lone surrogate, which becomes "?".
+    if (const qsizetype count = CountUnencodable(text, encoding);
+        encoding == TextEncoding::Windows1252 && count > 0) {
         switch (m_prompts.askUnencodable(this, count)) {
         case Prompts::UnencodableAnswer::SaveAsUtf8:
             encoding = TextEncoding::Utf8;
