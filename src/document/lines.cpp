@@ -36,7 +36,8 @@ QStringList SplitLines(QStringView text)
     QStringList lines;
     if (text.isEmpty())
         return lines;
-    lines.reserve(text.count(kLineBreak) + 1);
+    // No exact reserve: counting the separators first would cost a whole
+    // extra pass, and the list's geometric growth is linear anyway.
     for (LineReader reader(text); reader.next();)
         lines.append(reader.line().toString());
     return lines;
