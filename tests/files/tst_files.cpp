@@ -466,6 +466,28 @@ private slots:
         QCOMPARE(Entries(m_dir->path()), (QStringList{"other.txt", "r.txt"}));
     }
 
+    // In a folder where no file can be created, the save fails even over a
+    // writable file (it would otherwise be rewritten in place, not atomically)
+    // and the old file stays whole.
+    void saveIntoReadOnlyFolder()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir("locked"));
+        const QString file = path("locked/r.txt");
+        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
+        QVERIFY(QFile::setPermissions(path("locked"),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const int result = AsOrdinaryUser(
+            [&] { return SaveReadme(file, "new", TextEncoding::Windows1252).ok ? 1 : 0; });
+        QFile::setPermissions(path("locked"), QFileDevice::Permissions(0x7777));
+        if (result == kCannotDropRoot)
+            QSKIP("Cannot give up root to test permissions.");
+        QCOMPARE(result, 0);
+        QCOMPARE(ReadAll(file), Bytes("old"));
+        QCOMPARE(Entries(path("locked")), QStringList{"r.txt"});
+    }
+
     void saveThroughSymbolicLink()
     {
         QVERIFY(WriteAll(path("target.txt"), "old"));
