@@ -281,6 +281,11 @@ void EditorControl::applyHunks(const QList<LineHunk> &hunks, const QList<QString
 
 void EditorControl::loadText(const QString &text)
 {
+    // A fresh load starts unwrapped, as a new editor does: the refit that
+    // follows an Open then measures whole lines without laying anything out,
+    // and the file is laid out once, at its own margin, not first at the old one.
+    m_marginAssigned = false;
+    setLineWrapMode(NoWrap);
     {
         const QScopedValueRollback assigning(m_assigning, true);
         setPlainText(text);
@@ -445,7 +450,21 @@ qsizetype EditorControl::displayLineLength(qsizetype offset) const
 
 qsizetype EditorControl::longestDisplayLineLength() const
 {
-    return m_tracker->longest();
+    if (lineWrapMode() != NoWrap)
+        return m_tracker->longest();
+    // Unwrapped, the display lines are the pieces between line and paragraph
+    // separators: measured from the text, with no layout.
+    const QString raw = document()->toRawText();
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= raw.size(); ++i) {
+        if (i == raw.size() || raw[i] == QChar::ParagraphSeparator ||
+            raw[i] == QChar::LineSeparator) {
+            longest = std::max(longest, i - start);
+            start = i + 1;
+        }
+    }
+    return longest;
 }
 
 // The editor's own font would give about 1.5 times its characters' width:

@@ -503,6 +503,11 @@ void TestEditorControl::rightMarginWrapsAtTheMargin()
     editor->setRightMargin(0); // the widget's width: far fewer characters per line
     QVERIFY(editor->displayLineLength(0) < chars / 2);
     QVERIFY(editor->displayLineCount() > 6);
+
+    // A fresh load is measured in whole lines again, whatever the old margin.
+    editor->loadText(editor->text());
+    QCOMPARE(editor->displayLineCount(), 3);
+    QCOMPARE(LongestLineLength(*editor), 3 * chars);
 }
 
 void TestEditorControl::displayLineMeasurements()
@@ -733,8 +738,8 @@ void TestEditorControl::refitsNeverLeaveLinesWrapped()
     QFETCH(QString, loaded);
 
     auto editor = shownEditor(QSize(465, 89));
-    editor->setRightMargin(0); // wrap at the widget's width
     editor->loadText(loaded);
+    editor->setRightMargin(0); // wrap at the widget's width
     QVERIFY(editor->displayLineCount() > editor->lineCount() || loaded.isEmpty());
     connect(editor.get(), &EditorControl::changed, editor.get(),
             [&] { RefitNoWrapMargin(*editor); });
