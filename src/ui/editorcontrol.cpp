@@ -456,13 +456,9 @@ qsizetype EditorControl::longestDisplayLineLength() const
     // separators: measured from the text, with no layout.
     const QString raw = document()->toRawText();
     qsizetype longest = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= raw.size(); ++i) {
-        if (i == raw.size() || raw[i] == QChar::ParagraphSeparator ||
-            raw[i] == QChar::LineSeparator) {
-            longest = std::max(longest, i - start);
-            start = i + 1;
-        }
+    for (const QStringView line : blockLines(raw, hasFrames(document()))) {
+        for (const QStringView piece : line.tokenize(QChar(QChar::LineSeparator)))
+            longest = std::max(longest, piece.size());
     }
     return longest;
 }
