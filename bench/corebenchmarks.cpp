@@ -2,13 +2,13 @@
 // pass of QStringView::indexOf for CR LF over the same text, the least any
 // line-based operation has to do.
 
-#include "composition.h"
-#include "headerblock.h"
-#include "headerreadback.h"
-#include "lines.h"
+#include "document/composition.h"
+#include "document/headerblock.h"
+#include "document/headerreadback.h"
+#include "document/lines.h"
+#include "document/renumber.h"
+#include "document/stepindex.h"
 #include "readmegenerator.h"
-#include "renumber.h"
-#include "stepindex.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #include "readmegenerator.h"
 
-#include "composition.h"
-#include "headerblock.h"
-#include "lines.h"
-#include "stepmarker.h"
+#include "document/composition.h"
+#include "document/headerblock.h"
+#include "document/lines.h"
+#include "document/stepmarker.h"
 
 #include <QFile>
 #include <QStringList>

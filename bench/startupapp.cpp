@@ -4,8 +4,8 @@
 
 #include "benchprompts.h"
 #include "firstshow.h"
-#include "form1.h"
-#include "prompts.h"
+#include "ui/form1.h"
+#include "ui/prompts.h"
 
 #include <QApplication>
 #include <QPushButton>

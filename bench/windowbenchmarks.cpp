@@ -5,11 +5,11 @@
 // operation, up to the end of the events (repaint) and the layout it causes.
 
 #include "benchprompts.h"
-#include "editorcontrol.h"
-#include "form1.h"
-#include "form2.h"
+#include "document/stepmarker.h"
+#include "editor/editorcontrol.h"
 #include "readmegenerator.h"
-#include "stepmarker.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

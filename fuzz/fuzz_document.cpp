@@ -10,14 +10,14 @@
 // The character U+001F cuts the text into the header fields and the text below
 // them for the read-back round trip.
 
-#include "composition.h"
+#include "document/composition.h"
+#include "document/headerblock.h"
+#include "document/headerreadback.h"
+#include "document/lines.h"
+#include "document/renumber.h"
+#include "document/stepindex.h"
+#include "document/stepmarker.h"
 #include "fuzzcheck.h"
-#include "headerblock.h"
-#include "headerreadback.h"
-#include "lines.h"
-#include "renumber.h"
-#include "stepindex.h"
-#include "stepmarker.h"
 
 #include <QStringList>
 

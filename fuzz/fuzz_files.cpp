@@ -4,8 +4,8 @@
 // read as UTF-16 code units) the count of characters an encoding cannot hold
 // agrees with what encoding it changes.
 
+#include "files/textencoding.h"
 #include "fuzzcheck.h"
-#include "textencoding.h"
 
 #include <QStringDecoder>
 

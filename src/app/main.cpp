@@ -1,5 +1,5 @@
-#include "form1.h"
-#include "prompts.h"
+#include "ui/form1.h"
+#include "ui/prompts.h"
 
 #include <QApplication>
 

@@ -1,13 +1,13 @@
 // Renders the two windows to PNG files, so their look can be reviewed without
 // a display: quillmark-screenshots OUTPUT_FOLDER (run on the offscreen platform).
 
-#include "composition.h"
-#include "editorcontrol.h"
-#include "form1.h"
-#include "form2.h"
-#include "headerblock.h"
-#include "prompts.h"
-#include "stepmarker.h"
+#include "document/composition.h"
+#include "document/headerblock.h"
+#include "document/stepmarker.h"
+#include "editor/editorcontrol.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/prompts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "composition.h"
+#include "document/composition.h"
 
-#include "stepmarker.h"
+#include "document/stepmarker.h"
 
 namespace quillmark {
 

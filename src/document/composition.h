@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lines.h"
+#include "document/lines.h"
 
 namespace quillmark {
 

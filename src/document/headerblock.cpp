@@ -1,6 +1,6 @@
-#include "headerblock.h"
+#include "document/headerblock.h"
 
-#include "headerregion.h"
+#include "document/headerregion.h"
 
 namespace quillmark {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "headerfields.h"
-#include "lines.h"
+#include "document/headerfields.h"
+#include "document/lines.h"
 
 namespace quillmark {
 

@@ -1,6 +1,6 @@
-#include "headerreadback.h"
+#include "document/headerreadback.h"
 
-#include "headerregion.h"
+#include "document/headerregion.h"
 
 namespace quillmark {
 

@@ -1,6 +1,6 @@
-#include "headerregion.h"
+#include "document/headerregion.h"
 
-#include "stepmarker.h"
+#include "document/stepmarker.h"
 
 namespace quillmark {
 

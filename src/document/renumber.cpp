@@ -1,6 +1,6 @@
-#include "renumber.h"
+#include "document/renumber.h"
 
-#include "stepmarker.h"
+#include "document/stepmarker.h"
 
 namespace quillmark {
 

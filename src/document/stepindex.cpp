@@ -1,6 +1,6 @@
-#include "stepindex.h"
+#include "document/stepindex.h"
 
-#include "stepmarker.h"
+#include "document/stepmarker.h"
 
 namespace quillmark {
 

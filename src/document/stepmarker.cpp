@@ -1,4 +1,4 @@
-#include "stepmarker.h"
+#include "document/stepmarker.h"
 
 namespace quillmark {
 

@@ -1,4 +1,4 @@
-#include "readmefile.h"
+#include "files/readmefile.h"
 
 #include <QDir>
 #include <QFile>

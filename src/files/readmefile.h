@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textencoding.h"
+#include "files/textencoding.h"
 
 namespace quillmark {
 

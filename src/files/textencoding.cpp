@@ -1,4 +1,4 @@
-#include "textencoding.h"
+#include "files/textencoding.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

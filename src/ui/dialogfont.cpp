@@ -1,4 +1,4 @@
-#include "dialogfont.h"
+#include "ui/dialogfont.h"
 
 #include <QFontDatabase>
 

@@ -1,12 +1,12 @@
-#include "form2.h"
+#include "ui/form2.h"
 
-#include "appicon.h"
-#include "dialogfont.h"
-#include "editorcontrol.h"
-#include "form1.h"
-#include "headerreadback.h"
-#include "lines.h"
-#include "twips.h"
+#include "document/headerreadback.h"
+#include "document/lines.h"
+#include "editor/editorcontrol.h"
+#include "editor/twips.h"
+#include "ui/appicon.h"
+#include "ui/dialogfont.h"
+#include "ui/form1.h"
 
 #include <QButtonGroup>
 #include <QLabel>

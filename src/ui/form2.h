@@ -1,6 +1,6 @@
 #pragma once
 
-#include "headerfields.h"
+#include "document/headerfields.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "separatorline.h"
+#include "ui/separatorline.h"
 
-#include "twips.h"
+#include "editor/twips.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
-#include "composition.h"
-#include "headerblock.h"
-#include "headerfields.h"
-#include "headerreadback.h"
-#include "lines.h"
-#include "renumber.h"
-#include "stepindex.h"
-#include "stepmarker.h"
+#include "document/composition.h"
+#include "document/headerblock.h"
+#include "document/headerfields.h"
+#include "document/headerreadback.h"
+#include "document/lines.h"
+#include "document/renumber.h"
+#include "document/stepindex.h"
+#include "document/stepmarker.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Reading and writing readme files: encodings, line ends, and saves that fail.
 
-#include "readmefile.h"
-#include "textencoding.h"
+#include "files/readmefile.h"
+#include "files/textencoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Drives the main window through its real buttons, with the modal prompts
 // answered by a script.
 
-#include "editorcontrol.h"
-#include "form1.h"
-#include "nowrapmargin.h"
+#include "document/stepmarker.h"
+#include "editor/editorcontrol.h"
+#include "editor/nowrapmargin.h"
 #include "scriptedprompts.h"
-#include "stepmarker.h"
+#include "ui/form1.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The header dialog's lifecycle and its Generate button, through the real
 // windows.
 
-#include "editorcontrol.h"
-#include "form1.h"
-#include "form2.h"
-#include "headerblock.h"
+#include "document/headerblock.h"
+#include "document/stepmarker.h"
+#include "editor/editorcontrol.h"
 #include "scriptedprompts.h"
-#include "stepmarker.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

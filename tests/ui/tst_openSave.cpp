@@ -1,10 +1,10 @@
 // Open and Save through the main window's buttons, on real files.
 
-#include "editorcontrol.h"
-#include "form1.h"
-#include "nowrapmargin.h"
+#include "document/stepmarker.h"
+#include "editor/editorcontrol.h"
+#include "editor/nowrapmargin.h"
 #include "scriptedprompts.h"
-#include "stepmarker.h"
+#include "ui/form1.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "editorcontrol.h"
-#include "linediff.h"
-#include "nowrapmargin.h"
+#include "editor/editorcontrol.h"
+#include "editor/linediff.h"
+#include "editor/nowrapmargin.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "longestlinetracker.h"
+#include "editor/longestlinetracker.h"
 
 #include <QTextEdit>
 

@@ -1,4 +1,4 @@
-#include "linediff.h"
+#include "editor/linediff.h"
 
 #include <QHash>
 

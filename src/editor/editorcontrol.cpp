@@ -1,7 +1,7 @@
-#include "editorcontrol.h"
+#include "editor/editorcontrol.h"
 
-#include "linediff.h"
-#include "twips.h"
+#include "editor/linediff.h"
+#include "editor/twips.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
-#include "nowrapmargin.h"
+#include "editor/nowrapmargin.h"
 
-#include "editorcontrol.h"
+#include "editor/editorcontrol.h"
 
 #include <algorithm>
 #include <limits>

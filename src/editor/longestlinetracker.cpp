@@ -1,4 +1,4 @@
-#include "longestlinetracker.h"
+#include "editor/longestlinetracker.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
