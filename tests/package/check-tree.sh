@@ -109,23 +109,25 @@ if [ -e "$metainfo" ]; then
     done
 fi
 
-# ---- the installed program starts and prints its version
-program=bin/quillmark
-if [ -x "$program" ]; then
-    export QT_QPA_PLATFORM=offscreen
-    out=$(timeout 10 "$program" --version 2>&1)
+# ---- the installed programs start and print their version
+export QT_QPA_PLATFORM=offscreen
+for p in $programs; do
+    [ -x "bin/$p" ] || continue
+    out=$(timeout 10 "bin/$p" --version 2>&1)
     rc=$?
-    if [ "$rc" = 124 ]; then
-        echo "SKIP (version): $program --version opened the window instead of printing" \
+    if [ "$p" = quillmark ] && [ "$rc" = 124 ]; then
+        echo "SKIP (version): bin/$p --version opened the window instead of printing" \
             "the version; the command line is not in src/app/main.cpp yet" >&2
         skipped=1
     elif [ "$rc" != 0 ] || [[ "$(head -n 1 <<<"$out")" != *" $version" ]]; then
-        fail "$program --version: exit $rc, printed: $out"
+        fail "bin/$p --version: exit $rc, printed: $out"
     fi
-    # Without arguments it opens its window and keeps running until it is closed.
-    timeout 3 "$program" >/dev/null 2>&1
+done
+# Without arguments the editor opens its window and runs until it is closed.
+if [ -x bin/quillmark ]; then
+    timeout 3 bin/quillmark >/dev/null 2>&1
     rc=$?
-    [ "$rc" = 124 ] || fail "$program stopped with exit $rc right after starting"
+    [ "$rc" = 124 ] || fail "bin/quillmark stopped with exit $rc right after starting"
 fi
 
 if ((problems)); then
