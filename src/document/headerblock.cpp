@@ -166,21 +166,22 @@ DocumentText ClearHeader(QStringView text)
         first = false;
     };
     // The text's opening run of "##" lines is the block Generate wrote, and the
-    // one empty line below it is part of that block. An empty last piece is
-    // the text's final CR LF, which stays.
+    // one empty line below it is part of that block; it goes when the block
+    // does, that is when the run held a line the block owns. An empty last
+    // piece is the text's final CR LF, which stays.
     bool inTopRun = true;
-    bool runSeen = false;
+    bool ownedInRun = false;
     HeaderLineReader reader(text);
     while (reader.next()) {
         const HeaderLine &h = reader.current();
         if (h.isHeader()) {
-            runSeen = runSeen || inTopRun;
+            ownedInRun = ownedInRun || (inTopRun && h.owned());
             if (!h.owned())
                 keep(h.line);
             continue;
         }
         const bool lastPiece = h.position + h.line.size() == text.size();
-        if (inTopRun && runSeen && h.line.isEmpty() && !lastPiece) {
+        if (inTopRun && ownedInRun && h.line.isEmpty() && !lastPiece) {
             inTopRun = false;
             continue;
         }

@@ -720,6 +720,9 @@ void TestDocument::clearHeader_data()
     QTest::newRow("empty line below later ## lines stays")
         << text({u"intro"_s, u"## Author: x"_s, u""_s, u"#---------[ 1. A ]"_s})
         << text({u"intro"_s, u""_s, u"#---------[ 1. A ]"_s});
+    QTest::newRow("empty line below opening lines that all stay, stays")
+        << text({u"## Repository URL: u"_s, u""_s, u"#---------[ 1. A ]"_s})
+        << text({u"## Repository URL: u"_s, u""_s, u"#---------[ 1. A ]"_s});
     QTest::newRow("final CR LF below the ## lines stays")
         << u"##\r\nx\r\n## Notes: y\r\n"_s << u"x\r\n"_s;
 
@@ -1275,7 +1278,8 @@ void TestDocument::corpus()
     qsizetype opening = 0;
     while (opening < headerEnd && lines[opening].startsWith(u"##"_s))
         ++opening;
-    const bool dropsEmpty = opening > 0 && opening < headerEnd && opening < lines.size() - 1 &&
+    const bool dropsEmpty = roles.first(opening).contains(HeaderRole::Owned) &&
+                            opening < headerEnd && opening < lines.size() - 1 &&
                             lines[opening].isEmpty();
     QStringList kept;
     for (qsizetype i = 0; i < lines.size(); ++i) {
