@@ -120,33 +120,48 @@ struct KeptHeaderLines
     QString rest;
 };
 
+// Joins pieces of text with CR LF between them.
+class LineJoiner
+{
+public:
+    explicit LineJoiner(QString &out) : m_out(out) {}
+    void add(QStringView piece)
+    {
+        if (!m_first)
+            m_out += kLineBreak;
+        m_out += piece;
+        m_first = false;
+    }
+
+private:
+    QString &m_out;
+    bool m_first = true;
+};
+
 KeptHeaderLines takeKeptLines(QStringView text)
 {
     KeptHeaderLines kept;
-    QList<qsizetype> ends; // of the pieces of text between the kept lines
     HeaderLineReader reader(text);
-    qsizetype copyFrom = 0;
     while (reader.next()) {
         const HeaderLine &h = reader.current();
-        if (!h.isHeader() || h.owned())
-            continue;
-        kept.lines.append(h.line);
-        // The line goes with the separator that ends it, or, when it is the
-        // text's last line, with the one before it.
-        const qsizetype lineEnd = h.position + h.line.size();
-        if (lineEnd < text.size()) {
-            kept.rest += text.sliced(copyFrom, h.position - copyFrom);
-            copyFrom = lineEnd + kLineBreak.size();
-        } else {
-            kept.rest += text.sliced(
-                copyFrom, std::max<qsizetype>(h.position - kLineBreak.size(), copyFrom) - copyFrom);
-            copyFrom = text.size();
-        }
+        if (h.isHeader() && !h.owned())
+            kept.lines.append(h.line);
     }
-    if (kept.lines.isEmpty())
+    if (kept.lines.isEmpty()) {
         kept.rest = text.toString();
-    else
-        kept.rest += text.sliced(copyFrom);
+        return kept;
+    }
+    // The other lines, joined as they stood: the end of the text stays.
+    kept.rest.reserve(text.size());
+    LineJoiner rest(kept.rest);
+    HeaderLineReader again(text);
+    while (again.next()) {
+        const HeaderLine &h = again.current();
+        if (!h.isHeader() || h.owned())
+            rest.add(h.line);
+    }
+    if (again.markerStart() >= 0)
+        rest.add(text.sliced(again.markerStart()));
     return kept;
 }
 
@@ -158,12 +173,9 @@ DocumentText ClearHeader(QStringView text)
     out.reserve(text.size());
     // The kept lines are joined with CR LF between them, so the end of the
     // text stays as it was: a final CR LF is the empty last line, kept.
-    bool first = true;
-    const auto keep = [&](QStringView piece) {
-        if (!first)
-            out += kLineBreak;
-        out += piece;
-        first = false;
+    LineJoiner joiner(out);
+    const auto keep = [&joiner](QStringView piece) {
+        joiner.add(piece);
     };
     // The text's opening run of "##" lines is the block Generate wrote, and the
     // one empty line below it is part of that block; it goes when the block

@@ -231,6 +231,8 @@ private slots:
     void generateForum_data();
     void generateForum();
     void generateKeepsLinesItDoesNotOwn();
+    void generateTakesKeptLinesOutOfTheText_data();
+    void generateTakesKeptLinesOutOfTheText();
     void generateTwiceEqualsOnce_data();
     void generateTwiceEqualsOnce();
 
@@ -931,6 +933,34 @@ void TestDocument::generateKeepsLinesItDoesNotOwn()
                               kDownloadHost.toString() + u"/Quillmark.zip"_s}));
     QCOMPARE(lines.at(5), u"##  Works on FluxBB:  1.5.0, 1.5.11 "_s);
     QVERIFY(generated.endsWith(u"##\r\n\r\n#---------[ 1. UPLOAD ]---"_s));
+}
+
+void TestDocument::generateTakesKeptLinesOutOfTheText_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<int>("keptCount");
+
+    QTest::newRow("kept lines at the end")
+        << u"intro\r\n## Repository URL: u\r\n##   more"_s << u"intro"_s << 2;
+    QTest::newRow("final CR LF stays") << u"x\r\n## Repository URL: u\r\n"_s << u"x\r\n"_s << 1;
+    QTest::newRow("kept lines between other lines")
+        << text({u"## Repository URL: u"_s, u"intro"_s, u"## Maintainer: m"_s, u""_s,
+                 u"#---------[ 1. A ]"_s, u"## Maintainer: below"_s})
+        << text({u"intro"_s, u""_s, u"#---------[ 1. A ]"_s, u"## Maintainer: below"_s}) << 2;
+}
+
+void TestDocument::generateTakesKeptLinesOutOfTheText()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, rest);
+    QFETCH(int, keptCount);
+
+    const QString generated = Generate(sampleFields(), document);
+    QVERIFY(generated.endsWith(u"##\r\n\r\n"_s + rest));
+    // The kept lines and one "##" above them are all the block gains.
+    QCOMPARE(SplitLines(generated).size(),
+             SplitLines(Generate(sampleFields(), rest)).size() + 1 + keptCount);
 }
 
 void TestDocument::generateTwiceEqualsOnce_data()
