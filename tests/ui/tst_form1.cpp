@@ -80,7 +80,8 @@ private slots:
 
     void launchState()
     {
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillmark"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillmark[*]"));
+        QVERIFY(!m_window->isWindowModified());
         QCOMPARE(m_window->size(), QSize(645, 536));
         QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
         QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
