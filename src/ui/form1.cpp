@@ -289,7 +289,6 @@ void Form1::insertClicked()
     m_readme->setText(appended.text, true);
     m_newMarkerBox->setText(appended.marker);
     m_readme->setSelStart(appended.text.size());
-    m_newBodyEditor->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::addClicked()

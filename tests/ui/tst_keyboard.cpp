@@ -145,13 +145,14 @@ private slots:
         EditorControl *readme = m_window->readme();
         readme->setSelStart(0);
 
-        // Arriving in the list makes its first entry current without moving
-        // the document.
+        // Arriving in the list does not move the document; the first key does.
         focusOn("TreeList");
-        QCOMPARE(list->currentItem(), list->topLevelItem(0));
         QCOMPARE(readme->selStart(), 0);
-        const QList<std::pair<Qt::Key, qsizetype>> moves = {
-            {Qt::Key_Down, 201}, {Qt::Key_Down, 302}, {Qt::Key_Up, 201}, {Qt::Key_Home, 100}};
+        const QList<std::pair<Qt::Key, qsizetype>> moves = {{Qt::Key_Down, 100},
+                                                            {Qt::Key_Down, 201},
+                                                            {Qt::Key_End, 302},
+                                                            {Qt::Key_Up, 201},
+                                                            {Qt::Key_Home, 100}};
         for (const auto &[key, line] : moves) {
             QTest::keyClick(list, key);
             QCOMPARE(readme->selStart(), readme->lineStart(line));
