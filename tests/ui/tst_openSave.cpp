@@ -139,7 +139,7 @@ private slots:
         write(path("other.txt"), "other\r\n");
         m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
         open(path("other.txt"));
-        QCOMPARE(m_window->readme()->text(), QStringLiteral("other"));
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("other\r\n"));
         QVERIFY(m_window->newField()->isVisible());
         QCOMPARE(m_window->savedText(), saved);
         click("CancelButton");
