@@ -72,7 +72,10 @@ private slots:
         m_prompts = new ScriptedPrompts;
         m_window = new Form1(*m_prompts);
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // Active, so that the focus checks also hold on an X server without
+        // a window manager.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
     void cleanup()
     {
