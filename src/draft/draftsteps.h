@@ -1,15 +1,11 @@
 #pragma once
 
 #include "draft/draftstep.h"
-
-#include <QMap>
+#include "sourcecheck/sourcetree.h"
 
 #include <functional>
 
 namespace quillmark {
-
-// A forum's files: relative path ("include/common.php") to the file's text.
-using SourceTree = QMap<QString, QString>;
 
 // A changed region that the draft leaves out, with where it stands.
 struct LeftOutRegion

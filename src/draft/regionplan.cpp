@@ -12,9 +12,16 @@ namespace {
 // Context lines tried on the two sides together before giving up.
 constexpr qsizetype kMaxContext = 64;
 
+// A readme step's body loses blank lines at its ends, and a lone "#" there
+// reads as the line that frames a marker.
+bool readsBackWhole(QStringView line)
+{
+    return !IsBlankCodeLine(line) && line.trimmed() != u"#";
+}
+
 bool endsAreCode(const QStringList &body)
 {
-    return !body.isEmpty() && !IsBlankCodeLine(body.first()) && !IsBlankCodeLine(body.last());
+    return !body.isEmpty() && readsBackWhole(body.first()) && readsBackWhole(body.last());
 }
 
 bool holdsMarker(const QStringList &lines)
@@ -125,7 +132,7 @@ std::optional<RegionPlan> Planner::tryWindow(const Window &w, bool allowWeak,
     const bool emptyReplace = plan.edit.action == DraftAction::Replace && plan.edit.body.isEmpty();
     if (!emptyReplace && !endsAreCode(plan.edit.body))
         return std::nullopt;
-    if (holdsMarker(find) || holdsMarker(plan.edit.body))
+    if (!endsAreCode(find) || holdsMarker(find) || holdsMarker(plan.edit.body))
         return std::nullopt;
     if (m_compared.places(w.top, w.bottom, fromLine) != 1)
         return std::nullopt;

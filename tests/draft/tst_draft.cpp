@@ -1,4 +1,5 @@
 #include "draft/codelines.h"
+#include "draft/draftproof.h"
 #include "draft/draftsteps.h"
 #include "draft/regionplan.h"
 #include "draft/steptext.h"
@@ -46,7 +47,9 @@ private slots:
     void fixtureDrafts();
     void contextChoice_data();
     void contextChoice();
-    void codeReadingAsMarkerIsLeftOut();
+    void regionsLeftOut_data();
+    void regionsLeftOut();
+    void unprovedRegionIsLeftOutAndTheRestRedrafted();
 };
 
 void TestDraft::fixtureDrafts_data()
@@ -61,9 +64,12 @@ void TestDraft::fixtureDrafts_data()
 void TestDraft::fixtureDrafts()
 {
     QFETCH(QString, folder);
-    const Draft draft = DraftSteps(readTree(folder + u"/stock"_s), readTree(folder + u"/modded"_s));
-    QVERIFY(draft.leftOut.isEmpty());
-    const QString text = AppendDraftSteps(QString(), draft.steps);
+    const SourceTree stock = readTree(folder + u"/stock"_s);
+    const SourceTree modded = readTree(folder + u"/modded"_s);
+    const ProvedDraft proved = DraftProvedSteps(stock, modded);
+    QVERIFY(proved.draft.leftOut.isEmpty());
+    QVERIFY2(proved.proof.reproduced, qPrintable(proved.proof.findings.join(u'\n')));
+    const QString text = proved.text;
     const QString expectedPath = folder + u"/expected.txt"_s;
     if (qEnvironmentVariableIsSet("QUILLMARK_WRITE_EXPECTED")) {
         QFile out(expectedPath);
@@ -122,15 +128,62 @@ void TestDraft::contextChoice()
     QCOMPARE(plan.find.line, plan.first + 1);
 }
 
-// A line holding "#---------" would be read back as a new step.
-void TestDraft::codeReadingAsMarkerIsLeftOut()
+void TestDraft::regionsLeftOut_data()
 {
-    SourceTree stock{{u"a.php"_s, u"<?php\nfirst();\n"_s}};
-    SourceTree modded{{u"a.php"_s, u"<?php\nfirst();\n#---------[ 1. OPEN ]---\n"_s}};
-    const Draft draft = DraftSteps(stock, modded);
+    QTest::addColumn<QString>("stockText");
+    QTest::addColumn<QString>("moddedText");
+    QTest::addColumn<qsizetype>("stockLine");
+
+    // A line holding "#---------" would be read back as a new step.
+    QTest::newRow("code reads as a marker")
+        << u"<?php\nfirst();\n"_s << u"<?php\nfirst();\n#---------[ 1. OPEN ]---\n"_s
+        << qsizetype(3);
+    // Nothing in the file to find.
+    QTest::newRow("empty stock file") << QString() << u"<?php\n"_s << qsizetype(1);
+}
+
+// The draft leaves such a region out and says where it stands; the rest of
+// the draft still plays back cleanly.
+void TestDraft::regionsLeftOut()
+{
+    QFETCH(QString, stockText);
+    QFETCH(QString, moddedText);
+    QFETCH(qsizetype, stockLine);
+    const SourceTree stock{{u"a.php"_s, stockText}, {u"b.php"_s, u"one();\ntwo();\n"_s}};
+    const SourceTree modded{{u"a.php"_s, moddedText},
+                            {u"b.php"_s, u"one();\nadded();\ntwo();\n"_s}};
+    const ProvedDraft proved = DraftProvedSteps(stock, modded);
+    QCOMPARE(proved.draft.leftOut.size(), 1);
+    QCOMPARE(proved.draft.leftOut.first().file, u"a.php"_s);
+    QCOMPARE(proved.draft.leftOut.first().stockLine, stockLine);
+    QCOMPARE(proved.draft.edited, QStringList{u"b.php"_s});
+    QVERIFY(proved.proof.findings.isEmpty());
+    QCOMPARE(proved.proof.differing, QStringList{u"a.php"_s});
+}
+
+// When a file's steps do not play back, the failing region is found, left
+// out, and the file drafted again without it; the regions after it are kept.
+void TestDraft::unprovedRegionIsLeftOutAndTheRestRedrafted()
+{
+    const QString stockText = u"a();\nb();\nc();\nd();\ne();\n"_s;
+    const QString moddedText = u"a();\nB();\nc();\nD();\ne();\n"_s;
+    const SourceTree stock{{u"f.php"_s, stockText}};
+    const SourceTree modded{{u"f.php"_s, moddedText}};
+    int calls = 0;
+    const FileStepsProof rejectB = [&](const QString &path, const QString &text,
+                                       const QList<DraftStep> &steps, const QStringList &expected) {
+        ++calls;
+        for (const DraftStep &step : steps)
+            if (step.body.contains(u"B();"_s))
+                return false;
+        return ProveFileSteps(path, text, steps, expected);
+    };
+    const Draft draft = DraftSteps(stock, modded, rejectB);
     QCOMPARE(draft.leftOut.size(), 1);
-    QCOMPARE(draft.leftOut.first().stockLine, 3);
-    QVERIFY(draft.edited.isEmpty());
+    QCOMPARE(draft.leftOut.first().stockLine, 2);
+    QCOMPARE(draft.steps.size(), 4); // OPEN, FIND d(), REPLACE WITH D(), SAVE/UPLOAD
+    QCOMPARE(draft.steps.at(2).body, QStringList{u"D();"_s});
+    QVERIFY(calls >= 2);
 }
 
 QTEST_APPLESS_MAIN(TestDraft)
