@@ -105,6 +105,11 @@ private slots:
     void renumberOutputs();
     void renumberCheckStatuses();
 
+    void headerSetOfPrintedValues_data() { AddCorpusRows(); }
+    void headerSetOfPrintedValues();
+    void headerSetChangesFields();
+    void unencodableNeedsAnAnswer();
+
     void failuresWriteNothing_data();
     void failuresWriteNothing();
 
@@ -135,7 +140,7 @@ void TestCli::helpAndVersion()
 {
     const Run program = Cli({u"--help"_s});
     QCOMPARE(program.status, 0);
-    for (const char *command : {"steps", "renumber"}) {
+    for (const char *command : {"steps", "renumber", "header"}) {
         QVERIFY2(program.out.contains(command), command);
         const Run help = Cli({QString::fromLatin1(command), u"--help"_s});
         QCOMPARE(help.status, 0);
@@ -232,6 +237,83 @@ void TestCli::renumberCheckStatuses()
     QVERIFY(missing.err.contains("none.txt"));
 }
 
+QStringList SetArguments(const QJsonObject &fields)
+{
+    QStringList arguments;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        arguments << u"--set"_s << it.key() + u'=' + it.value().toString();
+    return arguments;
+}
+
+// Setting every field to the value printed gives a header that reads back the same.
+void TestCli::headerSetOfPrintedValues()
+{
+    QFETCH(QString, path);
+    const Run printed = Cli({u"header"_s, u"--json"_s, path});
+    QCOMPARE(printed.status, 0);
+    const QJsonObject fields = QJsonDocument::fromJson(printed.out).object();
+    QVERIFY(fields.contains(u"Title"));
+
+    const QString out = this->path(u"header.txt"_s);
+    const Run set = Cli(QStringList{u"header"_s, path, u"-o"_s, out} + SetArguments(fields));
+    QVERIFY2(set.status == 0, set.err.constData());
+    QJsonObject again = QJsonDocument::fromJson(Cli({u"header"_s, u"--json"_s, out}).out).object();
+    // The block always says yes or no; without a choice it says no.
+    QJsonObject expected = fields;
+    if (expected[u"EffectsDB"].toString().isEmpty())
+        expected[u"EffectsDB"] = u"no"_s;
+    // Notes is read back with the spaces the block puts around a value.
+    for (QJsonObject *object : {&again, &expected})
+        (*object)[u"Notes"] = (*object)[u"Notes"].toString().trimmed();
+    QCOMPARE(again, expected);
+}
+
+void TestCli::headerSetChangesFields()
+{
+    const QString file = path(u"readme.txt"_s);
+    QVERIFY(WriteAll(file, kMisnumbered));
+    const Run set = Cli({u"header"_s, file, u"-i"_s, u"--set"_s, u"title=New: name"_s, u"--set"_s,
+                         u"EffectsDB=YES"_s, u"--set"_s, u"Files=a.php b.php"_s});
+    QCOMPARE(set.status, 0);
+    const QByteArray text = ReadAll(file);
+    QVERIFY(text.contains("##        Mod title:  New: name \r\n"));
+    QVERIFY(text.contains("##       Affects DB:  Yes \r\n"));
+    QVERIFY(text.contains("##   Affected files:  a.php \r\n##                    b.php \r\n"));
+    // The old header line is gone, the steps are kept.
+    QVERIFY(!text.contains("Demo"));
+    QVERIFY(text.contains("caf\xE9.php\r\n"));
+
+    const Run printed = Cli({u"header"_s, file});
+    QCOMPARE(printed.status, 0);
+    QVERIFY(printed.out.startsWith("Title:       New: name\n"));
+    QVERIFY(printed.out.contains("\nEffectsDB:   yes\n"));
+}
+
+// A Windows-1252 readme given a character that encoding lacks is written only
+// when --encoding says how.
+void TestCli::unencodableNeedsAnAnswer()
+{
+    const QString file = path(u"readme.txt"_s);
+    QVERIFY(WriteAll(file, kMisnumbered));
+    const QString out = path(u"unencodable.txt"_s);
+    const QStringList set{u"header"_s, file, u"-o"_s, out, u"--set"_s, u"Author=\u0141ukasz"_s};
+
+    const Run refused = Cli(set);
+    QCOMPARE(refused.status, 2);
+    QVERIFY2(refused.err.contains("--encoding"), refused.err.constData());
+    QVERIFY(!QFile::exists(out));
+
+    QCOMPARE(Cli(set + QStringList{u"--encoding"_s, u"utf-8"_s}).status, 0);
+    const QByteArray utf8 = ReadAll(out);
+    QVERIFY(utf8.contains("Author:  \xC5\x81ukasz \r\n"));
+    QVERIFY(utf8.contains("caf\xC3\xA9.php")); // the whole file is UTF-8 now
+
+    QCOMPARE(Cli(set + QStringList{u"--encoding"_s, u"windows-1252"_s}).status, 0);
+    const QByteArray questionMark = ReadAll(out);
+    QVERIFY(questionMark.contains("Author:  ?ukasz \r\n"));
+    QVERIFY(questionMark.contains("caf\xE9.php"));
+}
+
 // Each failure exits 2 with a message on standard error, prints nothing on
 // standard output and leaves no output file.
 void TestCli::failuresWriteNothing_data()
@@ -260,6 +342,13 @@ void TestCli::failuresWriteNothing_data()
         << u"--encoding"_s;
     QTest::newRow("usage: --check with -o")
         << QStringList{u"renumber"_s, u"--check"_s, in, u"-o"_s, out} << u"--check"_s;
+    QTest::newRow("usage: unknown header field")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Colour=red"_s, u"-o"_s, out} << u"Colour"_s;
+    QTest::newRow("usage: EffectsDB neither yes nor no")
+        << QStringList{u"header"_s, in, u"--set"_s, u"EffectsDB=maybe"_s, u"-o"_s, out}
+        << u"maybe"_s;
+    QTest::newRow("usage: -o without --set")
+        << QStringList{u"header"_s, in, u"-o"_s, out} << u"--set"_s;
     QTest::newRow("missing file") << QStringList{u"renumber"_s, path(u"no.txt"_s), u"-o"_s, out}
                                   << u"there is no such file"_s;
     QTest::newRow("folder") << QStringList{u"renumber"_s, m_dir.path(), u"-o"_s, out}
