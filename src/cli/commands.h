@@ -23,5 +23,6 @@ std::span<const Command> Commands();
 int RunStepsCommand(const QStringList &arguments);
 int RunRenumberCommand(const QStringList &arguments);
 int RunHeaderCommand(const QStringList &arguments);
+int RunCheckCommand(const QStringList &arguments);
 
 } // namespace quillmark
