@@ -142,7 +142,9 @@ public:
         checkOrder();
         checkHeader();
         std::stable_sort(m_findings.begin(), m_findings.end(),
-                         [](const Finding &a, const Finding &b) { return a.line < b.line; });
+                         [](const Finding &a, const Finding &b) {
+                             return a.line != b.line ? a.line < b.line : a.severity < b.severity;
+                         });
         return m_findings;
     }
 

@@ -24,7 +24,8 @@ struct Finding
 using Findings = QList<Finding>;
 
 // The problems of a readme: its numbering, the form of its markers, the order
-// of its steps and its header. Sorted by line; linear in the text.
+// of its steps and its header. Sorted by line, errors first within a line;
+// linear in the text.
 Findings CheckReadme(QStringView text);
 
 // "error", "warning", "note".

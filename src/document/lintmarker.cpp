@@ -91,18 +91,21 @@ MarkerParts SplitMarker(QStringView line)
     QStringView inside = line.sliced(open + 1);
     const qsizetype close = inside.indexOf(u']');
     parts.hasCloseBracket = close >= 0;
-    if (close >= 0)
+    if (close >= 0) {
         inside = inside.first(close);
+    } else if (const qsizetype rule = inside.indexOf(u"--"); rule >= 0) {
+        inside = inside.first(rule); // the run of hyphens that should follow the "]"
+    }
 
     qsizetype pos = 0;
     while (pos < inside.size() && IsBlank(inside[pos]))
         ++pos;
     qsizetype numberEnd = pos;
-    // The number ends at a blank or at a full stop that a blank or the end follows,
-    // so that "7.1" and "29bis" are read whole.
+    // The number ends at a blank or at a full stop that no digit follows, so
+    // that "7.1" and "29bis" are read whole and "2.FIND" is the number 2.
     while (numberEnd < inside.size() && !IsBlank(inside[numberEnd]) &&
            !(inside[numberEnd] == u'.' &&
-             (numberEnd + 1 == inside.size() || IsBlank(inside[numberEnd + 1]))))
+             (numberEnd + 1 == inside.size() || !IsAsciiDigit(inside[numberEnd + 1]))))
         ++numberEnd;
     // A word where the number belongs ("[ UPDATE ]") is the type, not a number.
     if (pos < inside.size() && !IsAsciiDigit(inside[pos]))

@@ -12,7 +12,7 @@ struct MarkerParts
     bool hasOpenBracket = false;
     bool hasCloseBracket = false; // a "]" after the "["
     // What stands where the number belongs: up to a blank, or to a full stop
-    // followed by a blank or by the "]" ("7.1" and "29bis" are read whole).
+    // that no digit follows ("7.1" and "29bis" are read whole).
     QStringView numberText;
     bool numberIsDigits = false; // numberText is ASCII digits only (and not empty)
     qint32 number = 0;           // when the digits fit
