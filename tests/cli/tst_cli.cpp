@@ -1,6 +1,7 @@
 // quillmark-cli run as a process: its commands over the real readmes, its
 // exit statuses, and what it refuses to do.
 
+#include "document/checkreadme.h"
 #include "document/stepindex.h"
 #include "files/readmefile.h"
 
@@ -110,6 +111,10 @@ private slots:
     void headerSetChangesFields();
     void unencodableNeedsAnAnswer();
 
+    void checkAgreesWithLint_data() { AddCorpusRows(); }
+    void checkAgreesWithLint();
+    void checkStatuses();
+
     void failuresWriteNothing_data();
     void failuresWriteNothing();
 
@@ -140,7 +145,7 @@ void TestCli::helpAndVersion()
 {
     const Run program = Cli({u"--help"_s});
     QCOMPARE(program.status, 0);
-    for (const char *command : {"steps", "renumber", "header"}) {
+    for (const char *command : {"steps", "renumber", "header", "check"}) {
         QVERIFY2(program.out.contains(command), command);
         const Run help = Cli({QString::fromLatin1(command), u"--help"_s});
         QCOMPARE(help.status, 0);
@@ -181,6 +186,10 @@ void TestCli::stepsText()
                       "3\tAFTER, ADD\t12\n"
                       "4\t\\x1b[2J\t15\n"_ba);
     QVERIFY(run.err.isEmpty());
+
+    // JSON holds the title exactly, quotes and backslashes escaped.
+    const Run json = Cli({u"steps"_s, u"--json"_s, u"-"_s}, "#---------[ 1. \"A\\B\x01 ]---\r\n");
+    QCOMPARE(QJsonDocument::fromJson(json.out).array().at(0)[u"title"].toString(), u"\"A\\B\x01"_s);
 }
 
 void TestCli::renumberThenCheckIsClean()
@@ -314,6 +323,62 @@ void TestCli::unencodableNeedsAnAnswer()
     QVERIFY(questionMark.contains("caf\xE9.php"));
 }
 
+// The window shows CheckReadme of the opened text; check prints the same.
+void TestCli::checkAgreesWithLint()
+{
+    QFETCH(QString, path);
+    const OpenResult opened = OpenReadme(path);
+    QVERIFY(opened.ok);
+    const Findings findings = CheckReadme(opened.decoded.text);
+
+    const Run run = Cli({u"check"_s, u"--json"_s, path});
+    const bool problems = std::any_of(findings.begin(), findings.end(), [](const Finding &f) {
+        return f.severity != Severity::Note;
+    });
+    QCOMPARE(run.status, problems ? 1 : 0);
+    const QJsonArray printed = QJsonDocument::fromJson(run.out).array();
+    QCOMPARE(printed.size(), findings.size());
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        const QJsonObject f = printed[i].toObject();
+        QCOMPARE(f[u"file"].toString(), path);
+        QCOMPARE(f[u"line"].toInt(), findings[i].line + 1);
+        QCOMPARE(f[u"severity"].toString(), SeverityName(findings[i].severity).toString());
+        QCOMPARE(f[u"rule"].toString(), findings[i].rule);
+        QCOMPARE(f[u"message"].toString(), findings[i].message);
+    }
+}
+
+void TestCli::checkStatuses()
+{
+    const QString bad = path(u"check-bad.txt"_s);
+    QVERIFY(WriteAll(bad, kMisnumbered));
+    const Run problems = Cli({u"check"_s, bad});
+    QCOMPARE(problems.status, 1);
+    QVERIFY2(problems.out.contains(bad.toUtf8() +
+                                   ":12: error: step number 3 is repeated; 4 was expected "
+                                   "[step-number-sequence]\n"),
+             problems.out.constData());
+
+    // Renumbered and with a whole header, only the note on a variant is left.
+    const QString clean = path(u"check-clean.txt"_s);
+    QCOMPARE(Cli({u"renumber"_s, bad, u"-o"_s, clean}).status, 0);
+    QCOMPARE(
+        Cli({u"header"_s, clean, u"-i"_s, u"--set"_s, u"Version=1.0"_s, u"--set"_s,
+             u"Versions=1.2"_s, u"--set"_s, u"Author=Ann"_s, u"--set"_s, u"Files=caf\u00e9.php"_s})
+            .status,
+        0);
+    const Run none = Cli({u"check"_s, clean});
+    QVERIFY2(none.status == 0 && none.out.isEmpty(), none.out.constData());
+    const Run note =
+        Cli({u"check"_s, u"-"_s}, ReadAll(clean).replace("3. AFTER, ADD", "3. ADD AFTER"));
+    QCOMPARE(note.status, 0);
+    QVERIFY2(note.out.startsWith("-:") && note.out.contains(": note: "), note.out.constData());
+
+    const Run missing = Cli({u"check"_s, clean, path(u"none.txt"_s), bad});
+    QCOMPARE(missing.status, 2);
+    QVERIFY(missing.out.contains("check-bad.txt:12:"));
+}
+
 // Each failure exits 2 with a message on standard error, prints nothing on
 // standard output and leaves no output file.
 void TestCli::failuresWriteNothing_data()
@@ -353,6 +418,7 @@ void TestCli::failuresWriteNothing_data()
                                   << u"there is no such file"_s;
     QTest::newRow("folder") << QStringList{u"renumber"_s, m_dir.path(), u"-o"_s, out}
                             << u"it is a folder"_s;
+    QTest::newRow("usage: check without a file") << QStringList{u"check"_s} << u"FILE"_s;
     QTest::newRow("steps of a missing file")
         << QStringList{u"steps"_s, path(u"no.txt"_s)} << u"there is no such file"_s;
     QTest::newRow("output in a missing folder")
