@@ -432,7 +432,9 @@ private:
                     listed.append(name);
             }
         }
-        for (const auto &[line, name] : std::as_const(m_opened)) {
+        for (const auto &open : std::as_const(m_opened)) {
+            const qint32 line = open.first;
+            const QString &name = open.second;
             if (name.isEmpty())
                 continue;
             const bool isListed =
