@@ -7,6 +7,7 @@
 #include "document/lintmarker.h"
 #include "document/lintsteptypes.h"
 #include "document/stepmarker.h"
+#include "document/stepreader.h"
 
 #include <algorithm>
 
@@ -121,7 +122,6 @@ struct Step
     bool bracketed = false; // false for a line of hyphens that only counts as a marker
     StepRole role = StepRole::Other;
     QStringView typeName;
-    QStringView oldNumberText;
     bool numbered = false;
     qint32 number = 0;
     bool hasBody = false;
@@ -156,8 +156,9 @@ private:
 
     void scanSteps()
     {
-        bool onlyFillerSinceMarker = false;
-        QStringView lastOldNumberText;
+        // Walks the marker lines beside the lines, so that a translated pair
+        // is one step exactly where Re-Number and the step list see one.
+        StepLineReader markers(m_text);
         for (LineReader reader(m_text); reader.next();) {
             const QStringView line = reader.line();
             const qint32 number = qint32(reader.number());
@@ -171,20 +172,14 @@ private:
                         step.firstBodyLine = line;
                     step.hasBody = true;
                 }
-                if (!(line.isEmpty() || line == u"#"))
-                    onlyFillerSinceMarker = false;
                 continue;
             }
 
+            markers.next();
             const MarkerParts parts = SplitMarker(line);
             const StepTypeInfo type = checkMarker(number, parts);
-            const bool translation = !m_steps.isEmpty() && onlyFillerSinceMarker &&
-                                     !parts.oldNumberText.isEmpty() &&
-                                     parts.oldNumberText == lastOldNumberText;
-            lastOldNumberText = parts.oldNumberText;
-            onlyFillerSinceMarker = true;
             const qsizetype bodyStart = reader.position() + line.size();
-            if (translation) {
+            if (!markers.opensStep() && !m_steps.isEmpty()) {
                 // The same step in a second language: one step, its body below both.
                 Step &step = m_steps.last();
                 if (step.role == StepRole::Other)
@@ -197,7 +192,6 @@ private:
             step.bracketed = parts.hasOpenBracket;
             step.role = type.role;
             step.typeName = parts.type;
-            step.oldNumberText = parts.oldNumberText;
             step.numbered = parts.numberIsDigits && parts.numberFits;
             step.number = parts.number;
             step.bodyStart = step.bodyEnd = bodyStart;

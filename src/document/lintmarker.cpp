@@ -78,12 +78,6 @@ MarkerParts SplitMarker(QStringView line)
 {
     MarkerParts parts;
     const qsizetype open = line.indexOf(u'[');
-    {
-        const qsizetype from = open < 0 ? 0 : open + 1;
-        const qsizetype dot = line.indexOf(u'.', from);
-        if (dot >= 0)
-            parts.oldNumberText = line.sliced(from, dot - from);
-    }
     if (open < 0)
         return parts;
     parts.hasOpenBracket = true;

@@ -23,8 +23,6 @@ struct MarkerParts
     // "(line…)" or a bare "line N" after the type; empty when there is none.
     QStringView lineReference;
     bool lineReferenceWellFormed = false; // "(line:N)" or "(line: N)"
-    // As renumbering finds it: from after the "[" up to the first "." after it.
-    QStringView oldNumberText;
 };
 
 MarkerParts SplitMarker(QStringView line);
