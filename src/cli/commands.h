@@ -24,5 +24,6 @@ int RunStepsCommand(const QStringList &arguments);
 int RunRenumberCommand(const QStringList &arguments);
 int RunHeaderCommand(const QStringList &arguments);
 int RunCheckCommand(const QStringList &arguments);
+int RunDraftCommand(const QStringList &arguments);
 
 } // namespace quillmark
