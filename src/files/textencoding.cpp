@@ -34,19 +34,85 @@ bool IsAscii(QByteArrayView bytes)
     return true;
 }
 
-// The bytes as UTF-8, or nothing when they are not UTF-8 that comes back
-// byte for byte.
-std::optional<QString> DecodeUtf8Exactly(QByteArrayView bytes)
+bool HasUnpairedSurrogate(QStringView text)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, kDecodeFlags);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The bytes in one of the Unicode encodings, or nothing when they are not text
+// in it that comes back byte for byte. Qt's UTF-16 and UTF-32 decoders report
+// no errors (they pass lone surrogates on and turn bad units into U+FFFD), so
+// exactness is what tells.
+std::optional<QString> DecodeExactly(QByteArrayView bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, kDecodeFlags);
     QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (decoder.hasError() || HasUnpairedSurrogate(text))
         return std::nullopt;
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
     const QByteArray back = encoder.encode(text);
     if (encoder.hasError() || QByteArrayView(back) != bytes)
         return std::nullopt;
     return text;
+}
+
+struct ByteOrderMark
+{
+    TextEncoding encoding;
+    QStringConverter::Encoding converter;
+    QByteArrayView bytes;
+};
+
+// UTF-32 LE before UTF-16 LE: its BOM begins with UTF-16 LE's.
+constexpr ByteOrderMark kByteOrderMarks[] = {
+    {TextEncoding::Utf32LE, QStringConverter::Utf32LE, QByteArrayView("\xFF\xFE\0\0", 4)},
+    {TextEncoding::Utf32BE, QStringConverter::Utf32BE, QByteArrayView("\0\0\xFE\xFF", 4)},
+    {TextEncoding::Utf8WithBom, QStringConverter::Utf8, kUtf8Bom},
+    {TextEncoding::Utf16LE, QStringConverter::Utf16LE, QByteArrayView("\xFF\xFE", 2)},
+    {TextEncoding::Utf16BE, QStringConverter::Utf16BE, QByteArrayView("\xFE\xFF", 2)},
+};
+
+const ByteOrderMark *MarkOf(TextEncoding encoding)
+{
+    for (const ByteOrderMark &mark : kByteOrderMarks) {
+        if (mark.encoding == encoding)
+            return &mark;
+    }
+    return nullptr;
+}
+
+// UTF-16 text without a BOM: in most of its code units one byte is NUL and the
+// other is not (ASCII characters, of which every readme has plenty), always
+// the same one of the two. UTF-32 shows the same pattern. Other text holds
+// NULs, if at all, here and there.
+bool LooksLikeUtf16(QByteArrayView bytes)
+{
+    const qsizetype units = bytes.size() / 2;
+    if (units < 2)
+        return false;
+    qsizetype littleEndian = 0;
+    qsizetype bigEndian = 0;
+    for (qsizetype i = 0; i < units; ++i) {
+        const bool lowNul = bytes[2 * i] == 0;
+        const bool highNul = bytes[2 * i + 1] == 0;
+        littleEndian += highNul && !lowNul;
+        bigEndian += lowNul && !highNul;
+    }
+    return 4 * qMax(littleEndian, bigEndian) >= units;
+}
+
+DecodedText Refused(const QString &problem)
+{
+    DecodedText refused;
+    refused.problem = problem;
+    return refused;
 }
 
 QString DecodeSingleByte(QByteArrayView bytes)
@@ -174,12 +240,13 @@ Encoded EncodeSingleByte(QStringView text)
     return result;
 }
 
-// UTF-8 holds every character; only an unpaired surrogate is no character at all.
-Encoded EncodeUtf8(QStringView text)
+// The Unicode encodings hold every character; only an unpaired surrogate is no
+// character at all.
+Encoded EncodeUnicode(QStringView text, QStringConverter::Encoding converter)
 {
     Encoded result;
     {
-        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QStringEncoder encoder(converter, QStringConverter::Flag::Stateless);
         result.bytes = encoder.encode(text);
         if (!encoder.hasError())
             return result;
@@ -195,21 +262,18 @@ Encoded EncodeUtf8(QStringView text)
             clean += cp;
         }
     });
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(converter, QStringConverter::Flag::Stateless);
     result.bytes = encoder.encode(clean);
     return result;
 }
 
 Encoded Encode(QStringView text, TextEncoding encoding)
 {
-    switch (encoding) {
-    case TextEncoding::Utf8:
-    case TextEncoding::Utf8WithBom:
-        return EncodeUtf8(text);
-    case TextEncoding::Windows1252:
-        break;
-    }
-    return EncodeSingleByte(text);
+    if (encoding == TextEncoding::Windows1252)
+        return EncodeSingleByte(text);
+    if (encoding == TextEncoding::Utf8)
+        return EncodeUnicode(text, QStringConverter::Utf8);
+    return EncodeUnicode(text, MarkOf(encoding)->converter);
 }
 
 } // namespace
@@ -217,15 +281,30 @@ Encoded Encode(QStringView text, TextEncoding encoding)
 DecodedText DecodeReadme(const QByteArray &bytes)
 {
     const QByteArrayView all(bytes);
-    if (all.startsWith(kUtf8Bom)) {
-        if (auto text = DecodeUtf8Exactly(all.sliced(kUtf8Bom.size())))
-            return {NormaliseLineEnds(*text), TextEncoding::Utf8WithBom};
-    } else if (!IsAscii(all)) {
-        if (auto text = DecodeUtf8Exactly(all))
-            return {NormaliseLineEnds(*text), TextEncoding::Utf8};
+    bool unfitMark = false; // a UTF-16 or UTF-32 BOM with bytes that are not that encoding
+    for (const ByteOrderMark &mark : kByteOrderMarks) {
+        if (!all.startsWith(mark.bytes))
+            continue;
+        if (auto text = DecodeExactly(all.sliced(mark.bytes.size()), mark.converter))
+            return {NormaliseLineEnds(*text), mark.encoding, {}};
+        unfitMark = unfitMark || mark.encoding != TextEncoding::Utf8WithBom;
     }
-    // Also a file that starts with a BOM but is not UTF-8: its bytes all stay.
-    return {NormaliseLineEnds(DecodeSingleByte(all)), TextEncoding::Windows1252};
+    if (unfitMark) {
+        return Refused(QStringLiteral("it begins like Unicode text (UTF-16 or UTF-32), but what "
+                                      "follows is not (the file may be damaged or cut short)"));
+    }
+    if (!all.startsWith(kUtf8Bom) && LooksLikeUtf16(all)) {
+        return Refused(QStringLiteral("it looks like UTF-16 or UTF-32 text (what Windows editors "
+                                      "call \"Unicode\") without the byte-order mark that says "
+                                      "which kind; save it again as UTF-8, or as Unicode with "
+                                      "a byte-order mark"));
+    }
+    if (!all.startsWith(kUtf8Bom) && !IsAscii(all)) {
+        if (auto text = DecodeExactly(all, QStringConverter::Utf8))
+            return {NormaliseLineEnds(*text), TextEncoding::Utf8, {}};
+    }
+    // Also a file that starts with a UTF-8 BOM but is not UTF-8: its bytes all stay.
+    return {NormaliseLineEnds(DecodeSingleByte(all)), TextEncoding::Windows1252, {}};
 }
 
 qsizetype CountUnencodable(const QString &text, TextEncoding encoding)
@@ -236,8 +315,8 @@ qsizetype CountUnencodable(const QString &text, TextEncoding encoding)
 QByteArray EncodeReadme(const QString &text, TextEncoding encoding)
 {
     QByteArray bytes = Encode(text, encoding).bytes;
-    if (encoding == TextEncoding::Utf8WithBom)
-        bytes.prepend(kUtf8Bom.data(), kUtf8Bom.size());
+    if (const ByteOrderMark *mark = MarkOf(encoding))
+        bytes.prepend(mark->bytes.data(), mark->bytes.size());
     return bytes;
 }
 
