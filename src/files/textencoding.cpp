@@ -88,24 +88,42 @@ const ByteOrderMark *MarkOf(TextEncoding encoding)
     return nullptr;
 }
 
-// UTF-16 text without a BOM: in most of its code units one byte is NUL and the
-// other is not (ASCII characters, of which every readme has plenty), always
-// the same one of the two. UTF-32 shows the same pattern. Other text holds
-// NULs, if at all, here and there.
+// UTF-16 text without a BOM: in many of its code units one byte is NUL and
+// the other is not (ASCII characters, of which every readme has plenty),
+// always the same one of the two. UTF-32 shows the same pattern. Other text
+// holds NULs, if at all, here and there. Counted over the bytes as Save writes
+// them back, every line end as CR LF, and only for an even count, so that a
+// file Open accepts is accepted again once saved (the CR LF Save may add at
+// the end is no such unit: it only lowers the share).
 bool LooksLikeUtf16(QByteArrayView bytes)
 {
-    const qsizetype units = bytes.size() / 2;
-    if (units < 2)
-        return false;
+    qsizetype size = 0;
     qsizetype littleEndian = 0;
     qsizetype bigEndian = 0;
-    for (qsizetype i = 0; i < units; ++i) {
-        const bool lowNul = bytes[2 * i] == 0;
-        const bool highNul = bytes[2 * i + 1] == 0;
-        littleEndian += highNul && !lowNul;
-        bigEndian += lowNul && !highNul;
+    char low = 0;
+    const auto take = [&](char byte) {
+        if (size % 2 == 0) {
+            low = byte;
+        } else {
+            littleEndian += byte == 0 && low != 0;
+            bigEndian += low == 0 && byte != 0;
+        }
+        ++size;
+    };
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            take('\r');
+            take('\n');
+            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            take(c);
+        }
     }
-    return 4 * qMax(littleEndian, bigEndian) >= units;
+    const qsizetype patterned = qMax(littleEndian, bigEndian);
+    return size % 2 == 0 && patterned >= 2 && 4 * patterned >= size / 2;
 }
 
 DecodedText Refused(const QString &problem)
@@ -241,17 +259,16 @@ Encoded EncodeSingleByte(QStringView text)
 }
 
 // The Unicode encodings hold every character; only an unpaired surrogate is no
-// character at all.
+// character at all. Looked for here: the UTF-16 encoder writes one as it is,
+// without an error, and the UTF-32 one writes U+FFFD.
 Encoded EncodeUnicode(QStringView text, QStringConverter::Encoding converter)
 {
     Encoded result;
-    {
+    if (!HasUnpairedSurrogate(text)) {
         QStringEncoder encoder(converter, QStringConverter::Flag::Stateless);
         result.bytes = encoder.encode(text);
-        if (!encoder.hasError())
-            return result;
+        return result;
     }
-    result.bytes.clear();
     QString clean;
     clean.reserve(text.size());
     ForEachCodePoint(text, [&](QStringView cp, bool surrogate) {
@@ -285,7 +302,12 @@ DecodedText DecodeReadme(const QByteArray &bytes)
     for (const ByteOrderMark &mark : kByteOrderMarks) {
         if (!all.startsWith(mark.bytes))
             continue;
-        if (auto text = DecodeExactly(all.sliced(mark.bytes.size()), mark.converter))
+        auto text = DecodeExactly(all.sliced(mark.bytes.size()), mark.converter);
+        // UTF-16 LE text that begins with NUL begins like UTF-32 LE: saved
+        // again, it might read as that. No readme begins with NUL.
+        if (text && mark.encoding == TextEncoding::Utf16LE && text->startsWith(QChar(0)))
+            text.reset();
+        if (text)
             return {NormaliseLineEnds(*text), mark.encoding, {}};
         unfitMark = unfitMark || mark.encoding != TextEncoding::Utf8WithBom;
     }

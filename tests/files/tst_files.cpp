@@ -235,8 +235,6 @@ private slots:
         QTest::newRow("UTF-16: a second BOM is text") << Bytes("\xff\xfe\xff\xfe"
                                                                "A\0"sv)
                                                       << Text(u"\ufeffA") << TextEncoding::Utf16LE;
-        QTest::newRow("UTF-16 LE beginning with NUL, not UTF-32")
-            << Bytes("\xff\xfe\0\0A\0"sv) << Text(u"\0A"sv) << TextEncoding::Utf16LE;
         QTest::newRow("UTF-32 LE") << Bytes("\xff\xfe\0\0A\0\0\0\xe9\0\0\0"sv) << Text(u"A\u00e9")
                                    << TextEncoding::Utf32LE;
         QTest::newRow("UTF-32 BE")
@@ -279,16 +277,35 @@ private slots:
         QTest::newRow("UTF-16 BE without BOM") << Bytes("\0#\0#\0 \0x"sv) << noBom;
         QTest::newRow("UTF-32 LE without BOM") << Bytes("#\0\0\0#\0\0\0"sv) << noBom;
         QTest::newRow("UTF-16 without BOM, a quarter ASCII")
-            << Bytes("A\0\x36\x04\x36\x04\x36\x04"sv) << noBom;
+            << Bytes("A\0 \0"sv) + Bytes("\x36\x04").repeated(6) << noBom;
         QTest::newRow("UTF-16 BOM, odd length") << Bytes("\xff\xfe"
                                                          "A\0B"sv)
                                                 << damaged;
         QTest::newRow("UTF-16 BOM, lone surrogate") << Bytes("\xff\xfe\x00\xd8"
                                                              "A\0"sv)
                                                     << damaged;
+        QTest::newRow("UTF-16 LE beginning with NUL, which would read as UTF-32 once saved")
+            << Bytes("\xff\xfe\0\0A\0"sv) << damaged;
         QTest::newRow("UTF-32 BOM, beyond U+10FFFF")
             << Bytes("\0\0\xfe\xff\0\x11\0\0"sv) << damaged;
     }
+    // NULs here and there, or a UTF-16 pattern too weak or cut short, are text.
+    void decodeAcceptsNuls_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("one unit like UTF-16") << Bytes("a\0"sv);
+        QTest::newRow("less than a quarter ASCII")
+            << Bytes("A\0 \0"sv) + Bytes("\x36\x04").repeated(7);
+        QTest::newRow("odd length") << Bytes("A\0B\0C\0D"sv);
+    }
+    void decodeAcceptsNuls()
+    {
+        QFETCH(QByteArray, bytes);
+        const DecodedText decoded = DecodeReadme(bytes);
+        QVERIFY2(decoded.problem.isEmpty(), qPrintable(decoded.problem));
+        QCOMPARE(EncodeReadme(decoded.text, decoded.encoding), bytes);
+    }
+
     void decodeRefused()
     {
         QFETCH(QByteArray, bytes);
