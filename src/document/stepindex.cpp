@@ -1,17 +1,17 @@
 #include "document/stepindex.h"
 
-#include "document/stepmarker.h"
+#include "document/stepreader.h"
 
 namespace quillmark {
 
-StepIndex BuildStepIndex(QStringView text)
+namespace {
+
+StepIndex buildIndex(QStringView text, bool joinPairs)
 {
     StepIndex index;
     qint32 number = 1;
-    for (LineReader reader(text); reader.next();) {
+    for (StepLineReader reader(text); reader.next();) {
         const QStringView line = reader.line();
-        if (!IsStepMarkerLine(line))
-            continue;
 
         // The title follows the number's full stop, or the "[" of a marker
         // without one.
@@ -29,10 +29,29 @@ StepIndex BuildStepIndex(QStringView text)
         if (close >= 0)
             rest = rest.first(close);
 
+        // A translated pair is one entry that names both titles and leads to
+        // the first of the two lines.
+        if (joinPairs && !reader.opensStep() && !index.isEmpty()) {
+            index.last().title += u" / ";
+            index.last().title += TrimSpaces(rest);
+            continue;
+        }
         index.append({number, TrimSpaces(rest).toString(), qint32(reader.number())});
         ++number;
     }
     return index;
+}
+
+} // namespace
+
+StepIndex BuildStepIndex(QStringView text)
+{
+    return buildIndex(text, true);
+}
+
+StepIndex BuildMarkerIndex(QStringView text)
+{
+    return buildIndex(text, false);
 }
 
 } // namespace quillmark

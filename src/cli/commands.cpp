@@ -1,0 +1,19 @@
+#include "cli/commands.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr Command kCommands[] = {
+    {u"steps", u"list the steps: number, title and line", RunStepsCommand},
+    {u"renumber", u"number the steps 1, 2, 3 ..., or check that they are", RunRenumberCommand},
+};
+
+} // namespace
+
+std::span<const Command> Commands()
+{
+    return kCommands;
+}
+
+} // namespace quillmark

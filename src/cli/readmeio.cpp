@@ -1,0 +1,138 @@
+#include "cli/readmeio.h"
+
+#include "cli/cli.h"
+#include "cli/commandparser.h"
+#include "cli/console.h"
+#include "files/readmefile.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+namespace quillmark {
+
+namespace {
+
+QString Quoted(const QString &path)
+{
+    return u'"' + QDir::toNativeSeparators(path) + u'"';
+}
+
+// Standard input goes through a scratch file, so that it meets exactly the
+// rules and messages of a file opened by name.
+ReadmeInput ReadStandardInputReadme()
+{
+    ReadmeInput input;
+    const StandardInput read = ReadStandardInput(kMaxOpenBytes);
+    if (!read.ok) {
+        input.error = QStringLiteral("Cannot open standard input: an error occurred while "
+                                     "reading it.");
+        return input;
+    }
+    QTemporaryFile scratch;
+    if (!scratch.open() || scratch.write(read.bytes) != read.bytes.size() || !scratch.flush()) {
+        input.error = QStringLiteral("Cannot open standard input: it could not be held in a "
+                                     "scratch file (%1).")
+                          .arg(scratch.errorString());
+        return input;
+    }
+    const OpenResult opened = OpenReadme(scratch.fileName());
+    input.ok = opened.ok;
+    input.decoded = opened.decoded;
+    input.error = opened.error;
+    input.error.replace(Quoted(scratch.fileName()), QStringLiteral("standard input"));
+    return input;
+}
+
+} // namespace
+
+ReadmeInput ReadReadme(const QString &path)
+{
+    if (path == kStandardStream)
+        return ReadStandardInputReadme();
+    const OpenResult opened = OpenReadme(path);
+    return {opened.ok, opened.decoded, opened.error};
+}
+
+std::optional<UnencodableChoice> ParseUnencodableChoice(const QString &value)
+{
+    const QString v = value.toLower();
+    if (v == u"utf-8" || v == u"utf8")
+        return UnencodableChoice::SaveAsUtf8;
+    if (v == u"windows-1252" || v == u"cp1252")
+        return UnencodableChoice::WriteQuestionMarks;
+    return std::nullopt;
+}
+
+QByteArray SavedBytes(const QString &text, TextEncoding encoding)
+{
+    QByteArray bytes = EncodeReadme(text, encoding);
+    bytes.append("\r\n");
+    return bytes;
+}
+
+WriteResult WriteReadme(const QString &path, const QString &text, TextEncoding encoding,
+                        UnencodableChoice choice)
+{
+    const QString name = path == kStandardStream ? QStringLiteral("standard output") : Quoted(path);
+    if (const qsizetype count = CountUnencodable(text, encoding);
+        encoding == TextEncoding::Windows1252 && count > 0) {
+        switch (choice) {
+        case UnencodableChoice::Refuse:
+            return {false, QStringLiteral("Cannot save %1: %2 character(s) of this document "
+                                          "cannot be written in the Windows-1252 encoding. Give "
+                                          "--encoding utf-8 to save it as UTF-8, or --encoding "
+                                          "windows-1252 to write each of them as \"?\".")
+                               .arg(name)
+                               .arg(count)};
+        case UnencodableChoice::SaveAsUtf8:
+            encoding = TextEncoding::Utf8;
+            break;
+        case UnencodableChoice::WriteQuestionMarks:
+            break;
+        }
+    }
+    if (path == kStandardStream) {
+        if (!WriteStandardOutput(SavedBytes(text, encoding)))
+            return {false, QStringLiteral("Cannot save standard output: it could not be written.")};
+        return {true, {}};
+    }
+    const SaveResult saved = SaveReadme(path, text, encoding);
+    return {saved.ok, saved.error};
+}
+
+OutputChoice::OutputChoice(CommandParser &parser) : m_parser(parser)
+{
+    parser.addOption(QCommandLineOption({QStringLiteral("i"), QStringLiteral("in-place")},
+                                        QStringLiteral("Rewrite FILE itself.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                        QStringLiteral("Write to OUT (\"-\": standard output, "
+                                                       "the default)."),
+                                        QStringLiteral("OUT")));
+    parser.addOption(EncodingOption());
+}
+
+std::optional<int> OutputChoice::resolve(const QString &input)
+{
+    const bool inPlace = m_parser.isSet(QStringLiteral("in-place"));
+    const bool output = m_parser.isSet(QStringLiteral("output"));
+    if (inPlace && output)
+        return m_parser.usageError(QStringLiteral("-i and -o cannot be given together."));
+    if (inPlace && input == kStandardStream)
+        return m_parser.usageError(QStringLiteral("-i cannot rewrite standard input."));
+    if (output && m_parser.value(QStringLiteral("output")).isEmpty())
+        return m_parser.usageError(QStringLiteral("-o needs a file name."));
+    if (m_parser.isSet(QStringLiteral("encoding"))) {
+        const auto choice = ParseUnencodableChoice(m_parser.value(QStringLiteral("encoding")));
+        if (!choice) {
+            return m_parser.usageError(
+                QStringLiteral("--encoding takes \"utf-8\" or \"windows-1252\"."));
+        }
+        m_unencodable = *choice;
+    }
+    m_path = inPlace  ? input
+             : output ? m_parser.value(QStringLiteral("output"))
+                      : kStandardStream.toString();
+    return std::nullopt;
+}
+
+} // namespace quillmark

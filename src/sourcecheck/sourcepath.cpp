@@ -1,0 +1,79 @@
+#include "sourcecheck/sourcepath.h"
+
+#include <QRegularExpression>
+
+namespace quillmark {
+
+namespace {
+
+QString CleanPath(QString path)
+{
+    path.replace(u'\\', u'/');
+    while (path.startsWith(u"./"))
+        path.remove(0, 2);
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    return path;
+}
+
+QString WithLanguage(QString path)
+{
+    static const QRegularExpression placeholder(
+        QStringLiteral("\\[[^\\]/]*(language|langue|lang)[^\\]/]*\\]"),
+        QRegularExpression::CaseInsensitiveOption);
+    return path.replace(placeholder, QStringLiteral("English"));
+}
+
+QString FindIgnoringCase(const QString &path, const SourceTree &tree)
+{
+    for (auto it = tree.keyBegin(); it != tree.keyEnd(); ++it)
+        if (it->compare(path, Qt::CaseInsensitive) == 0)
+            return *it;
+    return {};
+}
+
+QString FileName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+QString ResolveSourcePath(const QString &named, const SourceTree &tree)
+{
+    if (named.isEmpty())
+        return {};
+    if (tree.contains(named))
+        return named;
+    QStringList candidates;
+    const QString clean = CleanPath(named.trimmed());
+    candidates << clean << WithLanguage(clean);
+    const qsizetype space = clean.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    if (space > 0)
+        candidates << WithLanguage(clean.left(space));
+    for (const QString &candidate : std::as_const(candidates))
+        if (tree.contains(candidate))
+            return candidate;
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QString found = FindIgnoringCase(candidate, tree);
+        if (!found.isEmpty())
+            return found;
+    }
+    for (const QString &candidate : std::as_const(candidates)) {
+        const QString name = FileName(candidate);
+        if (name.isEmpty())
+            continue;
+        QString only;
+        int count = 0;
+        for (auto it = tree.keyBegin(); it != tree.keyEnd(); ++it)
+            if (FileName(*it).compare(name, Qt::CaseInsensitive) == 0) {
+                only = *it;
+                ++count;
+            }
+        if (count == 1)
+            return only;
+    }
+    return {};
+}
+
+} // namespace quillmark

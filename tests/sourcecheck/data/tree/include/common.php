@@ -1,0 +1,3 @@
+<?php
+
+define('FORUM_VERSION', '1.4.9');

@@ -1,0 +1,412 @@
+#include "sourcecheck/player.h"
+#include "sourcecheck/sourcepath.h"
+
+#include <QTest>
+
+using namespace quillmark;
+
+namespace {
+
+struct Step
+{
+    QString type;
+    QString body; // lines separated by "\n"
+};
+
+// A readme with the steps as Insert writes them: companion "#" lines, a blank
+// line on each side of the body, CR LF line ends.
+QString Readme(const QList<Step> &steps)
+{
+    QString text = QStringLiteral("##\r\n##  Works on FluxBB:  1.4.9\r\n##\r\n");
+    int number = 1;
+    for (const Step &step : steps) {
+        text += QStringLiteral("\r\n#\r\n#---------[ %1. %2 ]-------------------\r\n#\r\n\r\n")
+                    .arg(number++)
+                    .arg(step.type);
+        text += QString(step.body).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) +
+                QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+} // namespace
+
+class TestSourceCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void classifiesMarkerTitles_data();
+    void classifiesMarkerTitles();
+    void locatesFind_data();
+    void locatesFind();
+    void appliesEdits_data();
+    void appliesEdits();
+    void laterFindSeesEarlierEdits();
+    void failureSkipsToNextOpen();
+    void stepsThatCannotBeApplied_data();
+    void stepsThatCannotBeApplied();
+    void leavesTheTreeGivenUnchanged();
+    void stackedTranslatedMarkersPlayOnce();
+    void resolvesOpenPaths_data();
+    void resolvesOpenPaths();
+    void comparesWorksOnWithTreeVersion_data();
+    void comparesWorksOnWithTreeVersion();
+    void readsTreeFromFolder();
+};
+
+void TestSourceCheck::classifiesMarkerTitles_data()
+{
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<StepAction>("action");
+    auto row = [](const char *name, const char *marker, StepAction action) {
+        QTest::newRow(name) << QString::fromUtf8(marker) << action;
+    };
+    row("open", "#---------[ 4. OPEN ]-------", StepAction::Open);
+    row("ouvrir", "#---------[ 4. OUVRIR ]-------", StepAction::Open);
+    row("open with remark", "#---------[ 4. OPEN (or any Air based style) ]---", StepAction::Open);
+    row("ftp client is no file", "#---------[ 7. OPEN YOUR FTP CLIENT ]---",
+        StepAction::NoFileChange);
+    row("find with reference", "#---------[ 5. FIND (line: 37) ]----", StepAction::Find);
+    row("find with loose reference", "#---------[ 5. FIND line 17 ]----", StepAction::Find);
+    row("lower-case find", "#---------[ 5. Find (line: 1500 ]----", StepAction::Find);
+    row("trouver", "#---------[ 5. TROUVER ]----", StepAction::Find);
+    row("in this line find", "#---------[ 6. IN THIS LINE FIND ]---", StepAction::FindInLine);
+    row("dans la ligne", "#---------[ 6. DANS LA LIGNE, TROUVER ]---", StepAction::FindInLine);
+    row("find and delete", "#---------[ 3. FIND AND DELETE ]---", StepAction::FindAndDelete);
+    row("replace", "#---------[ 6. REPLACE WITH ]---", StepAction::Replace);
+    row("remplacer", "#---------[ 6. REMPLACER PAR ]---", StepAction::Replace);
+    row("after add", "#---------[ 6. AFTER, ADD ]---", StepAction::AddAfter);
+    row("apres accented", "#---------[ 6. APRÈS, AJOUTER ]---", StepAction::AddAfter);
+    row("add after", "#---------[ 6. ADD AFTER ]---", StepAction::AddAfter);
+    row("before add", "#---------[ 6. BEFORE, ADD ]---", StepAction::AddBefore);
+    row("avant", "#---------[ 6. AVANT, AJOUTER ]---", StepAction::AddBefore);
+    row("at end", "#---------[ 6. AT THE END OF FILE ADD ]---", StepAction::AddAtEnd);
+    row("ajouter en bas", "#---------[ 45. AJOUTER EN BAS ]---", StepAction::AddAtEnd);
+    row("save/upload", "#---------[ 9. SAVE/UPLOAD ]---", StepAction::NoFileChange);
+    row("upload", "#---------[ 1. UPLOAD ]---", StepAction::NoFileChange);
+    row("notes bis", "#---------[ 2 bis. NOTES (Français) ]---", StepAction::NoFileChange);
+    row("bare rule", "#------------------------------------", StepAction::NoFileChange);
+    row("unknown", "#---------[ 5. ADD NEW ELEMENTS OF ARRAY ]---", StepAction::Unknown);
+}
+
+void TestSourceCheck::classifiesMarkerTitles()
+{
+    QFETCH(QString, marker);
+    QFETCH(StepAction, action);
+    QCOMPARE(ClassifyStepMarker(marker), action);
+}
+
+void TestSourceCheck::locatesFind_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<Step>>("steps"); // after OPEN a.php
+    QTest::addColumn<StepOutcome>("outcome");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<MatchLevel>("level");
+    QTest::addColumn<bool>("fragment");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<bool>("outOfOrder");
+
+    const QString file = QStringLiteral("<?php\n"           // 1
+                                        "\tif ($a)\n"       // 2
+                                        "\t{\n"             // 3
+                                        "\n"                // 4
+                                        "\t\t$b  =  1;\n"   // 5
+                                        "\t}\n"             // 6
+                                        "echo $b; // end\n" // 7
+                                        "\tif ($a)\n"       // 8
+                                        "\t{\n");           // 9
+    auto find = [](const QString &code) {
+        return QList<Step>{{QStringLiteral("FIND"), code}};
+    };
+    QTest::newRow("exact, several lines") << file << find("\t{\n\n\t\t$b  =  1;") << StepOutcome::Ok
+                                          << 3 << MatchLevel::Exact << false << 1 << false;
+    QTest::newRow("blank lines ignored on both sides")
+        << file << find("\t{\n\t\t$b  =  1;\n\n\n\t}") << StepOutcome::Ok << 3 << MatchLevel::Exact
+        << false << 1 << false;
+    QTest::newRow("line ends ignored") << file << find("{\n$b  =  1;  ") << StepOutcome::Ok << 3
+                                       << MatchLevel::EndsIgnored << false << 1 << false;
+    QTest::newRow("space runs as one") << file << find("$b = 1;\n}") << StepOutcome::Ok << 5
+                                       << MatchLevel::SpaceRunsIgnored << false << 1 << false;
+    QTest::newRow("one line as fragment") << file << find("echo $b;") << StepOutcome::Ok << 7
+                                          << MatchLevel::Exact << true << 1 << false;
+    QTest::newRow("several lines are never fragments")
+        << file << find("$b  =  1;\n\t}\necho $b;") << StepOutcome::NotFound << 0
+        << MatchLevel::Exact << false << 0 << false;
+    QTest::newRow("ambiguous: first of two") << file << find("if ($a)\n{") << StepOutcome::Ambiguous
+                                             << 2 << MatchLevel::EndsIgnored << false << 2 << false;
+    QTest::newRow("from the previous match on")
+        << file << QList<Step>{{"FIND", "echo $b; // end"}, {"FIND", "\tif ($a)"}}
+        << StepOutcome::Ok << 8 << MatchLevel::Exact << false << 1 << false;
+    QTest::newRow("earlier in the file: out of order")
+        << file << QList<Step>{{"FIND", "echo $b; // end"}, {"FIND", "\t\t$b  =  1;"}}
+        << StepOutcome::Ok << 5 << MatchLevel::Exact << false << 1 << true;
+    QTest::newRow("not found") << file << find("echo $c;") << StepOutcome::NotFound << 0
+                               << MatchLevel::Exact << false << 0 << false;
+    QTest::newRow("in-line find within the located line")
+        << file << QList<Step>{{"FIND", "\tif ($a)"}, {"IN THIS LINE FIND", "$a"}}
+        << StepOutcome::Ok << 2 << MatchLevel::Exact << true << 1 << false;
+}
+
+void TestSourceCheck::locatesFind()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<Step>, steps);
+    steps.prepend({QStringLiteral("OPEN"), QStringLiteral("a.php")});
+    const PlayResult result = PlayReadme(Readme(steps), {{QStringLiteral("a.php"), file}});
+    const StepResult &r = result.steps.last();
+    QFETCH(StepOutcome, outcome);
+    QCOMPARE(r.outcome, outcome);
+    if (outcome == StepOutcome::NotFound)
+        return;
+    QTEST(r.line, "line");
+    QTEST(r.level, "level");
+    QTEST(r.fragment, "fragment");
+    QTEST(r.places, "places");
+    QTEST(r.outOfOrder, "outOfOrder");
+}
+
+void TestSourceCheck::appliesEdits_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<Step>>("steps"); // after OPEN a.php
+    QTest::addColumn<QString>("expected");
+
+    const QString file = QStringLiteral("one\n  two\nthree\n");
+    QTest::newRow("replace with") << file
+                                  << QList<Step>{{"FIND", "two"}, {"REPLACE WITH", "2\n  2b"}}
+                                  << "one\n2\n  2b\nthree\n";
+    QTest::newRow("after, add") << file << QList<Step>{{"FIND", "one\ntwo"}, {"AFTER, ADD", "x"}}
+                                << "one\n  two\nx\nthree\n";
+    QTest::newRow("before, add") << file << QList<Step>{{"FIND", "two"}, {"BEFORE, ADD", "x\ny"}}
+                                 << "one\nx\ny\n  two\nthree\n";
+    QTest::newRow("two after-adds keep their order")
+        << file << QList<Step>{{"FIND", "one"}, {"AFTER, ADD", "a"}, {"AFTER, ADD", "b"}}
+        << "one\na\nb\n  two\nthree\n";
+    QTest::newRow("replace, then add after the replacement")
+        << file << QList<Step>{{"FIND", "two"}, {"REPLACE WITH", "2"}, {"AFTER, ADD", "2b"}}
+        << "one\n2\n2b\nthree\n";
+    QTest::newRow("at the end of file")
+        << file << QList<Step>{{"AT THE END OF FILE ADD", "end"}} << "one\n  two\nthree\nend\n";
+    QTest::newRow("at the end of a file without final line end")
+        << "a\nb" << QList<Step>{{"AT THE END OF FILE ADD", "end"}} << "a\nb\nend";
+    QTest::newRow("find and delete")
+        << file << QList<Step>{{"FIND AND DELETE", "two"}} << "one\nthree\n";
+    QTest::newRow("in-line: after the fragment") << "SELECT a, b FROM t\n"
+                                                 << QList<Step>{{"FIND", "SELECT a, b FROM t"},
+                                                                {"IN THIS LINE FIND", "a, b"},
+                                                                {"AFTER, ADD", ", c"}}
+                                                 << "SELECT a, b, c FROM t\n";
+    QTest::newRow("in-line: before and replace") << "SELECT a, b FROM t\n"
+                                                 << QList<Step>{{"FIND", "FROM t"},
+                                                                {"DANS LA LIGNE, TROUVER", "b"},
+                                                                {"AVANT, AJOUTER", "x."},
+                                                                {"REPLACE WITH", "y"}}
+                                                 << "SELECT a, x.y FROM t\n";
+    QTest::newRow("in-line add keeps a leading space") << "WHERE a=1\n"
+                                                       << QList<Step>{{"FIND", "WHERE a=1"},
+                                                                      {"IN THIS LINE FIND", "a=1"},
+                                                                      {"AFTER, ADD", " AND b=2"}}
+                                                       << "WHERE a=1 AND b=2\n";
+    QTest::newRow("CR LF file stays CR LF")
+        << "one\r\ntwo\r\n"
+        << QList<Step>{{"FIND", "one"}, {"AFTER, ADD", "x"}} << "one\r\nx\r\ntwo\r\n";
+    QTest::newRow("a plain find's fragment is edited as its whole line")
+        << file << QList<Step>{{"FIND", "thr"}, {"REPLACE WITH", "3"}} << "one\n  two\n3\n";
+}
+
+void TestSourceCheck::appliesEdits()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<Step>, steps);
+    steps.prepend({QStringLiteral("OPEN"), QStringLiteral("a.php")});
+    const PlayResult result = PlayReadme(Readme(steps), {{QStringLiteral("a.php"), file}});
+    for (const StepResult &r : result.steps)
+        QVERIFY2(r.outcome == StepOutcome::Ok, qPrintable(r.message));
+    QTEST(result.files.value(QStringLiteral("a.php")), "expected");
+    QCOMPARE(result.editedFiles, QStringList{QStringLiteral("a.php")});
+}
+
+void TestSourceCheck::laterFindSeesEarlierEdits()
+{
+    const SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("x\ny\n")}};
+    const PlayResult result = PlayReadme(Readme({{"OPEN", "a.php"},
+                                                 {"FIND", "x"},
+                                                 {"REPLACE WITH", "z"},
+                                                 {"FIND", "z"},
+                                                 {"AFTER, ADD", "w"},
+                                                 {"FIND", "x"}}),
+                                         tree);
+    QCOMPARE(result.steps.at(3).outcome, StepOutcome::Ok);
+    QCOMPARE(result.steps.at(3).line, 1);
+    QCOMPARE(result.steps.at(5).outcome, StepOutcome::NotFound);
+    QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("z\nw\ny\n"));
+}
+
+void TestSourceCheck::failureSkipsToNextOpen()
+{
+    const SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("a\n")},
+                          {QStringLiteral("b.php"), QStringLiteral("b\n")}};
+    const PlayResult result = PlayReadme(Readme({{"OPEN", "a.php"},
+                                                 {"FIND", "missing"},
+                                                 {"AFTER, ADD", "x"},
+                                                 {"FIND", "a"},
+                                                 {"OPEN", "b.php"},
+                                                 {"FIND", "b"},
+                                                 {"AFTER, ADD", "y"},
+                                                 {"SAVE/UPLOAD", "a.php\nb.php"}}),
+                                         tree);
+    QList<StepOutcome> outcomes;
+    for (const StepResult &r : result.steps)
+        outcomes.append(r.outcome);
+    QCOMPARE(outcomes,
+             (QList<StepOutcome>{StepOutcome::Ok, StepOutcome::NotFound, StepOutcome::Skipped,
+                                 StepOutcome::Skipped, StepOutcome::Ok, StepOutcome::Ok,
+                                 StepOutcome::Ok, StepOutcome::NotApplicable}));
+    QCOMPARE(result.editedFiles, QStringList{QStringLiteral("b.php")});
+    QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("a\n"));
+}
+
+void TestSourceCheck::stepsThatCannotBeApplied_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<StepOutcome>("outcome"); // of the last step
+    QTest::newRow("missing file") << QList<Step>{{"OPEN", "nope.php"}} << StepOutcome::Failed;
+    QTest::newRow("open names nothing") << QList<Step>{{"OPEN", ""}} << StepOutcome::Failed;
+    QTest::newRow("find before any open") << QList<Step>{{"FIND", "a"}} << StepOutcome::Failed;
+    QTest::newRow("add with nothing located")
+        << QList<Step>{{"OPEN", "a.php"}, {"AFTER, ADD", "x"}} << StepOutcome::Failed;
+    QTest::newRow("empty find") << QList<Step>{{"OPEN", "a.php"}, {"FIND", ""}}
+                                << StepOutcome::NotFound;
+    QTest::newRow("unknown step in a file")
+        << QList<Step>{{"OPEN", "a.php"}, {"ADD NEW ELEMENTS OF ARRAY", "'x' => 'y',"}}
+        << StepOutcome::Failed;
+    QTest::newRow("upload changes nothing")
+        << QList<Step>{{"UPLOAD", "files/x.php to /"}} << StepOutcome::NotApplicable;
+}
+
+void TestSourceCheck::stepsThatCannotBeApplied()
+{
+    QFETCH(QList<Step>, steps);
+    const SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("a\n")}};
+    const PlayResult result = PlayReadme(Readme(steps), tree);
+    QTEST(result.steps.last().outcome, "outcome");
+    QVERIFY(!result.steps.last().message.isEmpty());
+    QCOMPARE(result.files, tree);
+}
+
+void TestSourceCheck::leavesTheTreeGivenUnchanged()
+{
+    SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("a\n")},
+                    {QStringLiteral("b.php"), QStringLiteral("b\n")}};
+    const SourceTree before = tree;
+    const PlayResult result =
+        PlayReadme(Readme({{"OPEN", "a.php"}, {"FIND", "a"}, {"REPLACE WITH", "a"}}), tree);
+    QCOMPARE(tree, before);
+    QVERIFY(result.editedFiles.isEmpty()); // replaced by the same text
+    QCOMPARE(result.files, before);
+}
+
+void TestSourceCheck::stackedTranslatedMarkersPlayOnce()
+{
+    const QString readme = QStringLiteral(
+        "#---------[ 1. OPEN ]------\r\n#---------[ 1. OUVRIR ]------\r\n#\r\n\r\na.php\r\n\r\n"
+        "#---------[ 2. FIND ]------\r\n#---------[ 2. TROUVER ]------\r\n#\r\n\r\na\r\n\r\n"
+        "#---------[ 3. AFTER, ADD ]------\r\n#---------[ 3. APRES, AJOUTER "
+        "]------\r\n#\r\n\r\nb\r\n");
+    const PlayResult result =
+        PlayReadme(readme, {{QStringLiteral("a.php"), QStringLiteral("a\n")}});
+    QCOMPARE(result.steps.size(), 6);
+    for (const StepResult &r : result.steps)
+        QCOMPARE(r.outcome, StepOutcome::Ok);
+    QCOMPARE(result.steps.at(0).title, QStringLiteral("OPEN"));
+    QCOMPARE(result.steps.at(1).title, QStringLiteral("OUVRIR"));
+    QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("a\nb\n"));
+}
+
+void TestSourceCheck::resolvesOpenPaths_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("as given") << "include/functions.php"
+                              << "include/functions.php";
+    QTest::newRow("leading slash") << "/include/parser.php"
+                                   << "include/parser.php";
+    QTest::newRow("language placeholder") << "/lang/[language]/common.php"
+                                          << "lang/English/common.php";
+    QTest::newRow("remark after the name") << "viewtopic.php (twice)"
+                                           << "viewtopic.php";
+    QTest::newRow("only file of that name") << "main.tpl"
+                                            << "include/template/main.tpl";
+    QTest::newRow("name of two files") << "common.php"
+                                       << "";
+    QTest::newRow("absent") << "some_script.php"
+                            << "";
+}
+
+void TestSourceCheck::resolvesOpenPaths()
+{
+    const SourceTree tree{{QStringLiteral("include/functions.php"), {}},
+                          {QStringLiteral("include/parser.php"), {}},
+                          {QStringLiteral("include/common.php"), {}},
+                          {QStringLiteral("include/template/main.tpl"), {}},
+                          {QStringLiteral("lang/English/common.php"), {}},
+                          {QStringLiteral("viewtopic.php"), {}}};
+    QFETCH(QString, named);
+    QTEST(ResolveSourcePath(named, tree), "path");
+}
+
+void TestSourceCheck::comparesWorksOnWithTreeVersion_data()
+{
+    QTest::addColumn<QString>("worksOn");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("names");
+    QTest::newRow("listed") << "1.4.8, 1.4.9, 1.5.0"
+                            << "1.4.9" << true;
+    QTest::newRow("not listed") << "1.5.4, 1.5.3"
+                                << "1.5.11" << false;
+    QTest::newRow("1.5 is no prefix of 1.50") << "1.2.5"
+                                              << "1.2.50" << false;
+    QTest::newRow("wildcard") << "1.4.* and 1.5.*"
+                              << "1.5.11" << true;
+    QTest::newRow("x series") << "1.2.x"
+                              << "1.2.50" << true;
+    QTest::newRow("series prefix") << "1.5"
+                                   << "1.5.11" << true;
+    QTest::newRow("at least") << "1.5.11+ from https://github.com/fluxbb/fluxbb"
+                              << "1.5.11" << true;
+    QTest::newRow("below at least") << "1.5.11+"
+                                    << "1.5.4" << false;
+}
+
+void TestSourceCheck::comparesWorksOnWithTreeVersion()
+{
+    QFETCH(QString, worksOn);
+    QFETCH(QString, version);
+    QTEST(WorksOnNames(worksOn, version), "names");
+}
+
+void TestSourceCheck::readsTreeFromFolder()
+{
+    const SourceTreeReadResult read =
+        ReadSourceTree(QStringLiteral(QUILLMARK_TEST_DATA_DIR "/tree"));
+    QVERIFY(read.ok);
+    QCOMPARE(read.tree.keys(), (QStringList{QStringLiteral("include/common.php"),
+                                            QStringLiteral("index.php")})); // the GIF is left out
+    QCOMPARE(read.tree.value(QStringLiteral("index.php")),
+             QStringLiteral("<?php\r\necho 'x';\r\n"));
+    QCOMPARE(ReadDeclaredVersion(read.tree).version, QStringLiteral("1.4.9"));
+
+    const VersionCheck ok = CheckVersion(Readme({}), read.tree);
+    QVERIFY(!ok.mismatch);
+    const VersionCheck off =
+        CheckVersion(QStringLiteral("##  Works on FluxBB:  1.5.0\r\n"), read.tree);
+    QVERIFY(off.mismatch);
+    QVERIFY(off.message.contains(u"1.4.9"));
+
+    QVERIFY(!ReadSourceTree(QStringLiteral(QUILLMARK_TEST_DATA_DIR "/no such folder")).ok);
+}
+
+QTEST_APPLESS_MAIN(TestSourceCheck)
+#include "tst_sourcecheck.moc"
