@@ -159,12 +159,14 @@ OpenResult OpenReadme(const QString &path)
     return result;
 }
 
+QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding)
+{
+    return EncodeReadme(text.endsWith(u"\r\n") ? text : text + QStringLiteral("\r\n"), encoding);
+}
+
 SaveResult SaveReadme(const QString &path, const QString &text, TextEncoding encoding)
 {
-    // The final line end is written only when the text lacks one, so that a
-    // file opened and saved again comes back unchanged.
-    const QByteArray bytes =
-        EncodeReadme(text.endsWith(u"\r\n") ? text : text + QStringLiteral("\r\n"), encoding);
+    const QByteArray bytes = ReadmeFileBytes(text, encoding);
     const WriteOutcome written = path.isEmpty()
                                      ? WriteOutcome{false, QStringLiteral("no file name was given")}
                                      : WriteFileAtomically(NativePath(path), bytes);

@@ -36,9 +36,14 @@ struct SaveResult
                     // "The folder does not exist (any more)."), to show beneath a message
 };
 
-// Writes the text, followed by CR LF unless it already ends with one,
-// atomically: on any failure the file that was there stays byte for byte as it
-// was. An existing target must be a regular file or a link to one.
+// The bytes of a readme file: the text in the encoding, followed by CR LF
+// unless it already ends with one, so that a file opened and saved again
+// comes back unchanged.
+QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding);
+
+// Writes ReadmeFileBytes atomically: on any failure the file that was there
+// stays byte for byte as it was. An existing target must be a regular file or
+// a link to one.
 SaveResult SaveReadme(const QString &path, const QString &text, TextEncoding encoding);
 
 } // namespace quillmark
