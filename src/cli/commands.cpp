@@ -7,6 +7,7 @@ namespace {
 constexpr Command kCommands[] = {
     {u"steps", u"list the steps: number, title and line", RunStepsCommand},
     {u"renumber", u"number the steps 1, 2, 3 ..., or check that they are", RunRenumberCommand},
+    {u"draft", u"draft the steps from a stock and a modded forum folder", RunDraftCommand},
 };
 
 } // namespace
