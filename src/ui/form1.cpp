@@ -424,7 +424,7 @@ bool Form1::saveTo(const QString &path)
     }
     const SaveResult saved = SaveReadme(path, text, encoding);
     if (!saved.ok) {
-        m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed, saved.error);
+        m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed, saved.reason);
         return false;
     }
     m_encoding = encoding;
