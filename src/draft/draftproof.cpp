@@ -41,7 +41,8 @@ DraftProof ProveDraft(const QString &draftText, const Draft &draft, const Source
         const auto target = modded.constFind(it.key());
         if (target == modded.cend())
             continue;
-        if (ContentLines(played.files.value(it.key())) != ContentLines(*target))
+        const QString result = played.files.value(it.key());
+        if (result != *target && ContentLines(result) != ContentLines(*target))
             proof.differing.append(it.key());
     }
     QStringList added, removed;

@@ -136,7 +136,7 @@ Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileSt
 
     for (auto it = stock.cbegin(); it != stock.cend(); ++it) {
         const auto other = modded.constFind(it.key());
-        if (other == modded.cend() || ContentLines(*other) == ContentLines(*it))
+        if (other == modded.cend() || *other == *it || ContentLines(*other) == ContentLines(*it))
             continue;
         draftFile(it.key(), *it, *other, proof, out);
     }
