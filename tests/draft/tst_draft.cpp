@@ -114,11 +114,11 @@ void TestDraft::contextChoice_data()
                              << QStringList{u"if ($b)"_s} << 0;
     // The line above the insertion belongs to the previous FIND, and the
     // blank line below rules out BEFORE, ADD: the FIND overlaps the previous
-    // one rather than leave the change out.
+    // one rather than leave the change out ("{" is passed over for "end();").
     QTest::newRow("overlap when nothing else will do")
         << QStringList{u"if (x)"_s, u"{"_s, u"\tt();"_s, u""_s, u"end();"_s, u"\tt();"_s} << 3 << 3
-        << QStringList{u"}"_s} << int(DraftAction::AddAfter) << QStringList{u"{"_s, u"\tt();"_s}
-        << 3;
+        << QStringList{u"}"_s} << int(DraftAction::Replace)
+        << QStringList{u"\tt();"_s, u""_s, u"end();"_s} << 3;
 }
 
 void TestDraft::contextChoice()
