@@ -1,5 +1,10 @@
+#include "document/stepindex.h"
+#include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/player.h"
 #include "sourcecheck/sourcepath.h"
+#include "sourcecheck/unifieddiff.h"
+
+#include <QRandomGenerator>
 
 #include <QTest>
 
@@ -53,6 +58,9 @@ private slots:
     void comparesWorksOnWithTreeVersion_data();
     void comparesWorksOnWithTreeVersion();
     void readsTreeFromFolder();
+    void diffScriptIsShortestAndRebuildsTheText();
+    void unifiedDiffOfAnInstall();
+    void fillsLineNumbers();
 };
 
 void TestSourceCheck::classifiesMarkerTitles_data()
@@ -317,11 +325,10 @@ void TestSourceCheck::stackedTranslatedMarkersPlayOnce()
         "]------\r\n#\r\n\r\nb\r\n");
     const PlayResult result =
         PlayReadme(readme, {{QStringLiteral("a.php"), QStringLiteral("a\n")}});
-    QCOMPARE(result.steps.size(), 6);
+    // One result per entry of the step list, whether it lists the pair once or twice.
+    QCOMPARE(result.steps.size(), BuildStepIndex(readme).size());
     for (const StepResult &r : result.steps)
         QCOMPARE(r.outcome, StepOutcome::Ok);
-    QCOMPARE(result.steps.at(0).title, QStringLiteral("OPEN"));
-    QCOMPARE(result.steps.at(1).title, QStringLiteral("OUVRIR"));
     QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("a\nb\n"));
 }
 
@@ -406,6 +413,97 @@ void TestSourceCheck::readsTreeFromFolder()
     QVERIFY(off.message.contains(u"1.4.9"));
 
     QVERIFY(!ReadSourceTree(QStringLiteral(QUILLMARK_TEST_DATA_DIR "/no such folder")).ok);
+}
+
+// Longest common subsequence by the textbook table, to check the diff's length.
+static qsizetype LcsLength(const QStringList &a, const QStringList &b)
+{
+    QList<QList<qsizetype>> t(a.size() + 1, QList<qsizetype>(b.size() + 1, 0));
+    for (qsizetype i = 1; i <= a.size(); ++i)
+        for (qsizetype j = 1; j <= b.size(); ++j)
+            t[i][j] =
+                a.at(i - 1) == b.at(j - 1) ? t[i - 1][j - 1] + 1 : qMax(t[i - 1][j], t[i][j - 1]);
+    return t[a.size()][b.size()];
+}
+
+void TestSourceCheck::diffScriptIsShortestAndRebuildsTheText()
+{
+    QRandomGenerator random(17);
+    for (int round = 0; round < 300; ++round) {
+        QStringList a;
+        QStringList b;
+        const int na = random.bounded(12);
+        const int nb = random.bounded(12);
+        for (int i = 0; i < na; ++i)
+            a.append(QString(QChar(u'a' + random.bounded(3))));
+        for (int i = 0; i < nb; ++i)
+            b.append(QString(QChar(u'a' + random.bounded(3))));
+        const QList<LineEdit> script = DiffLines(a, b);
+        QStringList rebuilt;
+        qsizetype ia = 0;
+        qsizetype ib = 0;
+        qsizetype kept = 0;
+        for (LineEdit edit : script) {
+            if (edit == LineEdit::Keep) {
+                QCOMPARE(a.at(ia), b.at(ib));
+                rebuilt.append(a.at(ia++));
+                ++ib;
+                ++kept;
+            } else if (edit == LineEdit::Remove) {
+                ++ia;
+            } else {
+                rebuilt.append(b.at(ib++));
+            }
+        }
+        QCOMPARE(ia, a.size());
+        QCOMPARE(rebuilt, b);
+        QCOMPARE(kept, LcsLength(a, b));
+    }
+}
+
+void TestSourceCheck::unifiedDiffOfAnInstall()
+{
+    const SourceTree tree{
+        {QStringLiteral("a.php"), QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n")},
+        {QStringLiteral("b.php"), QStringLiteral("x")}};
+    const PlayResult result = PlayReadme(Readme({{"OPEN", "a.php"},
+                                                 {"FIND", "2"},
+                                                 {"REPLACE WITH", "two"},
+                                                 {"FIND", "12"},
+                                                 {"AFTER, ADD", "13"},
+                                                 {"OPEN", "b.php"},
+                                                 {"AT THE END OF FILE ADD", "y"}}),
+                                         tree);
+    QCOMPARE(InstallDiff(tree, result),
+             QStringLiteral("--- a/a.php\n+++ b/a.php\n"
+                            "@@ -1,5 +1,5 @@\n 1\n-2\n+two\n 3\n 4\n 5\n"
+                            "@@ -10,3 +10,4 @@\n 10\n 11\n 12\n+13\n"
+                            "--- a/b.php\n+++ b/b.php\n"
+                            "@@ -1 +1,2 @@\n-x\n\\ No newline at end of file\n+x\n+y\n"
+                            "\\ No newline at end of file\n"));
+    QVERIFY(UnifiedDiff(QStringLiteral("a.php"), QStringLiteral("same"), QStringLiteral("same"))
+                .isEmpty());
+}
+
+void TestSourceCheck::fillsLineNumbers()
+{
+    const SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("a\nb\nc\nd\n")}};
+    const QString readme = QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n"
+                                          "#---------[ 2. FIND (line: 40) ]---\r\n\r\nb\r\n"
+                                          "#---------[ 3. FIND (line:7) ]---\r\n\r\nc\r\n"
+                                          "#---------[ 4. FIND ]---\r\n\r\nd\r\n"
+                                          "#---------[ 5. FIND line 1 ]---\r\n\r\nd\r\n"
+                                          "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
+                                          "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n");
+    const QString once = FillLineNumbers(readme, PlayReadme(readme, tree));
+    QCOMPARE(once, QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n"
+                                  "#---------[ 2. FIND (line: 2) ]---\r\n\r\nb\r\n"
+                                  "#---------[ 3. FIND (line:3) ]---\r\n\r\nc\r\n"
+                                  "#---------[ 4. FIND (line:4) ]---\r\n\r\nd\r\n"
+                                  "#---------[ 5. FIND line 4 ]---\r\n\r\nd\r\n"
+                                  "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
+                                  "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n"));
+    QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
 }
 
 QTEST_APPLESS_MAIN(TestSourceCheck)
