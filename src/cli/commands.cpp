@@ -7,6 +7,8 @@ namespace {
 constexpr Command kCommands[] = {
     {u"steps", u"list the steps: number, title and line", RunStepsCommand},
     {u"renumber", u"number the steps 1, 2, 3 ..., or check that they are", RunRenumberCommand},
+    {u"install", u"play the steps against a forum folder in memory; --diff: its diff",
+     RunInstallCommand},
 };
 
 } // namespace

@@ -22,5 +22,6 @@ std::span<const Command> Commands();
 // Each lives in its own command_*.cpp file.
 int RunStepsCommand(const QStringList &arguments);
 int RunRenumberCommand(const QStringList &arguments);
+int RunInstallCommand(const QStringList &arguments);
 
 } // namespace quillmark
