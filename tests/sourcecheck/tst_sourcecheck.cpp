@@ -4,7 +4,11 @@
 #include "sourcecheck/sourcepath.h"
 #include "sourcecheck/unifieddiff.h"
 
+#include "files/readmefile.h"
+
+#include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <QTest>
 
@@ -61,6 +65,8 @@ private slots:
     void diffScriptIsShortestAndRebuildsTheText();
     void unifiedDiffOfAnInstall();
     void fillsLineNumbers();
+    void corpusFillRoundTrips_data();
+    void corpusFillRoundTrips();
 };
 
 void TestSourceCheck::classifiesMarkerTitles_data()
@@ -504,6 +510,54 @@ void TestSourceCheck::fillsLineNumbers()
                                   "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
                                   "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n"));
     QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
+}
+
+// The forum tree a corpus readme is written for, by the first version its
+// "Works on" line names: 1.2 is PunBB 1.2.50, 1.4 FluxBB 1.4.9, else 1.5.11.
+static QString TreeFor(const QString &readme)
+{
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("(\\d+)\\.(\\d+)")).match(ReadWorksOn(readme));
+    const QString series = m.hasMatch() ? m.captured(1) + u'.' + m.captured(2) : QString();
+    if (series == u"1.2")
+        return QStringLiteral("punbb-1.2.50");
+    if (series == u"1.4")
+        return QStringLiteral("fluxbb-1.4.9");
+    return QStringLiteral("fluxbb-1.5.11");
+}
+
+void TestSourceCheck::corpusFillRoundTrips_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
+    const QStringList names = corpus.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (names.isEmpty() || !corpus.exists(QStringLiteral("../forum-src")))
+        QSKIP("corpus or forum trees not found");
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+}
+
+// Over every real readme and its tree: one result per step-list entry, and
+// filling the line numbers twice gives the text of filling once, with no line
+// added or removed.
+void TestSourceCheck::corpusFillRoundTrips()
+{
+    static QMap<QString, SourceTree> trees;
+    QFETCH(QString, path);
+    const QString readme = OpenReadme(path).decoded.text;
+    const QString treeName = TreeFor(readme);
+    if (!trees.contains(treeName))
+        trees.insert(treeName, ReadSourceTree(QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src/")
+                                              + treeName)
+                                   .tree);
+    const SourceTree &tree = trees[treeName];
+    QVERIFY(!tree.isEmpty());
+
+    const PlayResult result = PlayReadme(readme, tree);
+    QCOMPARE(result.steps.size(), BuildStepIndex(readme).size());
+    const QString once = FillLineNumbers(readme, result);
+    QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
+    QCOMPARE(SplitLines(once).size(), SplitLines(readme).size());
 }
 
 QTEST_APPLESS_MAIN(TestSourceCheck)
