@@ -1,9 +1,11 @@
 #include "editor/editorcontrol.h"
 
+#include "editor/keptcharacters.h"
 #include "editor/linediff.h"
+#include "editor/linelengthtracker.h"
 #include "editor/twips.h"
+#include "editor/unwrappedlayout.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMimeData>
@@ -13,8 +15,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTextFrame>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -23,66 +25,15 @@ namespace quillmark {
 
 namespace {
 
-// Beyond this width the layout's fixed-point numbers overflow; no line is
-// that wide, so a wider margin means no wrapping at all.
-constexpr double kMaxWrapPixels = 1 << 24;
-
-// Laying a line out again costs about as much as moving 16 laid-out blocks,
-// which the layout does for every block below an edit.
-constexpr qsizetype kRelayoutToMoveCost = 16;
-
-bool isBlockSeparator(QChar c)
-{
-    return c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
-}
-
-// Whether the document has frames (tables and the like), whose marks are
-// block separators of their own; a plain document has none.
-bool hasFrames(const QTextDocument *document)
-{
-    return !document->rootFrame()->childFrames().isEmpty();
-}
-
-// Calls f with the position of every block separator in the widget's raw text.
-template <typename F> void forEachBlockSeparator(QStringView raw, bool frames, F f)
-{
-    if (!frames) {
-        for (qsizetype i = raw.indexOf(QChar::ParagraphSeparator); i >= 0;
-             i = raw.indexOf(QChar::ParagraphSeparator, i + 1))
-            f(i);
-        return;
-    }
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (isBlockSeparator(raw[i]))
-            f(i);
-    }
-}
-
-// The widget's blocks as lines, cut from its raw text.
-QList<QStringView> blockLines(QStringView raw, bool frames)
-{
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    forEachBlockSeparator(raw, frames, [&](qsizetype i) {
-        lines.append(raw.mid(start, i - start));
-        start = i + 1;
-    });
-    lines.append(raw.mid(start));
-    return lines;
-}
-
-// The lines the widget makes of a text it is given: it starts a new block at
-// CR LF, at a lone CR or LF and at its block separators. The empty text makes
-// one empty line.
-QList<QStringView> widgetLines(QStringView text)
+// The lines of a text as the widget makes them: a new one at CR LF, at a lone
+// CR and at a lone LF. The empty text makes one empty line.
+QList<QStringView> textLines(QStringView text)
 {
     QList<QStringView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c > u'\r' && c < 0x2029) // no line break in this range
-            continue;
-        if (c != u'\r' && c != u'\n' && !isBlockSeparator(QChar(c)))
+        if (c != u'\r' && c != u'\n')
             continue;
         lines.append(text.mid(start, i - start));
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
@@ -111,78 +62,121 @@ std::pair<qsizetype, qsizetype> commonEnds(QStringView a, QStringView b)
     return {head, tail};
 }
 
-} // namespace
-
-EditorControl::EditorControl(QWidget *parent) : QTextEdit(parent)
+// A block's raw text joined to the next with CR LF.
+QString joinWithCrLf(const QString &raw, qsizetype breaks)
 {
-    setAcceptRichText(false);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Gives the document a page size now, so that it lays out (and can be
-    // measured) before the editor is first shown.
-    setLineWrapColumnOrWidth(0);
-    // Until a margin is first assigned, lines do not wrap at all, so that the
-    // first no-wrap refit measures whole lines.
-    setLineWrapMode(NoWrap);
-    m_tracker = new LongestLineTracker(document());
-    connect(document(), &QTextDocument::contentsChange, this, [this] { ++m_revision; });
-    connect(this, &QTextEdit::textChanged, this, [this] {
-        if (!m_assigning)
-            emit changed();
-    });
-}
-
-EditorControl::~EditorControl()
-{
-    delete m_tracker;
-}
-
-QString EditorControl::text() const
-{
-    // toPlainText() would turn no-break spaces and line separators into other
-    // characters; the raw text keeps every character of the blocks.
-    const QString raw = document()->toRawText();
-    const bool frames = hasFrames(document());
-    qsizetype breaks = document()->blockCount() - 1;
-    if (frames) {
-        breaks = 0;
-        forEachBlockSeparator(raw, frames, [&](qsizetype) { ++breaks; });
-    }
     if (breaks == 0)
         return raw;
     QString text(raw.size() + breaks, Qt::Uninitialized);
     QChar *out = text.data();
     qsizetype start = 0;
-    const auto copyUpTo = [&](qsizetype end) {
-        std::copy(raw.constData() + start, raw.constData() + end, out);
-        out += end - start;
-    };
-    forEachBlockSeparator(raw, frames, [&](qsizetype i) {
-        copyUpTo(i);
+    for (qsizetype i = raw.indexOf(QChar::ParagraphSeparator); i >= 0;
+         i = raw.indexOf(QChar::ParagraphSeparator, i + 1)) {
+        out = std::copy(raw.constData() + start, raw.constData() + i, out);
         *out++ = u'\r';
         *out++ = u'\n';
         start = i + 1;
+    }
+    std::copy(raw.constData() + start, raw.constData() + raw.size(), out);
+    return text;
+}
+
+// Width a laid-out block takes, as the plain-text layout counts it.
+qreal laidOutWidth(const QTextBlock &block, qreal margin)
+{
+    const QTextLayout *layout = block.layout();
+    qreal width = 0;
+    for (int i = 0; layout && i < layout->lineCount(); ++i)
+        width = std::max(width, layout->lineAt(i).naturalTextWidth());
+    return width + 2 * margin;
+}
+
+} // namespace
+
+EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
+{
+    auto *document = new QTextDocument(this);
+    m_layout = new UnwrappedLayout(document);
+    document->setDocumentLayout(m_layout);
+    setDocument(document);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Until a margin is first assigned, lines do not wrap at all, so that the
+    // first no-wrap refit measures whole lines.
+    setLineWrapMode(NoWrap);
+    m_tracker = std::make_unique<LineLengthTracker>(document);
+    connect(document, &QTextDocument::contentsChange, this, [this] {
+        ++m_revision;
+        if (m_tracker->longestRevision() != m_widthRevision)
+            scheduleWidthUpdate();
     });
-    copyUpTo(raw.size());
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_assigning)
+            emit changed();
+    });
+}
+
+EditorControl::~EditorControl() = default;
+
+QString EditorControl::text() const
+{
+    // toPlainText() would turn no-break spaces and line separators into other
+    // characters; the raw text keeps every character of the blocks.
+    QString text = joinWithCrLf(document()->toRawText(), document()->blockCount() - 1);
+    restoreKeptCharacters(document(), 0, text, 2);
     return text;
 }
 
 void EditorControl::setText(const QString &text, bool joinPrevious)
 {
-    const QString raw = document()->toRawText();
-    const QList<QStringView> oldLines = blockLines(raw, hasFrames(document()));
-    const QList<QStringView> newLines = widgetLines(text);
-    const QList<LineHunk> hunks = diffLines(oldLines, newLines);
-    if (!hunks.isEmpty()) {
+    const QString old = this->text();
+    {
         const QScopedValueRollback assigning(m_assigning, true);
-        applyHunks(hunks, oldLines, text, newLines, joinPrevious);
+        if (old.isEmpty()) {
+            if (!text.isEmpty())
+                replaceWhole(text, joinPrevious);
+        } else {
+            const QList<QStringView> oldLines = textLines(old);
+            const QList<QStringView> newLines = textLines(text);
+            const QList<LineHunk> hunks = diffLines(oldLines, newLines);
+            if (hunks.size() == 1 && hunks[0].oldCount == oldLines.size() &&
+                hunks[0].newCount == newLines.size())
+                replaceWhole(text, joinPrevious);
+            else if (!hunks.isEmpty())
+                applyHunks(hunks, oldLines, text, newLines, joinPrevious);
+        }
     }
     emit changed();
 }
 
-// The layout lays out again the whole range an edit block spans, and moves
-// every block below it. Hunks far apart therefore go into edit blocks of their
-// own, joined into one undo step; hunks close together share one.
+void EditorControl::startUnwrapped()
+{
+    m_marginAssigned = false;
+    setLineWrapMode(NoWrap);
+}
+
+// A whole new text: unwrapped, as a fresh load, so that the refit that
+// follows measures whole lines without laying anything out.
+void EditorControl::replaceWhole(const QString &text, bool joinPrevious)
+{
+    startUnwrapped();
+    QTextCursor cursor(document());
+    if (joinPrevious)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    insertKeepingCharacters(cursor, text);
+    cursor.endEditBlock();
+    QTextCursor caret = textCursor();
+    caret.setPosition(0);
+    setTextCursor(caret);
+}
+
+// All the hunks go into one edit block: the document tells its layout of the
+// change once, at the end, and the plain-text layout then only forgets the
+// layout of the lines in between, laying out nothing until they are shown.
 void EditorControl::applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
                                const QString &text, const QList<QStringView> &newLines,
                                bool joinPrevious)
@@ -190,105 +184,98 @@ void EditorControl::applyHunks(const QList<LineHunk> &hunks, const QList<QString
     QTextDocument *doc = document();
     const qsizetype oldLineCount = oldLines.size();
     const auto newText = [&](const LineHunk &hunk) {
-        if (text.isEmpty())
-            return QString();
         const QStringView first = newLines[hunk.newStart];
         const QStringView last = newLines[hunk.newStart + hunk.newCount - 1];
         const qsizetype from = first.data() - text.constData();
         const qsizetype to = last.data() - text.constData() + last.size();
-        return text.mid(from, to - from); // the line breaks between them as given
+        return QStringView(text).mid(from, to - from); // the line breaks between them as given
     };
     const auto blockEnd = [](const QTextBlock &block) {
         return block.position() + block.length() - 1;
     };
 
     QTextCursor cursor(doc);
-    bool firstGroup = true;
-    for (qsizetype groupEnd = hunks.size(); groupEnd > 0;) {
-        qsizetype groupStart = groupEnd - 1;
-        while (groupStart > 0) {
-            const LineHunk &above = hunks[groupStart - 1];
-            const qsizetype aboveEnd = above.oldStart + above.oldCount;
-            const qsizetype gap = hunks[groupStart].oldStart - aboveEnd;
-            if (gap * kRelayoutToMoveCost >= oldLineCount - aboveEnd)
-                break;
-            --groupStart;
-        }
-        if (firstGroup && !joinPrevious)
-            cursor.beginEditBlock();
-        else
-            cursor.joinPreviousEditBlock();
-        firstGroup = false;
-
-        // Bottom up, so that the line numbers of the hunks above stay valid.
-        for (qsizetype i = groupEnd - 1; i >= groupStart; --i) {
-            const LineHunk &hunk = hunks[i];
-            const QTextBlock first = doc->findBlockByNumber(int(hunk.oldStart));
-            if (hunk.oldCount > 0 && hunk.newCount > 0) {
-                const QTextBlock last =
-                    hunk.oldCount == 1
-                        ? first
-                        : doc->findBlockByNumber(int(hunk.oldStart + hunk.oldCount - 1));
-                int from = first.position();
-                int to = blockEnd(last);
-                QString replacement = newText(hunk);
-                if (hunk.oldCount == 1 && hunk.newCount == 1) {
-                    // Only the characters that differ: a caret in the line stays put.
-                    const auto [head, tail] = commonEnds(oldLines[hunk.oldStart], replacement);
-                    from += int(head);
-                    to -= int(tail);
-                    replacement = replacement.mid(head, replacement.size() - head - tail);
-                }
-                cursor.setPosition(from);
-                cursor.setPosition(to, QTextCursor::KeepAnchor);
-                if (replacement.isEmpty())
-                    cursor.removeSelectedText();
-                else
-                    cursor.insertText(replacement);
-            } else if (hunk.oldCount > 0) {
-                const qsizetype end = hunk.oldStart + hunk.oldCount;
-                if (end < oldLineCount) {
-                    cursor.setPosition(first.position());
-                    cursor.setPosition(doc->findBlockByNumber(int(end)).position(),
-                                       QTextCursor::KeepAnchor);
-                } else if (hunk.oldStart > 0) {
-                    // The last lines go with the line break before them. The
-                    // line above absorbs the last block and would take its
-                    // user state; it keeps its own.
-                    const QTextBlock above = first.previous();
-                    doc->lastBlock().setUserState(above.userState());
-                    cursor.setPosition(blockEnd(above));
-                    cursor.setPosition(doc->characterCount() - 1, QTextCursor::KeepAnchor);
-                } else {
-                    cursor.setPosition(0);
-                    cursor.setPosition(doc->characterCount() - 1, QTextCursor::KeepAnchor);
-                }
+    if (joinPrevious)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    // Bottom up, so that the line numbers of the hunks above stay valid.
+    for (qsizetype i = hunks.size() - 1; i >= 0; --i) {
+        const LineHunk &hunk = hunks[i];
+        const QTextBlock first = doc->findBlockByNumber(int(hunk.oldStart));
+        if (hunk.oldCount > 0 && hunk.newCount > 0) {
+            const QTextBlock last =
+                hunk.oldCount == 1 ? first
+                                   : doc->findBlockByNumber(int(hunk.oldStart + hunk.oldCount - 1));
+            int from = first.position();
+            int to = blockEnd(last);
+            QStringView replacement = newText(hunk);
+            if (hunk.oldCount == 1 && hunk.newCount == 1) {
+                // Only the characters that differ: a caret in the line stays put.
+                const auto [head, tail] = commonEnds(oldLines[hunk.oldStart], replacement);
+                from += int(head);
+                to -= int(tail);
+                replacement = replacement.mid(head, replacement.size() - head - tail);
+            }
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            if (replacement.isEmpty())
                 cursor.removeSelectedText();
+            else
+                insertKeepingCharacters(cursor, replacement);
+        } else if (hunk.oldCount > 0) {
+            const qsizetype end = hunk.oldStart + hunk.oldCount;
+            if (end < oldLineCount) {
+                cursor.setPosition(first.position());
+                cursor.setPosition(doc->findBlockByNumber(int(end)).position(),
+                                   QTextCursor::KeepAnchor);
             } else if (hunk.oldStart > 0) {
-                // After the line above, so that the block below keeps its identity.
-                const QTextBlock above = doc->findBlockByNumber(int(hunk.oldStart - 1));
+                // The last lines go with the line break before them. The
+                // line above absorbs the last block and would take its user
+                // state; it keeps its own.
+                const QTextBlock above = first.previous();
+                doc->lastBlock().setUserState(above.userState());
                 cursor.setPosition(blockEnd(above));
-                cursor.insertText(u'\n' + newText(hunk));
+                cursor.setPosition(doc->characterCount() - 1, QTextCursor::KeepAnchor);
             } else {
                 cursor.setPosition(0);
-                cursor.insertText(newText(hunk) + u'\n');
+                cursor.setPosition(doc->characterCount() - 1, QTextCursor::KeepAnchor);
             }
+            cursor.removeSelectedText();
+        } else if (hunk.oldStart > 0) {
+            // After the line above, so that the block below keeps its identity.
+            const QTextBlock above = doc->findBlockByNumber(int(hunk.oldStart - 1));
+            cursor.setPosition(blockEnd(above));
+            cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
+            insertKeepingCharacters(cursor, newText(hunk));
+        } else {
+            cursor.setPosition(0);
+            insertKeepingCharacters(cursor, newText(hunk));
+            cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
         }
-        cursor.endEditBlock();
-        groupEnd = groupStart;
     }
+    cursor.endEditBlock();
 }
 
 void EditorControl::loadText(const QString &text)
 {
     // A fresh load starts unwrapped, as a new editor does: the refit that
-    // follows an Open then measures whole lines without laying anything out,
-    // and the file is laid out once, at its own margin, not first at the old one.
-    m_marginAssigned = false;
-    setLineWrapMode(NoWrap);
+    // follows an Open then measures whole lines without laying anything out.
+    startUnwrapped();
     {
         const QScopedValueRollback assigning(m_assigning, true);
-        setPlainText(text);
+        if (!hasKeptCharacters(text)) {
+            setPlainText(text);
+        } else {
+            setPlainText(QString());
+            document()->setUndoRedoEnabled(false);
+            QTextCursor cursor(document());
+            insertKeepingCharacters(cursor, text);
+            document()->setUndoRedoEnabled(true);
+            QTextCursor caret = textCursor();
+            caret.setPosition(0);
+            setTextCursor(caret);
+        }
     }
     emit changed();
 }
@@ -331,32 +318,10 @@ void EditorControl::setRightMargin(float twips)
 {
     if (!(twips > 0)) // also NaN
         twips = 0;
-    if (m_marginAssigned && twips == m_rightMargin)
-        return;
     m_marginAssigned = true;
     m_rightMargin = twips;
-    applyWrapWidth();
-}
-
-void EditorControl::applyWrapWidth()
-{
-    LineWrapMode mode = WidgetWidth;
-    if (m_rightMargin > 0) {
-        // Lines are laid out inside the document margin, on both sides: add it
-        // so that the text itself gets the margin's width.
-        const double pixels = std::ceil(double(m_rightMargin) / kTwipsPerPixel) +
-                              std::ceil(2 * document()->documentMargin());
-        if (pixels > kMaxWrapPixels) {
-            mode = NoWrap;
-        } else {
-            mode = FixedPixelWidth;
-            // Setting the width lays the whole document out again, even when it
-            // is the same, so only a new one is set.
-            if (int(pixels) != lineWrapColumnOrWidth())
-                setLineWrapColumnOrWidth(int(pixels));
-        }
-    }
-    setLineWrapMode(mode);
+    // Unwrapped the margin changes nothing on the screen: no layout at all.
+    setLineWrapMode(twips > 0 ? NoWrap : WidgetWidth);
 }
 
 qsizetype EditorControl::lineCount() const
@@ -375,69 +340,75 @@ void EditorControl::scrollLineToTop(qsizetype line)
 {
     if (line < 0 || line >= document()->blockCount())
         return;
-    // The bar's range follows the layout from the event loop and is an
-    // estimate while the layout is unfinished: finish the layout and give the
-    // bar the range it is about to get, so that the end of the text stops it.
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const int height = layout->documentSize().toSize().height();
-    QScrollBar *bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, height - viewport()->height()));
+    // The vertical bar counts display lines; the end of the text stops it.
     const QTextBlock block = document()->findBlockByNumber(int(line));
-    bar->setValue(line == 0 ? 0 : qRound(layout->blockBoundingRect(block).top()));
+    verticalScrollBar()->setValue(block.firstLineNumber());
 }
 
-void EditorControl::ensureDisplayLineIndex() const
+const std::vector<qsizetype> &EditorControl::displayLineStarts() const
 {
-    const LayoutKey layoutKey = LayoutKey::of(document());
-    if (m_displayLineRevision == m_revision && m_displayLineLayout == layoutKey)
-        return;
-    document()->documentLayout()->documentSize(); // finishes the whole layout
-    m_displayLinesBefore.clear();
-    m_displayLinesBefore.reserve(size_t(document()->blockCount()) + 1);
-    qsizetype total = 0;
+    DisplayLineIndex &index = m_displayLines;
+    const LineWrapMode mode = lineWrapMode();
+    const qreal textWidth = mode == NoWrap ? -1 : viewport()->width();
+    if (index.revision == m_revision && index.mode == mode && index.textWidth == textWidth)
+        return index.starts;
+    index.starts.clear();
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        m_displayLinesBefore.push_back(total);
-        const QTextLayout *blockLayout = block.layout();
-        total += std::max(1, blockLayout ? blockLayout->lineCount() : 0);
+        const qsizetype position = block.position();
+        if (mode == NoWrap) {
+            index.starts.push_back(position);
+            const QString line = block.text();
+            for (qsizetype i = line.indexOf(QChar::LineSeparator); i >= 0;
+                 i = line.indexOf(QChar::LineSeparator, i + 1))
+                index.starts.push_back(position + i + 1);
+            continue;
+        }
+        m_layout->blockBoundingRect(block); // lays the block out if it is not yet
+        const QTextLayout *layout = block.layout();
+        const int lines = layout ? layout->lineCount() : 0;
+        if (lines == 0)
+            index.starts.push_back(position);
+        for (int i = 0; i < lines; ++i)
+            index.starts.push_back(position + layout->lineAt(i).textStart());
     }
-    m_displayLinesBefore.push_back(total);
-    m_displayLineRevision = m_revision;
-    m_displayLineLayout = layoutKey;
+    index.revision = m_revision;
+    index.mode = mode;
+    index.textWidth = textWidth;
+    return index.starts;
 }
 
 qsizetype EditorControl::displayLineCount() const
 {
-    ensureDisplayLineIndex();
-    return m_displayLinesBefore.back();
+    return qsizetype(displayLineStarts().size());
 }
 
 qsizetype EditorControl::displayLineStart(qsizetype displayLine) const
 {
-    if (displayLine < 0)
+    const std::vector<qsizetype> &starts = displayLineStarts();
+    if (displayLine < 0 || displayLine >= qsizetype(starts.size()))
         return -1;
-    ensureDisplayLineIndex();
-    if (displayLine >= m_displayLinesBefore.back())
-        return -1;
-    const auto next =
-        std::upper_bound(m_displayLinesBefore.begin(), m_displayLinesBefore.end(), displayLine);
-    const qsizetype blockNumber = next - m_displayLinesBefore.begin() - 1;
-    const int lineInBlock = int(displayLine - m_displayLinesBefore[blockNumber]);
-    const QTextBlock block = document()->findBlockByNumber(int(blockNumber));
-    const QTextLayout *layout = block.layout();
-    if (!layout || lineInBlock >= layout->lineCount())
-        return block.position();
-    return block.position() + layout->lineAt(lineInBlock).textStart();
+    return starts[size_t(displayLine)];
 }
 
 qsizetype EditorControl::displayLineLength(qsizetype offset) const
 {
     const int position = clampedPosition(offset);
     const QTextBlock block = document()->findBlock(position);
-    document()->documentLayout()->blockBoundingRect(block); // lays it out if not yet
+    const qsizetype inBlock = position - block.position();
+    if (lineWrapMode() == NoWrap) {
+        const QString line = block.text();
+        const qsizetype before = line.lastIndexOf(QChar::LineSeparator, inBlock - 1);
+        const qsizetype start = before < 0 || inBlock == 0 ? 0 : before + 1;
+        qsizetype end = line.indexOf(QChar::LineSeparator, start);
+        if (end < 0)
+            end = line.size();
+        return end - start;
+    }
+    m_layout->blockBoundingRect(block); // lays the block out if it is not yet
     const QTextLayout *layout = block.layout();
     if (!layout || layout->lineCount() == 0)
         return block.length() - 1;
-    QTextLine line = layout->lineForTextPosition(position - block.position());
+    QTextLine line = layout->lineForTextPosition(int(inBlock));
     if (!line.isValid())
         line = layout->lineAt(layout->lineCount() - 1);
     qsizetype length = line.textLength();
@@ -450,16 +421,12 @@ qsizetype EditorControl::displayLineLength(qsizetype offset) const
 
 qsizetype EditorControl::longestDisplayLineLength() const
 {
-    if (lineWrapMode() != NoWrap)
+    if (lineWrapMode() == NoWrap)
         return m_tracker->longest();
-    // Unwrapped, the display lines are the pieces between line and paragraph
-    // separators: measured from the text, with no layout.
-    const QString raw = document()->toRawText();
+    const std::vector<qsizetype> &starts = displayLineStarts();
     qsizetype longest = 0;
-    for (const QStringView line : blockLines(raw, hasFrames(document()))) {
-        for (const QStringView piece : line.tokenize(QChar(QChar::LineSeparator)))
-            longest = std::max(longest, piece.size());
-    }
+    for (const qsizetype start : starts)
+        longest = std::max(longest, displayLineLength(start));
     return longest;
 }
 
@@ -470,6 +437,70 @@ int EditorControl::maxCharWidthTwips() const
 {
     return QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).maxWidth() *
            kTwipsPerPixel;
+}
+
+void EditorControl::scheduleWidthUpdate()
+{
+    if (m_widthUpdatePending)
+        return;
+    m_widthUpdatePending = true;
+    // After the event: by then the plain-text layout has laid out the line
+    // an edit changed, and its width is there to read.
+    QTimer::singleShot(0, this, [this] {
+        m_widthUpdatePending = false;
+        updateContentWidth();
+    });
+}
+
+qreal EditorControl::longestLineWidth()
+{
+    if (m_widthRevision == m_tracker->longestRevision() && m_longestWidth >= 0)
+        return m_longestWidth;
+    m_widthRevision = m_tracker->longestRevision();
+    const QTextBlock block = document()->findBlockByNumber(int(m_tracker->longestBlock()));
+    m_longestWidth = 0;
+    if (block.isValid()) {
+        m_layout->blockBoundingRect(block); // lays this one line out if it is not yet
+        m_longestWidth = laidOutWidth(block, document()->documentMargin());
+    }
+    return m_longestWidth;
+}
+
+// The scroll range reaches the longest line, measured alone, or a wider line
+// on the screen (tabs and wide characters make a line wider than its
+// length says).
+void EditorControl::updateContentWidth()
+{
+    if (lineWrapMode() != NoWrap) {
+        m_layout->setContentWidth(-1);
+        return;
+    }
+    qreal width = longestLineWidth();
+    const qreal margin = document()->documentMargin();
+    const int bottom = viewport()->height();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (blockBoundingGeometry(block).translated(offset).top() > bottom)
+            break;
+        width = std::max(width, laidOutWidth(block, margin));
+    }
+    m_layout->setContentWidth(std::ceil(width));
+}
+
+void EditorControl::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    // Painting has laid out the lines on the screen.
+    updateContentWidth();
+}
+
+void EditorControl::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_longestWidth = -1;
+        scheduleWidthUpdate();
+    }
 }
 
 bool EditorControl::canInsertFromMimeData(const QMimeData *source) const
@@ -483,10 +514,34 @@ void EditorControl::insertFromMimeData(const QMimeData *source)
         return;
     // Only the text goes in, never formatting: rich text without a plain
     // form is reduced to its characters.
-    QMimeData plain;
-    plain.setText(source->hasText() ? source->text()
-                                    : QTextDocumentFragment::fromHtml(source->html()).toRawText());
-    QTextEdit::insertFromMimeData(&plain);
+    const QString text = source->hasText()
+                             ? source->text()
+                             : QTextDocumentFragment::fromHtml(source->html()).toRawText();
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insertKeepingCharacters(cursor, text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData *EditorControl::createMimeDataFromSelection() const
+{
+    // The selected characters as they are (a fragment's plain text would turn
+    // no-break spaces into spaces), lines ended by LF.
+    const QTextCursor cursor = textCursor();
+    QString text = cursor.selectedText();
+    restoreKeptCharacters(document(), cursor.selectionStart(), text, 1);
+    for (qsizetype i = text.indexOf(QChar::ParagraphSeparator); i >= 0;
+         i = text.indexOf(QChar::ParagraphSeparator, i + 1)) {
+        // Only the document's own breaks: a restored U+2029 is a character.
+        if (document()->characterAt(cursor.selectionStart() + int(i)) == QChar::ParagraphSeparator)
+            text[i] = u'\n';
+    }
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 } // namespace quillmark

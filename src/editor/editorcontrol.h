@@ -1,19 +1,22 @@
 #pragma once
 
-#include "editor/longestlinetracker.h"
+#include <QPlainTextEdit>
 
-#include <QTextEdit>
-
+#include <memory>
 #include <vector>
 
 namespace quillmark {
 
+class LineLengthTracker;
+class UnwrappedLayout;
 struct LineHunk;
 
-// The rich-text editor control both editors are made of: plain text only, the
-// whole text read and assigned with CR LF between lines, a right margin in
-// twips, and the display-line measurements the no-wrap margin rule needs.
-class EditorControl : public QTextEdit
+// The plain-text editor control both editors are made of: the whole text read
+// and assigned with CR LF between lines, a right margin in twips, and the
+// display-line measurements the no-wrap margin rule needs. Built on the
+// plain-text layout, which lays out only what is shown and keeps no position
+// per line, so that an edit costs the same in a large document as in a small one.
+class EditorControl : public QPlainTextEdit
 {
     Q_OBJECT
 
@@ -21,12 +24,16 @@ public:
     explicit EditorControl(QWidget *parent = nullptr);
     ~EditorControl() override;
 
-    // The whole text: the widget's lines (blocks) joined with CR LF.
+    // The whole text: the widget's lines (blocks) joined with CR LF. Every
+    // character given to setText comes back, U+2029, U+FDD0 and U+FDD1 included.
     QString text() const;
 
     // Replaces the whole text, touching only the lines that differ, as one
     // undoable step; joinPrevious merges it into the previous step. A lone CR
-    // or LF becomes a line break. Always emits changed().
+    // or LF becomes a line break. A text that shares no line with the old
+    // one (or replaces an empty one) is put in whole, as a fresh load does:
+    // unwrapped until the next margin, the caret at the start. Always emits
+    // changed().
     void setText(const QString &text, bool joinPrevious = false);
 
     // Replaces the whole content as a fresh load: no line diff, undo cleared.
@@ -40,8 +47,10 @@ public:
     qsizetype selStart() const;
     qsizetype selLength() const;
 
-    // Width in twips at which lines wrap, also beyond the visible width; 0
-    // wraps at the widget's width.
+    // The right margin in twips. A margin above 0 keeps every line unwrapped
+    // (the no-wrap margin is fitted to the longest line; a line typed longer
+    // since does not wrap either); 0 wraps at the widget's width. Until the
+    // first assignment lines do not wrap.
     void setRightMargin(float twips);
     float rightMargin() const { return m_rightMargin; }
 
@@ -51,13 +60,14 @@ public:
     // Scrolls so that the line is the top line of the view where possible.
     void scrollLineToTop(qsizetype line);
 
-    // Display lines as laid out now (a wrapped line counts as several); these
-    // force the layout they need.
+    // Display lines as laid out now: unwrapped, the pieces of the lines
+    // between line separators (U+2028), found from the text; wrapped at the
+    // widget's width, each wrapped piece (these lay out what they need).
     qsizetype displayLineCount() const;
     qsizetype displayLineStart(qsizetype displayLine) const; // -1 when there is none
     qsizetype displayLineLength(qsizetype offset) const;     // without its line break
-    // Length of the longest display line, kept up to date from the
-    // document's changes instead of re-walking every line.
+    // Length of the longest display line; unwrapped, kept up to date from the
+    // document's changes without any layout.
     qsizetype longestDisplayLineLength() const;
 
     // Maximum character width in twips of the system's default window font,
@@ -73,24 +83,39 @@ signals:
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    void applyWrapWidth();
+    void replaceWhole(const QString &text, bool joinPrevious);
     void applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
                     const QString &text, const QList<QStringView> &newLines, bool joinPrevious);
+    void startUnwrapped();
     int clampedPosition(qsizetype offset) const;
-    void ensureDisplayLineIndex() const;
+    const std::vector<qsizetype> &displayLineStarts() const;
+    void scheduleWidthUpdate();
+    void updateContentWidth();
+    qreal longestLineWidth();
 
     float m_rightMargin = 0;
     bool m_marginAssigned = false; // no wrapping at all until the first assignment
-    LongestLineTracker *m_tracker = nullptr;
+    UnwrappedLayout *m_layout = nullptr;
+    std::unique_ptr<LineLengthTracker> m_tracker;
     bool m_assigning = false; // inside setText or loadText: changed() comes once, at the end
     quint64 m_revision = 1;   // counts the document's changes
-    // Per block, the display lines above it, then the total; valid for the
-    // revision and layout it was built for.
-    mutable std::vector<qsizetype> m_displayLinesBefore;
-    mutable quint64 m_displayLineRevision = 0;
-    mutable LayoutKey m_displayLineLayout;
+    bool m_widthUpdatePending = false;
+    quint64 m_widthRevision = 0; // the tracker's revision the width was measured at
+    qreal m_longestWidth = -1;   // pixel width of the longest line, or -1 when unknown
+    // Where each display line starts, for the revision and layout it was built for.
+    struct DisplayLineIndex
+    {
+        quint64 revision = 0;
+        LineWrapMode mode = NoWrap;
+        qreal textWidth = -1;
+        std::vector<qsizetype> starts;
+    };
+    mutable DisplayLineIndex m_displayLines;
 };
 
 } // namespace quillmark

@@ -121,6 +121,7 @@ private slots:
     void selectionIsClamped_data();
     void selectionIsClamped();
     void rightMarginWrapsAtTheMargin();
+    void horizontalScrollReachesTheLongestLine();
     void displayLineMeasurements();
     void longestDisplayLineFollowsEdits_data();
     void longestDisplayLineFollowsEdits();
@@ -163,8 +164,13 @@ void TestEditorControl::textRoundTrip_data()
                            << "a\r\n\r\nb" << 3;
     QTest::newRow("no-break space") << u"caf\u00e9\u00a0!"_qs << u"caf\u00e9\u00a0!"_qs << 1;
     QTest::newRow("line separator stays in its line") << u"a\u2028b"_qs << u"a\u2028b"_qs << 1;
-    QTest::newRow("paragraph and frame marks break lines")
-        << u"a\u2029b\uFDD0c\uFDD1d"_qs << "a\r\nb\r\nc\r\nd" << 4;
+    // The document would make line breaks of these; they stay characters.
+    QTest::newRow("paragraph and frame marks stay characters")
+        << u"a\u2029b\uFDD0c\uFDD1d"_qs << u"a\u2029b\uFDD0c\uFDD1d"_qs << 1;
+    QTest::newRow("kept characters at the ends of lines, beside breaks")
+        << u"\u2029\r\n\uFDD1\u2029\nx\uFDD0"_qs << u"\u2029\r\n\uFDD1\u2029\r\nx\uFDD0"_qs << 3;
+    QTest::newRow("the stand-in's own character beside a kept one")
+        << u"\uFFFD\u2029\uFFFD"_qs << u"\uFFFD\u2029\uFFFD"_qs << 1;
 }
 
 void TestEditorControl::textRoundTrip()
@@ -188,6 +194,31 @@ void TestEditorControl::textRoundTrip()
     edited.setText(input);
     QCOMPARE(edited.text(), expected);
     QCOMPARE(edited.lineCount(), lineCount);
+    edited.undo();
+    edited.redo();
+    QCOMPARE(edited.text(), expected);
+
+    // Inside a line, where only the differing characters are replaced.
+    EditorControl inLine;
+    inLine.setText("<" + input + ">");
+    QCOMPARE(inLine.text(), "<" + expected + ">");
+    inLine.setText("<" + input + ">!");
+    QCOMPARE(inLine.text(), "<" + expected + ">!");
+
+    // Typed beside the characters, and copied and pasted back.
+    auto shown = shownEditor();
+    shown->setText(input);
+    shown->setFocus();
+    shown->setSelStart(0);
+    QTest::keyClicks(shown.get(), "x");
+    shown->moveCursor(QTextCursor::End);
+    QTest::keyClicks(shown.get(), "y");
+    QCOMPARE(shown->text(), "x" + expected + "y");
+    shown->selectAll();
+    shown->copy();
+    shown->moveCursor(QTextCursor::End);
+    shown->paste();
+    QCOMPARE(shown->text(), "x" + expected + "yx" + expected + "y");
 }
 
 void TestEditorControl::assignmentTouchesOnlyChangedLines_data()
@@ -232,7 +263,10 @@ void TestEditorControl::assignmentTouchesOnlyChangedLines()
     for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
         block.setUserState(1000 + number++);
 
+    // One change for all the hunks: the layout hears of it once.
+    QSignalSpy changes(editor.document(), &QTextDocument::contentsChange);
     editor.setText(after);
+    QCOMPARE(changes.size(), before == after ? 0 : 1);
     QCOMPARE(editor.text(), after);
     QCOMPARE(editor.lineCount(), keptFrom.size());
     for (int line = 0; line < keptFrom.size(); ++line) {
@@ -280,7 +314,7 @@ void TestEditorControl::joinPreviousUndoesAsOneStep()
     editor.redo();
     QCOMPARE(editor.text(), "a\r\n#\r\nmarker\r\n#");
 
-    editor.setText("b\r\n#\r\nmarker\r\n#\r\n"); // changes at both ends: two edit blocks
+    editor.setText("b\r\n#\r\nmarker\r\n#\r\n"); // changes at both ends
     editor.setText("b\r\n#\r\nmarker\r\n#\r\nbody");
     editor.undo();
     QCOMPARE(editor.text(), "b\r\n#\r\nmarker\r\n#\r\n");
@@ -297,7 +331,7 @@ void TestEditorControl::changedFiresOncePerChange()
     QCOMPARE(changed.size(), 1);
     QString renumbered = lines(400);
     renumbered.replace("line 1\r\n", "changed 1\r\n").replace("line 399", "changed 399");
-    editor->setText(renumbered); // two far-apart hunks, two edit blocks
+    editor->setText(renumbered); // two far-apart hunks
     QCOMPARE(changed.size(), 2);
     editor->setText(renumbered);
     QCOMPARE(changed.size(), 3);
@@ -490,24 +524,62 @@ void TestEditorControl::rightMarginWrapsAtTheMargin()
                      QString(3 * chars, u'z'));
     // Before any margin is assigned nothing wraps, so a first refit sees whole lines.
     QCOMPARE(editor->displayLineCount(), 3);
+    // A margin narrower than a line leaves it whole too: lines never wrap.
     editor->setRightMargin(marginForChars(*editor, chars));
     QCOMPARE(editor->rightMargin(), marginForChars(*editor, chars));
-
-    QCOMPARE(editor->displayLineCount(), 1 + 2 + 3);
-    QCOMPARE(editor->displayLineLength(0), chars); // not wrapped a few pixels early
-    QCOMPARE(editor->displayLineLength(chars + 1), chars);
-    QCOMPARE(editor->displayLineLength(editor->lineStart(2) + 2 * chars), chars);
-    QCoreApplication::processEvents();
-    QVERIFY(editor->horizontalScrollBar()->maximum() > 0); // the rest is reached by scrolling
+    QCOMPARE(editor->displayLineCount(), 3);
+    QCOMPARE(editor->displayLineLength(editor->lineStart(2) + 2 * chars), 3 * chars);
 
     editor->setRightMargin(0); // the widget's width: far fewer characters per line
     QVERIFY(editor->displayLineLength(0) < chars / 2);
     QVERIFY(editor->displayLineCount() > 6);
+    QCOMPARE(editor->longestDisplayLineLength(), longestByWalking(*editor));
 
-    // A fresh load is measured in whole lines again, whatever the old margin.
+    // A fresh load is measured in whole lines again, whatever the old margin;
+    // so is a whole new text assigned.
     editor->loadText(editor->text());
     QCOMPARE(editor->displayLineCount(), 3);
     QCOMPARE(LongestLineLength(*editor), 3 * chars);
+    editor->setRightMargin(0);
+    editor->setText("other\r\n" + QString(2 * chars, u'o'));
+    QCOMPARE(editor->displayLineCount(), 2);
+    QCOMPARE(LongestLineLength(*editor), 2 * chars);
+}
+
+// Unwrapped, the horizontal scroll reaches exactly the end of the longest
+// line, wherever it is and whether it has been shown, and no further.
+void TestEditorControl::horizontalScrollReachesTheLongestLine()
+{
+    auto editor = shownEditor(QSize(200, 150));
+    const QFontMetricsF metrics(editor->font());
+    const qreal margin = editor->document()->documentMargin();
+    const auto reachFor = [&](int chars) {
+        return int(std::ceil(metrics.horizontalAdvance(QString(chars, u'x')) + 2 * margin)) -
+               editor->viewport()->width();
+    };
+    QScrollBar *bar = editor->horizontalScrollBar();
+    const QString text = lines(500);
+    editor->setText(text);
+    editor->setRightMargin(float(RefitNoWrapMargin(*editor)));
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), std::max(0, reachFor(8)));
+
+    // A longer line far below the view, then gone again.
+    editor->setText(text + "\r\n" + QString(100, u'x'));
+    RefitNoWrapMargin(*editor);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), reachFor(100));
+    editor->setText(text);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), std::max(0, reachFor(8)));
+
+    // Typing makes the longest line longer.
+    editor->setText(QString(60, u'x') + "\r\n" + text);
+    editor->setFocus();
+    editor->setSelStart(0);
+    QTest::keyClicks(editor.get(), "xx");
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), reachFor(62));
 }
 
 void TestEditorControl::displayLineMeasurements()
@@ -519,27 +591,34 @@ void TestEditorControl::displayLineMeasurements()
     QCOMPARE(empty.displayLineLength(0), 0);
     QCOMPARE(empty.longestDisplayLineLength(), 0);
 
+    // Offsets: "short" 0-5, the y line 6-50, then "ab", a line separator and
+    // "cd" from 52.
     auto editor = shownEditor(QSize(200, 150));
-    const int chars = 20;
-    // Offsets: "short" 0-5, the y line 6-50 (wrapped as 20, 20, 5), then
-    // "ab", a line separator and "cd" from 52.
-    editor->loadText("short\r\n" + QString(2 * chars + 5, u'y') + u"\r\nab\u2028cd"_qs);
-    editor->setRightMargin(marginForChars(*editor, chars));
-
-    QCOMPARE(editor->displayLineCount(), 6);
-    const QList<qsizetype> starts{0, 6, 26, 46, 52, 55};
+    editor->loadText("short\r\n" + QString(45, u'y') + u"\r\nab\u2028cd"_qs);
+    editor->setRightMargin(marginForChars(*editor, 10));
+    QCOMPARE(editor->displayLineCount(), 4);
+    const QList<qsizetype> starts{0, 6, 52, 55};
     for (int i = 0; i < starts.size(); ++i)
         QCOMPARE(editor->displayLineStart(i), starts[i]);
-    QCOMPARE(editor->displayLineStart(6), -1);
+    QCOMPARE(editor->displayLineStart(4), -1);
     QCOMPARE(editor->displayLineStart(-1), -1);
-
     QCOMPARE(editor->displayLineLength(3), 5);
-    QCOMPARE(editor->displayLineLength(30), chars);
-    QCOMPARE(editor->displayLineLength(46), 5);
+    QCOMPARE(editor->displayLineLength(30), 45);
     QCOMPARE(editor->displayLineLength(52), 2); // without its line separator
-    QCOMPARE(editor->displayLineLength(56), 2);
+    QCOMPARE(editor->displayLineLength(55), 2);
     QCOMPARE(editor->displayLineLength(10'000), 2); // the end of the text
-    QCOMPARE(editor->longestDisplayLineLength(), chars);
+    QCOMPARE(editor->longestDisplayLineLength(), 45);
+
+    // Wrapped at the widget's width, the y line is several display lines.
+    editor->setRightMargin(0);
+    const qsizetype count = editor->displayLineCount();
+    QVERIFY(count > 4);
+    QCOMPARE(editor->displayLineStart(count - 1), 55);
+    const qsizetype piece = editor->displayLineLength(6);
+    QVERIFY(piece > 0 && piece < 45);
+    QCOMPARE(editor->displayLineStart(2), 6 + piece);
+    QCOMPARE(editor->displayLineLength(52), 2);
+    QCOMPARE(editor->longestDisplayLineLength(), piece);
 }
 
 void TestEditorControl::longestDisplayLineFollowsEdits_data()

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QStringView>
+
+#include <map>
+#include <vector>
+
+class QTextDocument;
+
+namespace quillmark {
+
+// Counts of line lengths, with the longest one at hand.
+class LengthHistogram
+{
+public:
+    void add(qsizetype length);
+    void remove(qsizetype length);
+    void clear();
+    qsizetype longest() const; // 0 when empty
+
+private:
+    // Most lengths are short: counted in a flat table, the rest in a map.
+    static constexpr qsizetype kFlat = 4096;
+    std::vector<qsizetype> m_flat = std::vector<qsizetype>(kFlat, 0);
+    std::map<qsizetype, qsizetype> m_long;
+    qsizetype m_flatLongest = 0; // a bound: no flat count above it
+};
+
+// Length of the longest piece of a line between line separators (U+2028),
+// which an unwrapped line shows as lines of their own.
+qsizetype longestPiece(QStringView line);
+
+// Keeps, for every block of a document, the length of its longest unwrapped
+// display line, from the document's change notifications: a change measures
+// only the blocks it touched (from their text, never from a layout), a change
+// of most of the document measures it all in one pass over its raw text.
+class LineLengthTracker
+{
+public:
+    explicit LineLengthTracker(QTextDocument *document);
+    ~LineLengthTracker();
+    LineLengthTracker(const LineLengthTracker &) = delete;
+    LineLengthTracker &operator=(const LineLengthTracker &) = delete;
+
+    qsizetype longest() const { return m_histogram.longest(); }
+    // Number of a block whose length is the longest, or -1 for none.
+    qsizetype longestBlock() const;
+    // Counts the document's changes; moves whenever the longest length or
+    // the block holding it may have changed.
+    quint64 longestRevision() const { return m_longestRevision; }
+
+private:
+    void contentsChange(int position, int charsAdded);
+    void measureAll();
+
+    QTextDocument *m_document;
+    std::vector<qsizetype> m_lengths; // per block
+    LengthHistogram m_histogram;
+    quint64 m_longestRevision = 0;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace quillmark
