@@ -24,12 +24,16 @@ class SilentPrompts : public Prompts
 {
 public:
     QString askLine(QWidget *, const QString &, const QString &) override { return {}; }
-    QString askOpenFileName(QWidget *, const QString &) override { return {}; }
-    QString askSaveFileName(QWidget *, const QString &) override { return {}; }
-    void showMessage(QWidget *, const QString &, const QString &) override {}
+    QString askOpenFileName(QWidget *, const QString &, const QString &) override { return {}; }
+    QString askSaveFileName(QWidget *, const QString &, const QString &) override { return {}; }
+    void showMessage(QWidget *, const QString &, const QString &, const QString &) override {}
     UnencodableAnswer askUnencodable(QWidget *, qsizetype) override
     {
         return UnencodableAnswer::Cancel;
+    }
+    SaveChangesAnswer askSaveChanges(QWidget *, const QString &) override
+    {
+        return SaveChangesAnswer::Cancel;
     }
 };
 

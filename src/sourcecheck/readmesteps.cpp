@@ -90,7 +90,7 @@ StepAction ClassifyStepMarker(QStringView markerLine)
 QList<ReadmeStep> ParseReadmeSteps(QStringView readme)
 {
     const QStringList lines = SplitLines(readme);
-    const StepIndex index = BuildStepIndex(readme);
+    const StepIndex index = BuildMarkerIndex(readme);
     QList<ReadmeStep> steps;
     steps.reserve(index.size());
     for (qsizetype i = 0; i < index.size(); ++i) {
