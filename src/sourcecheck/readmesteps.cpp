@@ -1,7 +1,6 @@
 #include "sourcecheck/readmesteps.h"
 
 #include "document/stepindex.h"
-#include "document/stepmarker.h"
 
 #include <QRegularExpression>
 
@@ -103,10 +102,6 @@ QList<ReadmeStep> ParseReadmeSteps(QStringView readme)
 
         qsizetype first = entry.line + 1;
         qsizetype end = i + 1 < index.size() ? index.at(i + 1).line : lines.size();
-        // Marker lines right under the first title the same step in another
-        // language (when the step list counts such a pair as one step).
-        while (first < end && IsStepMarkerLine(lines.at(first)))
-            ++first;
         if (first < end && IsCompanionLine(lines.at(first)))
             ++first;
         while (first < end && IsBlank(lines.at(first)))

@@ -331,8 +331,8 @@ void TestSourceCheck::stackedTranslatedMarkersPlayOnce()
         "]------\r\n#\r\n\r\nb\r\n");
     const PlayResult result =
         PlayReadme(readme, {{QStringLiteral("a.php"), QStringLiteral("a\n")}});
-    // One result per entry of the step list, whether it lists the pair once or twice.
-    QCOMPARE(result.steps.size(), BuildStepIndex(readme).size());
+    QCOMPARE(result.steps.size(), 6); // one result per marker line
+    QCOMPARE(result.steps.at(1).title, QStringLiteral("OUVRIR"));
     for (const StepResult &r : result.steps)
         QCOMPARE(r.outcome, StepOutcome::Ok);
     QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("a\nb\n"));
@@ -537,7 +537,7 @@ void TestSourceCheck::corpusFillRoundTrips_data()
         QTest::newRow(qPrintable(name)) << corpus.filePath(name);
 }
 
-// Over every real readme and its tree: one result per step-list entry, and
+// Over every real readme and its tree: one result per marker line, and
 // filling the line numbers twice gives the text of filling once, with no line
 // added or removed.
 void TestSourceCheck::corpusFillRoundTrips()
@@ -554,7 +554,7 @@ void TestSourceCheck::corpusFillRoundTrips()
     QVERIFY(!tree.isEmpty());
 
     const PlayResult result = PlayReadme(readme, tree);
-    QCOMPARE(result.steps.size(), BuildStepIndex(readme).size());
+    QCOMPARE(result.steps.size(), BuildMarkerIndex(readme).size());
     const QString once = FillLineNumbers(readme, result);
     QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
     QCOMPARE(SplitLines(once).size(), SplitLines(readme).size());
