@@ -516,8 +516,8 @@ void TestSourceCheck::fillsLineNumbers()
 // "Works on" line names: 1.2 is PunBB 1.2.50, 1.4 FluxBB 1.4.9, else 1.5.11.
 static QString TreeFor(const QString &readme)
 {
-    const QRegularExpressionMatch m
-        = QRegularExpression(QStringLiteral("(\\d+)\\.(\\d+)")).match(ReadWorksOn(readme));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("(\\d+)\\.(\\d+)")).match(ReadWorksOn(readme));
     const QString series = m.hasMatch() ? m.captured(1) + u'.' + m.captured(2) : QString();
     if (series == u"1.2")
         return QStringLiteral("punbb-1.2.50");
@@ -547,9 +547,9 @@ void TestSourceCheck::corpusFillRoundTrips()
     const QString readme = OpenReadme(path).decoded.text;
     const QString treeName = TreeFor(readme);
     if (!trees.contains(treeName))
-        trees.insert(treeName, ReadSourceTree(QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src/")
-                                              + treeName)
-                                   .tree);
+        trees.insert(
+            treeName,
+            ReadSourceTree(QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src/") + treeName).tree);
     const SourceTree &tree = trees[treeName];
     QVERIFY(!tree.isEmpty());
 
