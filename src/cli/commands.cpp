@@ -9,6 +9,7 @@ constexpr Command kCommands[] = {
     {u"renumber", u"number the steps 1, 2, 3 ..., or check that they are", RunRenumberCommand},
     {u"install", u"play the steps against a forum folder in memory; --diff: its diff",
      RunInstallCommand},
+    {u"draft", u"draft the steps from a stock and a modded forum folder", RunDraftCommand},
 };
 
 } // namespace

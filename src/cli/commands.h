@@ -23,5 +23,6 @@ std::span<const Command> Commands();
 int RunStepsCommand(const QStringList &arguments);
 int RunRenumberCommand(const QStringList &arguments);
 int RunInstallCommand(const QStringList &arguments);
+int RunDraftCommand(const QStringList &arguments);
 
 } // namespace quillmark
