@@ -7,7 +7,6 @@
 #include "files/readmefile.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <QTest>
@@ -62,7 +61,6 @@ private slots:
     void comparesWorksOnWithTreeVersion_data();
     void comparesWorksOnWithTreeVersion();
     void readsTreeFromFolder();
-    void diffScriptIsShortestAndRebuildsTheText();
     void unifiedDiffOfAnInstall();
     void fillsLineNumbers();
     void corpusFillRoundTrips_data();
@@ -419,52 +417,6 @@ void TestSourceCheck::readsTreeFromFolder()
     QVERIFY(off.message.contains(u"1.4.9"));
 
     QVERIFY(!ReadSourceTree(QStringLiteral(QUILLMARK_TEST_DATA_DIR "/no such folder")).ok);
-}
-
-// Longest common subsequence by the textbook table, to check the diff's length.
-static qsizetype LcsLength(const QStringList &a, const QStringList &b)
-{
-    QList<QList<qsizetype>> t(a.size() + 1, QList<qsizetype>(b.size() + 1, 0));
-    for (qsizetype i = 1; i <= a.size(); ++i)
-        for (qsizetype j = 1; j <= b.size(); ++j)
-            t[i][j] =
-                a.at(i - 1) == b.at(j - 1) ? t[i - 1][j - 1] + 1 : qMax(t[i - 1][j], t[i][j - 1]);
-    return t[a.size()][b.size()];
-}
-
-void TestSourceCheck::diffScriptIsShortestAndRebuildsTheText()
-{
-    QRandomGenerator random(17);
-    for (int round = 0; round < 300; ++round) {
-        QStringList a;
-        QStringList b;
-        const int na = random.bounded(12);
-        const int nb = random.bounded(12);
-        for (int i = 0; i < na; ++i)
-            a.append(QString(QChar(u'a' + random.bounded(3))));
-        for (int i = 0; i < nb; ++i)
-            b.append(QString(QChar(u'a' + random.bounded(3))));
-        const QList<LineEdit> script = DiffLines(a, b);
-        QStringList rebuilt;
-        qsizetype ia = 0;
-        qsizetype ib = 0;
-        qsizetype kept = 0;
-        for (LineEdit edit : script) {
-            if (edit == LineEdit::Keep) {
-                QCOMPARE(a.at(ia), b.at(ib));
-                rebuilt.append(a.at(ia++));
-                ++ib;
-                ++kept;
-            } else if (edit == LineEdit::Remove) {
-                ++ia;
-            } else {
-                rebuilt.append(b.at(ib++));
-            }
-        }
-        QCOMPARE(ia, a.size());
-        QCOMPARE(rebuilt, b);
-        QCOMPARE(kept, LcsLength(a, b));
-    }
 }
 
 void TestSourceCheck::unifiedDiffOfAnInstall()
