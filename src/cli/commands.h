@@ -23,6 +23,8 @@ std::span<const Command> Commands();
 int RunStepsCommand(const QStringList &arguments);
 int RunRenumberCommand(const QStringList &arguments);
 int RunInstallCommand(const QStringList &arguments);
+int RunHeaderCommand(const QStringList &arguments);
+int RunCheckCommand(const QStringList &arguments);
 int RunDraftCommand(const QStringList &arguments);
 
 } // namespace quillmark

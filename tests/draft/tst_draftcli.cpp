@@ -63,8 +63,10 @@ void TestDraftCli::writesTheSameDraftAsTheCore()
 
     const SourceTree stock = ReadSourceTree(folder + u"/stock"_s).tree;
     const SourceTree modded = ReadSourceTree(folder + u"/modded"_s).tree;
-    const QString expected =
-        AppendDraftToReadme(QString(), DraftProvedSteps(stock, modded), stock) + u"\r\n"_s;
+    QString expected = AppendDraftToReadme(QString(), DraftProvedSteps(stock, modded), stock);
+    // Written as every readme file is: a final CR LF only where the text has none.
+    if (!expected.endsWith(u"\r\n"_s))
+        expected += u"\r\n"_s;
     QCOMPARE(QString::fromLatin1(run.out), expected);
     QVERIFY(expected.contains(u"\r\ninclude/functions.php\r\n"_s));
 }
