@@ -13,6 +13,7 @@
 #include "ui/appicon.h"
 #include "ui/captionedframe.h"
 #include "ui/dialogfont.h"
+#include "ui/draftcommand.h"
 #include "ui/enterclicksbutton.h"
 #include "ui/form2.h"
 #include "ui/prompts.h"
@@ -141,6 +142,11 @@ void Form1::createControls()
 {
     m_stepList = makeControl<StepList>(this, "TreeList", twipsRect(0, 120, 2535, 7815));
     m_stepList->setAccessibleName(tr("Steps"));
+    // Commands that write steps from elsewhere live in the step list's menu.
+    m_draftStepsAction = new QAction(tr("Draft steps from changes…"), m_stepList);
+    m_draftStepsAction->setObjectName(QStringLiteral("DraftStepsFromChanges"));
+    m_stepList->addAction(m_draftStepsAction);
+    m_stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_readme =
         makeControl<EditorControl>(this, "readme", twipsRect(2640, 120, 6975, kReadmeIdleHeight));
@@ -246,6 +252,7 @@ void Form1::connectSignals()
     connect(m_openButton, &QPushButton::clicked, this, &Form1::openClicked);
     connect(m_saveButton, &QPushButton::clicked, this, &Form1::saveAs);
     connect(m_createHeadersButton, &QPushButton::clicked, this, &Form1::createHeadersClicked);
+    connect(m_draftStepsAction, &QAction::triggered, this, &Form1::draftStepsClicked);
     connect(m_stepList, &StepList::stepChosen, this, &Form1::nodeClicked);
     connect(m_newBodyEditor, &EditorControl::changed, this,
             [this] { refitMargin(*m_newBodyEditor); });
@@ -504,6 +511,18 @@ void Form1::createHeadersClicked()
     m_Form2->show();
     m_Form2->raise();
     m_Form2->activateWindow();
+}
+
+// The drafted steps are appended as one undoable edit; the step list and the
+// margin follow as they do after Add.
+void Form1::draftStepsClicked()
+{
+    const std::optional<QString> drafted = DraftStepsFromChanges(this, m_prompts, m_readme->text());
+    if (!drafted)
+        return;
+    m_readme->setText(*drafted);
+    refitMargin(*m_readme);
+    ReloadList();
 }
 
 void Form1::ClearHeader()
