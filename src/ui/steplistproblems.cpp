@@ -1,6 +1,6 @@
 #include "ui/steplistproblems.h"
 
-#include "document/stepindex.h"
+#include "document/stepreader.h"
 #include "editor/editorcontrol.h"
 
 #include <QPainter>
@@ -64,23 +64,34 @@ StepListProblems::StepListProblems(QTreeWidget &list, EditorControl &editor)
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(kTypingDelayMs);
     connect(&m_editor, &EditorControl::changed, &m_typingTimer, qOverload<>(&QTimer::start));
-    connect(&m_typingTimer, &QTimer::timeout, this, &StepListProblems::refresh);
+    connect(&m_typingTimer, &QTimer::timeout, this, &StepListProblems::refreshAfterTyping);
 }
 
 void StepListProblems::refresh()
+{
+    // The entries are new: every one gets its icon and tooltip.
+    m_shown.clear();
+    refreshAfterTyping();
+}
+
+void StepListProblems::refreshAfterTyping()
 {
     m_typingTimer.stop();
     const QString text = m_editor.text();
     m_findings = CheckReadme(text);
 
     // Which step each finding lies in: the last step that starts at or above it.
-    const StepIndex steps = BuildStepIndex(text);
+    QList<qint32> steps; // the first line of each step, as the list has them
+    for (StepLineReader markers(text); markers.next();) {
+        if (markers.opensStep())
+            steps.append(qint32(markers.number()));
+    }
     QList<QStringList> stepMessages(steps.size());
     QList<std::optional<Severity>> stepWorst(steps.size());
     QList<const Finding *> outside;
     qsizetype step = -1;
     for (const Finding &finding : std::as_const(m_findings)) {
-        while (step + 1 < steps.size() && steps[step + 1].line <= finding.line)
+        while (step + 1 < steps.size() && steps[step + 1] <= finding.line)
             ++step;
         // The header's problems are the readme's, also when it starts with a step.
         if (step < 0 || finding.rule.startsWith(u"header-")) {
@@ -92,16 +103,20 @@ void StepListProblems::refresh()
             stepWorst[step] = finding.severity;
     }
 
+    // Only entries whose problems changed are touched: a key typed in a large
+    // readme changes one step at most.
+    m_shown.resize(m_list.topLevelItemCount());
     for (int i = 0; i < m_list.topLevelItemCount(); ++i) {
         QTreeWidgetItem *entry = m_list.topLevelItem(i);
-        QStringList tip{entry->text(0)};
-        if (i < steps.size() && stepWorst[i]) {
-            entry->setIcon(0, IconFor(*stepWorst[i]));
-            tip << stepMessages[i];
-        } else {
-            entry->setIcon(0, QIcon());
-        }
-        entry->setToolTip(0, PlainTip(tip));
+        const bool inText = i < steps.size();
+        const QStringList &messages = inText ? stepMessages[i] : QStringList();
+        const std::optional<Severity> worst = inText ? stepWorst[i] : std::nullopt;
+        Shown &shown = m_shown[i];
+        if (shown.entry == entry && shown.messages == messages && shown.worst == worst)
+            continue;
+        shown = {entry, messages, worst};
+        entry->setIcon(0, worst ? IconFor(*worst) : QIcon());
+        entry->setToolTip(0, PlainTip(QStringList{entry->text(0)} + messages));
     }
 
     // The summary heads the list; its tooltip holds the problems of no step.

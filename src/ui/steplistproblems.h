@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -34,11 +36,23 @@ public:
 
     const Findings &findings() const { return m_findings; }
 
+    // Lints again after the author typed; the entries are those of the last refresh().
+    void refreshAfterTyping();
+
 private:
+    // What an entry shows, so that an unchanged one is left alone.
+    struct Shown
+    {
+        const QTreeWidgetItem *entry = nullptr;
+        QStringList messages;
+        std::optional<Severity> worst;
+    };
+
     QTreeWidget &m_list;
     EditorControl &m_editor;
     QTimer m_typingTimer;
     Findings m_findings;
+    QList<Shown> m_shown;
 };
 
 } // namespace quillmark
