@@ -7,8 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QComboBox;
-class QGroupBox;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
@@ -16,6 +16,7 @@ class QTreeWidgetItem;
 
 namespace quillmark {
 
+class CaptionedFrame;
 class EditorControl;
 class Form2;
 class Prompts;
@@ -81,6 +82,7 @@ private:
     void renumberClicked();
     void openClicked();
     void createHeadersClicked();
+    void draftStepsClicked();
     void nodeClicked(QTreeWidgetItem *node);
     void ShowLine(qint32 line);
 
@@ -115,16 +117,17 @@ private:
     QPushButton *m_cancelButton = nullptr;
     SeparatorLine *m_separatorDark = nullptr;
     SeparatorLine *m_separatorLight = nullptr;
-    QGroupBox *m_fileFrame = nullptr;
+    CaptionedFrame *m_fileFrame = nullptr;
     QPushButton *m_openButton = nullptr;
     QPushButton *m_saveButton = nullptr;
-    QGroupBox *m_actionsFrame = nullptr;
+    CaptionedFrame *m_actionsFrame = nullptr;
     QPushButton *m_renumberButton = nullptr;
     QPushButton *m_createHeadersButton = nullptr;
-    QGroupBox *m_listFrame = nullptr;
+    CaptionedFrame *m_listFrame = nullptr;
     QPushButton *m_refreshButton = nullptr;
     QPushButton *m_insertButton = nullptr;
     QComboBox *m_stepTypeList = nullptr;
+    QAction *m_draftStepsAction = nullptr;
 
     QPointer<Form2> m_Form2;
 
