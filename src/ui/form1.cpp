@@ -8,6 +8,7 @@
 #include "editor/editorcontrol.h"
 #include "editor/nowrapmargin.h"
 #include "editor/twips.h"
+#include "files/nativepath.h"
 #include "files/readmefile.h"
 #include "ui/appicon.h"
 #include "ui/captionedframe.h"
@@ -61,16 +62,31 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
-// The first local file among dropped data, or empty.
+// The first local file among dropped data, or empty. The address carries the
+// name's bytes percent-encoded; they are taken as bytes, so that a name that
+// is not UTF-8 (old zip tools leave Latin-1) still reaches its file.
 QString droppedLocalFile(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return {};
     for (const QUrl &url : data->urls()) {
         if (url.isLocalFile())
-            return url.toLocalFile();
+            return PathFromNative(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     }
     return {};
+}
+
+// A file's name for the title and the questions. Bytes of the name that are
+// not UTF-8 are shown as Latin-1 characters, the usual case for such names.
+QString displayName(const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    for (QChar &c : name) {
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+            c = QChar(c.unicode() - 0xDC00);
+    }
+    return name;
 }
 
 QString withShortcut(const QString &tip, const QKeySequence &keys)
@@ -431,7 +447,7 @@ bool Form1::saveTo(const QString &path)
     }
     const SaveResult saved = SaveReadme(path, text, encoding);
     if (!saved.ok) {
-        m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed, saved.error);
+        m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed, saved.reason);
         return false;
     }
     m_encoding = encoding;
@@ -472,7 +488,7 @@ void Form1::markClean()
 
 QString Form1::documentName() const
 {
-    return m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).fileName();
+    return m_filePath.isEmpty() ? tr("Untitled") : displayName(m_filePath);
 }
 
 void Form1::updateTitle()
