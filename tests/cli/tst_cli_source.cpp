@@ -52,6 +52,7 @@ private slots:
     void installPrintsDiffAndLeavesTheFolder();
     void installStatuses_data();
     void installStatuses();
+    void checkAddsSourceFindingsToTheLint();
 };
 
 void TestCliSource::installPrintsDiffAndLeavesTheFolder()
@@ -95,6 +96,23 @@ void TestCliSource::installStatuses()
     QTEST(run.status, "status");
     if (run.status == 2)
         QVERIFY(!run.err.isEmpty());
+}
+
+void TestCliSource::checkAddsSourceFindingsToTheLint()
+{
+    const QString readme = kData + u"/notfound.txt"_s;
+    const Run lint = Cli({u"check"_s, readme});
+    QVERIFY2(!lint.out.contains("[source-"), lint.out);
+
+    const Run run = Cli({u"check"_s, readme, u"--source"_s, kData + u"/tree"_s});
+    QCOMPARE(run.status, 1);
+    const QByteArray file = readme.toUtf8();
+    QVERIFY2(run.out.contains(file + ":5: error: not found in index.php [source-not-found]\n"),
+             run.out);
+    QVERIFY2(run.out.contains(file + ":9: note: index.php: not played"), run.out);
+    QVERIFY2(run.out.startsWith(lint.out.left(lint.out.indexOf('\n') + 1)), run.out);
+
+    QCOMPARE(Cli({u"check"_s, readme, u"--source"_s, kData + u"/none"_s}).status, 2);
 }
 
 QTEST_APPLESS_MAIN(TestCliSource)

@@ -1,6 +1,7 @@
 #include "document/stepindex.h"
 #include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/player.h"
+#include "sourcecheck/sourcefindings.h"
 #include "sourcecheck/sourcepath.h"
 #include "sourcecheck/unifieddiff.h"
 
@@ -63,6 +64,7 @@ private slots:
     void readsTreeFromFolder();
     void unifiedDiffOfAnInstall();
     void fillsLineNumbers();
+    void findingsInTheLintsTerms();
     void corpusFillRoundTrips_data();
     void corpusFillRoundTrips();
 };
@@ -417,6 +419,13 @@ void TestSourceCheck::readsTreeFromFolder()
     QVERIFY(off.message.contains(u"1.4.9"));
 
     QVERIFY(!ReadSourceTree(QStringLiteral(QUILLMARK_TEST_DATA_DIR "/no such folder")).ok);
+
+    // A folder named relative to the working directory gives the same paths.
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(QUILLMARK_TEST_DATA_DIR)));
+    const SourceTree relative = ReadSourceTree(QStringLiteral("tree")).tree;
+    QDir::setCurrent(working);
+    QCOMPARE(relative, read.tree);
 }
 
 void TestSourceCheck::unifiedDiffOfAnInstall()
@@ -462,6 +471,33 @@ void TestSourceCheck::fillsLineNumbers()
                                   "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
                                   "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n"));
     QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
+}
+
+void TestSourceCheck::findingsInTheLintsTerms()
+{
+    const SourceTree tree{{QStringLiteral("include/common.php"),
+                           QStringLiteral("define('FORUM_VERSION', '1.5.11');\n")},
+                          {QStringLiteral("a.php"), QStringLiteral("x\ny\nz\nz\n")}};
+    const QString readme = Readme({{"OPEN", "a.php"},
+                                   {"FIND", "y"},
+                                   {"FIND", "x"}, // before y: out of order
+                                   {"FIND", "z"}, // lines 3 and 4
+                                   {"FIND", "q"},
+                                   {"AFTER, ADD", "w"},
+                                   {"OPEN", "b.php"},
+                                   {"OPEN", "a.php"},
+                                   {"AFTER, ADD", "w"}});
+    QStringList rules;
+    QList<qint32> lines;
+    for (const Finding &finding : SourceFindings(readme, PlayReadme(readme, tree))) {
+        rules << finding.rule;
+        lines << finding.line;
+    }
+    QCOMPARE(rules, (QStringList{"source-version", "source-out-of-order", "source-ambiguous",
+                                 "source-not-found", "source-skipped", "source-missing-file",
+                                 "source-cannot-apply"}));
+    QCOMPARE(lines.first(), 1); // the Works on line
+    QCOMPARE(lines.at(1), BuildMarkerIndex(readme).at(2).line);
 }
 
 // The forum tree a corpus readme is written for, by the first version its
