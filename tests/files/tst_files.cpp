@@ -436,6 +436,13 @@ private slots:
         QCOMPARE(EncodeReadme(text, TextEncoding::Windows1252), bytes);
         QCOMPARE(CountUnencodable(text, TextEncoding::Utf8), utf8Count);
         QCOMPARE(CountUnencodable(text, TextEncoding::Utf8WithBom), utf8Count);
+        // Qt's UTF-16 encoder writes an unpaired surrogate without an error.
+        for (const TextEncoding wide : {TextEncoding::Utf16LE, TextEncoding::Utf16BE,
+                                        TextEncoding::Utf32LE, TextEncoding::Utf32BE}) {
+            QCOMPARE(CountUnencodable(text, wide), utf8Count);
+            if (utf8Count == 0)
+                QCOMPARE(DecodeReadme(EncodeReadme(text, wide)).text, text);
+        }
         if (utf8Count == 0)
             QCOMPARE(DecodeReadme(EncodeReadme(text, TextEncoding::Utf8WithBom)).text, text);
     }
@@ -869,6 +876,18 @@ private slots:
         QCOMPARE(NativeEntries(folder), (QList<QByteArray>{"caf\xe9.txt", "na\xefve"}));
         QCOMPARE(OpenReadme(PathFromNative(name)).decoded.text, Text(u"new\r\n"));
         QCOMPARE(OpenReadme(PathFromNative(other)).decoded.text, Text(u"other\r\n"));
+    }
+
+    // The longest name the system allows still saves: the file written
+    // beside it first has a name of its own that fits.
+    void saveUnderLongestName()
+    {
+        const QString file = path(QString(255, u'n'));
+        QVERIFY(WriteAll(file, "old"));
+        const SaveResult saved = SaveReadme(file, "new", TextEncoding::Windows1252);
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(ReadAll(file), Bytes("new\r\n"));
+        QCOMPARE(Entries(m_dir->path()).size(), 1);
     }
 
     void saveThroughSymbolicLink()
