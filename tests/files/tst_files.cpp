@@ -535,6 +535,7 @@ private slots:
         QTest::newRow("ends with CR LF") << Bytes("a\r\n");
         QTest::newRow("ends with an empty line") << Bytes("a\r\n\r\n");
         QTest::newRow("empty") << QByteArray();
+        QTest::newRow("NUL after a character, as UTF-16 would have it") << Bytes("a\0"sv);
     }
     // Open then Save gives the bytes back (line ends as CR LF, a missing final
     // one added); doing it again changes nothing.
@@ -888,6 +889,35 @@ private slots:
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(ReadAll(file), Bytes("new\r\n"));
         QCOMPARE(Entries(m_dir->path()).size(), 1);
+    }
+
+    // In a sticky folder anyone may write to (such as /tmp), a file of
+    // someone else's that anyone may write cannot be replaced: the new file
+    // cannot take its place. The save must fail, not report success, and
+    // leave the file and nothing else.
+    void saveOverOthersFileInStickyFolder()
+    {
+        if (geteuid() != 0)
+            QSKIP("Needs root, to save as another user than the file's owner.");
+        const QString file = path("r.txt");
+        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
+        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 01777), 0);
+        const int result = AsOrdinaryUser([&] {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND);
+            if (fd < 0)
+                return 3;
+            ::close(fd);
+            const SaveResult saved = SaveReadme(file, "new", TextEncoding::Windows1252);
+            if (saved.ok)
+                return 1;
+            return saved.reason.contains("permission") ? 0 : 2;
+        });
+        if (result == kCannotDropRoot)
+            QSKIP("Cannot give up root to test permissions.");
+        QCOMPARE(result, 0);
+        QCOMPARE(ReadAll(file), Bytes("old"));
+        QCOMPARE(Entries(m_dir->path()), QStringList{"r.txt"});
     }
 
     void saveThroughSymbolicLink()
