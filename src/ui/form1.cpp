@@ -10,6 +10,7 @@
 #include "editor/twips.h"
 #include "files/readmefile.h"
 #include "ui/appicon.h"
+#include "ui/captionedframe.h"
 #include "ui/dialogfont.h"
 #include "ui/enterclicksbutton.h"
 #include "ui/form2.h"
@@ -21,7 +22,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -154,19 +154,19 @@ void Form1::createControls()
     m_separatorLight->placeTwips(2520, 9600, 6720);
 
     m_fileFrame =
-        makeControl<QGroupBox>(this, "Frame1", twipsRect(2640, 6840, 1695, 1095), tr("File"));
+        makeControl<CaptionedFrame>(this, "Frame1", twipsRect(2640, 6840, 1695, 1095), tr("File"));
     m_openButton = makeButton(m_fileFrame, "Openbtn", tr("Open"), twipsRect(120, 240, 1455, 255));
     m_saveButton = makeButton(m_fileFrame, "Savebtn", tr("Save"), twipsRect(120, 600, 1455, 255));
 
-    m_actionsFrame =
-        makeControl<QGroupBox>(this, "Frame2", twipsRect(4320, 6840, 3855, 1095), tr("Actions"));
+    m_actionsFrame = makeControl<CaptionedFrame>(this, "Frame2", twipsRect(4320, 6840, 3855, 1095),
+                                                 tr("Actions"));
     m_renumberButton = makeButton(m_actionsFrame, "Command2", tr("Re-Number File"),
                                   twipsRect(480, 240, 1335, 255));
     m_createHeadersButton = makeButton(m_actionsFrame, "Open_Header", tr("Create Headers"),
                                        twipsRect(2040, 240, 1335, 255));
 
     m_listFrame =
-        makeControl<QGroupBox>(this, "Frame3", twipsRect(8160, 6840, 1335, 1095), tr("List"));
+        makeControl<CaptionedFrame>(this, "Frame3", twipsRect(8160, 6840, 1335, 1095), tr("List"));
     m_refreshButton =
         makeButton(m_listFrame, "Command3", tr("Refresh"), twipsRect(240, 360, 975, 495));
 

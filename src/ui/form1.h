@@ -8,7 +8,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QGroupBox;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
@@ -16,6 +15,7 @@ class QTreeWidgetItem;
 
 namespace quillmark {
 
+class CaptionedFrame;
 class EditorControl;
 class Form2;
 class Prompts;
@@ -113,13 +113,13 @@ private:
     QPushButton *m_cancelButton = nullptr;
     SeparatorLine *m_separatorDark = nullptr;
     SeparatorLine *m_separatorLight = nullptr;
-    QGroupBox *m_fileFrame = nullptr;
+    CaptionedFrame *m_fileFrame = nullptr;
     QPushButton *m_openButton = nullptr;
     QPushButton *m_saveButton = nullptr;
-    QGroupBox *m_actionsFrame = nullptr;
+    CaptionedFrame *m_actionsFrame = nullptr;
     QPushButton *m_renumberButton = nullptr;
     QPushButton *m_createHeadersButton = nullptr;
-    QGroupBox *m_listFrame = nullptr;
+    CaptionedFrame *m_listFrame = nullptr;
     QPushButton *m_refreshButton = nullptr;
     QPushButton *m_insertButton = nullptr;
     QComboBox *m_stepTypeList = nullptr;

@@ -101,15 +101,15 @@ void Form2::createControls()
 
     label("Label1", tr("Mod Title:"), twipsRect(480, 240, 855, 255), false);
     m_titleBox = lineBox("Title", twipsRect(2160, 240, 4215, 285));
-    label("Label5", tr("Mod Version:"), twipsRect(480, 600, 975, 255), false);
+    label("Label5", tr("Mod Version:"), twipsRect(480, 600, 1215, 255), false);
     m_versionBox = lineBox("Version", twipsRect(2160, 600, 4215, 285));
-    label("Label4", tr("Works with PunBB versions:"), twipsRect(480, 960, 1215, 495), true);
+    label("Label4", tr("Works with PunBB versions:"), twipsRect(480, 960, 1620, 495), true);
     m_versionsBox = lineBox("Versions", twipsRect(2160, 1080, 4215, 285));
-    label("Label3", tr("Release Date:"), twipsRect(480, 1560, 1095, 255), false);
+    label("Label3", tr("Release Date:"), twipsRect(480, 1560, 1215, 255), false);
     m_dateBox = lineBox("Date", twipsRect(2160, 1560, 4215, 285));
     label("Label2", tr("Author:"), twipsRect(480, 2040, 855, 255), false);
     m_authorBox = lineBox("Author", twipsRect(2160, 2040, 4215, 285));
-    label("Label6", tr("Affected Files (seperate by spaces):"), twipsRect(480, 2400, 1575, 495),
+    label("Label6", tr("Affected Files (seperate by spaces):"), twipsRect(480, 2400, 1620, 600),
           true);
     m_filesBox = lineBox("Files", twipsRect(2160, 2520, 4215, 285));
     label("Label9", tr("Affects DB"), twipsRect(480, 3000, 1695, 255), false);
