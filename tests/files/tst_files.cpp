@@ -1072,7 +1072,7 @@ private slots:
         QTest::newRow("the most lines and a last one without line end")
             << QByteArray(kMaxOpenLines, '\n') + 'x' << qint64(0) << 2 * kMaxOpenLines + 1;
         QTest::newRow("paragraph separators are characters, not line ends")
-            << Bytes("\xe2\x80\xa9").repeated(kMaxOpenLines + 1) << qint64(0) << kMaxOpenLines + 1;
+            << Bytes("\xe2\x80\xa9").repeated(2 * kMaxOpenLines) << qint64(0) << 2 * kMaxOpenLines;
         QTest::newRow("exactly the largest size")
             << QByteArray() << kMaxOpenBytes << qsizetype(kMaxOpenBytes);
     }
