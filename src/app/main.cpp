@@ -1,3 +1,4 @@
+#include "files/nativepath.h"
 #include "ui/form1.h"
 #include "ui/prompts.h"
 
@@ -43,6 +44,21 @@ void answerHelpOrVersion(int argc, char *argv[])
         parser.showHelp();
 }
 
+// The argument as the name's bytes: a name that is not valid in the locale's
+// encoding (old zip tools leave Latin-1) would not survive the parser's
+// decoding. The parser's argument is matched to argv, which QApplication has
+// already stripped of its own options.
+QString nativeArgument(int argc, char *argv[], const QString &parsed)
+{
+    if (parsed.isEmpty())
+        return {};
+    for (int i = argc - 1; i > 0; --i) {
+        if (QString::fromLocal8Bit(argv[i]) == parsed)
+            return quillmark::PathFromNative(argv[i]);
+    }
+    return parsed;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -61,7 +77,8 @@ int main(int argc, char *argv[])
     window.show();
     // A file named on the command line opens once the window shows; if it
     // cannot be read, Open's message says why and the empty window stays.
-    if (const QStringList files = parser.positionalArguments(); !files.isEmpty())
-        QTimer::singleShot(0, &window, [&window, file = files.first()] { window.openFile(file); });
+    if (const QString file = nativeArgument(argc, argv, parser.positionalArguments().value(0));
+        !file.isEmpty())
+        QTimer::singleShot(0, &window, [&window, file] { window.openFile(file); });
     return QApplication::exec();
 }

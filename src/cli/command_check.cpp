@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/readmeio.h"
 #include "document/checkreadme.h"
+#include "sourcecheck/sourcefindings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,11 +39,17 @@ QJsonObject FindingAsJson(const QString &file, const Finding &finding)
 int RunCheckCommand(const QStringList &arguments)
 {
     CommandParser parser(
-        QStringLiteral("check"), {QStringLiteral("check FILE... [--json]")},
+        QStringLiteral("check"), {QStringLiteral("check FILE... [--json] [--source DIR]")},
         QStringLiteral("Lists each readme's problems, one a line, as \"FILE:LINE: severity: "
-                       "message [rule]\". Exit status 0 when there are none (notes alone do "
-                       "not count), 1 when there are errors or warnings, 2 when a file cannot "
-                       "be read."));
+                       "message [rule]\". With --source, the steps are also played against "
+                       "the forum in DIR, in memory, and what does not apply is listed too. "
+                       "Exit status 0 when there are none (notes alone do not count), 1 when "
+                       "there are errors or warnings, 2 when a file or the folder cannot be "
+                       "read."));
+    parser.addOption(QCommandLineOption(QStringLiteral("source"),
+                                        QStringLiteral("Also check the steps against the forum "
+                                                       "in this folder."),
+                                        QStringLiteral("DIR")));
     parser.addOption(QCommandLineOption(QStringLiteral("json"),
                                         QStringLiteral("Print a JSON array of {file, line, "
                                                        "severity, rule, message}.")));
@@ -55,6 +62,16 @@ int RunCheckCommand(const QStringList &arguments)
         return parser.usageError(QStringLiteral("give at least one FILE."));
 
     const bool json = parser.isSet(QStringLiteral("json"));
+    SourceTree tree;
+    const bool withSource = parser.isSet(QStringLiteral("source"));
+    if (withSource) {
+        const SourceTreeReadResult read = ReadSourceTree(parser.value(QStringLiteral("source")));
+        if (!read.ok) {
+            PrintError(PlainText(read.error) + u'\n');
+            return kExitError;
+        }
+        tree = read.tree;
+    }
     QJsonArray all;
     int status = kExitOk;
     for (const QString &file : files) {
@@ -65,7 +82,9 @@ int RunCheckCommand(const QStringList &arguments)
             continue;
         }
         QString text;
-        for (const Finding &finding : CheckReadme(input.decoded.text)) {
+        const Findings findings = withSource ? CheckReadmeAgainstSource(input.decoded.text, tree)
+                                             : CheckReadme(input.decoded.text);
+        for (const Finding &finding : findings) {
             if (finding.severity != Severity::Note && status == kExitOk)
                 status = kExitProblems;
             if (json)

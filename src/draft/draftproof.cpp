@@ -22,9 +22,14 @@ bool ProveFileSteps(const QString &path, const QString &stockText, const QList<D
     const PlayResult played = PlayReadme(AppendDraftSteps(QString(), steps), tree);
     if (played.steps.size() != steps.size())
         return false;
-    for (const StepResult &step : played.steps)
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const StepResult &step = played.steps.at(i);
         if (!playsCleanly(step))
             return false;
+        // The marker's "(line:N)" is where the player finds the code.
+        if (steps.at(i).action == DraftAction::Find && step.line != steps.at(i).line)
+            return false;
+    }
     return ContentLines(played.files.value(path)) == expectedLines;
 }
 
@@ -41,7 +46,8 @@ DraftProof ProveDraft(const QString &draftText, const Draft &draft, const Source
         const auto target = modded.constFind(it.key());
         if (target == modded.cend())
             continue;
-        if (ContentLines(played.files.value(it.key())) != ContentLines(*target))
+        const QString result = played.files.value(it.key());
+        if (result != *target && ContentLines(result) != ContentLines(*target))
             proof.differing.append(it.key());
     }
     QStringList added, removed;

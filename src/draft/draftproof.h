@@ -7,7 +7,7 @@ namespace quillmark {
 
 // True when playing the steps against the one file gives the expected lines
 // (line ends aside) and every step plays cleanly: each FIND at one place, in
-// the file's order.
+// the file's order, at the line its marker names.
 bool ProveFileSteps(const QString &path, const QString &stockText, const QList<DraftStep> &steps,
                     const QStringList &expectedLines);
 

@@ -33,7 +33,7 @@ FileDraft planFile(const QString &path, const QStringList &stock, const QStringL
     draft.steps.append({DraftAction::Open, {path}, 0});
     draft.result = stock;
     qsizetype growth = 0;
-    qsizetype fromLine = 0;
+    FindStart from;
     for (qsizetype k = 0; k < regions.size(); ++k) {
         Region &region = regions[k];
         if (region.leftOut)
@@ -41,7 +41,7 @@ FileDraft planFile(const QString &path, const QStringList &stock, const QStringL
         const DiffHunk &h = region.hunk;
         ChangedRegion changed{h.oldStart + growth, h.oldStart + growth + h.oldCount,
                               modded.mid(h.newStart, h.newCount)};
-        const RegionPlan plan = PlanRegion(draft.result, changed, fromLine);
+        const RegionPlan plan = PlanRegion(draft.result, changed, from);
         if (!plan.ok) {
             region.leftOut = true;
             region.reason = plan.reason;
@@ -51,7 +51,7 @@ FileDraft planFile(const QString &path, const QStringList &stock, const QStringL
         for (qsizetype i = 0; i < changed.replacement.size(); ++i)
             draft.result.insert(changed.start + i, changed.replacement[i]);
         growth += h.newCount - h.oldCount;
-        fromLine = plan.nextFrom;
+        from = {plan.nextFrom, plan.nextSearchFrom};
         draft.steps.append(plan.find);
         draft.steps.append(plan.edit);
         draft.keptEnds.append(draft.steps.size());
@@ -136,7 +136,7 @@ Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileSt
 
     for (auto it = stock.cbegin(); it != stock.cend(); ++it) {
         const auto other = modded.constFind(it.key());
-        if (other == modded.cend() || ContentLines(*other) == ContentLines(*it))
+        if (other == modded.cend() || *other == *it || ContentLines(*other) == ContentLines(*it))
             continue;
         draftFile(it.key(), *it, *other, proof, out);
     }

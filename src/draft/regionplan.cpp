@@ -35,17 +35,16 @@ bool holdsMarker(const QStringList &lines)
 class Planner
 {
 public:
-    Planner(const QStringList &lines, const ChangedRegion &region, qsizetype fromLine)
-        : m_lines(lines), m_region(region), m_compared(lines)
+    Planner(const QStringList &lines, const ChangedRegion &region, FindStart from)
+        : m_lines(lines), m_region(region), m_compared(lines), m_from(from)
     {
         const qsizetype s = region.start, e = region.end;
-        for (qsizetype i = s - 1; i >= fromLine && i >= 0; --i)
+        for (qsizetype i = s - 1; i >= from.earliest && i >= 0; --i)
             if (!IsBlankCodeLine(lines[i]))
                 m_above.append(i);
         for (qsizetype i = e; i < lines.size(); ++i)
             if (!IsBlankCodeLine(lines[i]))
                 m_below.append(i);
-        m_fromLine = fromLine;
     }
 
     RegionPlan plan();
@@ -57,22 +56,26 @@ private:
         qsizetype bottom;
         qsizetype weak;
     };
-    std::optional<Window> window(qsizetype above, qsizetype below) const;
-    std::optional<RegionPlan> tryWindow(const Window &w, bool allowWeak, qsizetype fromLine) const;
-    std::optional<RegionPlan> search(bool allowWeak, qsizetype fromLine) const;
+    std::optional<Window> window(qsizetype above, qsizetype below, qsizetype windowFrom) const;
+    std::optional<RegionPlan> tryWindow(const Window &w, bool allowWeak, qsizetype countFrom) const;
+    // The best window that starts at or after windowFrom and whose code
+    // stands at one place among those starting at or after countFrom.
+    std::optional<RegionPlan> search(bool allowWeak, qsizetype windowFrom,
+                                     qsizetype countFrom) const;
 
     const QStringList &m_lines;
     const ChangedRegion &m_region;
     ComparedLines m_compared;
     QList<qsizetype> m_above; // non-blank lines above the region, nearest first
     QList<qsizetype> m_below; // non-blank lines from the region's end, nearest first
-    qsizetype m_fromLine = 0;
+    FindStart m_from;
 };
 
 // The code window with `above` context lines over the region and `below`
 // under it; its first and last lines are never blank, since blank lines at
 // the ends of a FIND are not part of what it locates.
-std::optional<Planner::Window> Planner::window(qsizetype above, qsizetype below) const
+std::optional<Planner::Window> Planner::window(qsizetype above, qsizetype below,
+                                               qsizetype windowFrom) const
 {
     const qsizetype s = m_region.start, e = m_region.end;
     if (above > m_above.size() || below > m_below.size())
@@ -94,7 +97,7 @@ std::optional<Planner::Window> Planner::window(qsizetype above, qsizetype below)
         bottom = s - 1;
     else
         return std::nullopt;
-    if (top < m_fromLine)
+    if (top < windowFrom)
         return std::nullopt;
     qsizetype weak = 0;
     for (qsizetype k = 0; k < above; ++k)
@@ -105,7 +108,7 @@ std::optional<Planner::Window> Planner::window(qsizetype above, qsizetype below)
 }
 
 std::optional<RegionPlan> Planner::tryWindow(const Window &w, bool allowWeak,
-                                             qsizetype fromLine) const
+                                             qsizetype countFrom) const
 {
     const qsizetype s = m_region.start, e = m_region.end;
     const QStringList find = m_lines.mid(w.top, w.bottom - w.top + 1);
@@ -134,7 +137,7 @@ std::optional<RegionPlan> Planner::tryWindow(const Window &w, bool allowWeak,
         return std::nullopt;
     if (!endsAreCode(find) || holdsMarker(find) || holdsMarker(plan.edit.body))
         return std::nullopt;
-    if (m_compared.places(w.top, w.bottom, fromLine) != 1)
+    if (m_compared.places(w.top, w.bottom, countFrom) != 1)
         return std::nullopt;
     plan.ok = true;
     plan.find = {DraftAction::Find, find, w.top + 1};
@@ -142,20 +145,24 @@ std::optional<RegionPlan> Planner::tryWindow(const Window &w, bool allowWeak,
     plan.last = w.bottom;
     const qsizetype growth = m_region.replacement.size() - (e - s);
     plan.nextFrom = w.bottom + 1 + growth;
+    // The player goes on from the code located; BEFORE, ADD moves it down.
+    plan.nextSearchFrom =
+        w.top + (plan.edit.action == DraftAction::AddBefore ? m_region.replacement.size() : 0);
     return plan;
 }
 
-std::optional<RegionPlan> Planner::search(bool allowWeak, qsizetype fromLine) const
+std::optional<RegionPlan> Planner::search(bool allowWeak, qsizetype windowFrom,
+                                          qsizetype countFrom) const
 {
     for (qsizetype context = 0; context <= kMaxContext; ++context) {
         std::optional<RegionPlan> best;
         qsizetype bestWeak = 0;
         // More context above first: AFTER, ADD wins a tie with BEFORE, ADD.
         for (qsizetype above = context; above >= 0; --above) {
-            const std::optional<Window> w = window(above, context - above);
+            const std::optional<Window> w = window(above, context - above, windowFrom);
             if (!w || (best && w->weak >= bestWeak))
                 continue;
-            if (std::optional<RegionPlan> p = tryWindow(*w, allowWeak, fromLine)) {
+            if (std::optional<RegionPlan> p = tryWindow(*w, allowWeak, countFrom)) {
                 best = p;
                 bestWeak = w->weak;
             }
@@ -171,12 +178,15 @@ std::optional<RegionPlan> Planner::search(bool allowWeak, qsizetype fromLine) co
 RegionPlan Planner::plan()
 {
     // Unique in the whole file first; then, as the search for a FIND starts at
-    // the previous one, unique from there on; a FIND of lone braces last.
+    // the previous one, unique from there on; clear of the previous edit before
+    // overlapping it; a FIND of lone braces last.
     for (const bool allowWeak : {false, true}) {
-        if (std::optional<RegionPlan> p = search(allowWeak, 0))
-            return *p;
-        if (std::optional<RegionPlan> p = search(allowWeak, m_fromLine))
-            return *p;
+        for (const qsizetype windowFrom : {m_from.preferred, m_from.earliest}) {
+            if (std::optional<RegionPlan> p = search(allowWeak, windowFrom, 0))
+                return *p;
+            if (std::optional<RegionPlan> p = search(allowWeak, windowFrom, m_from.earliest))
+                return *p;
+        }
     }
     RegionPlan failed;
     failed.reason = holdsMarker(m_region.replacement)
@@ -187,9 +197,9 @@ RegionPlan Planner::plan()
 
 } // namespace
 
-RegionPlan PlanRegion(const QStringList &lines, const ChangedRegion &region, qsizetype fromLine)
+RegionPlan PlanRegion(const QStringList &lines, const ChangedRegion &region, FindStart from)
 {
-    return Planner(lines, region, fromLine).plan();
+    return Planner(lines, region, from).plan();
 }
 
 } // namespace quillmark

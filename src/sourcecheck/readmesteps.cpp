@@ -1,7 +1,6 @@
 #include "sourcecheck/readmesteps.h"
 
 #include "document/stepindex.h"
-#include "document/stepmarker.h"
 
 #include <QRegularExpression>
 

@@ -8,10 +8,12 @@
 #include "editor/editorcontrol.h"
 #include "editor/nowrapmargin.h"
 #include "editor/twips.h"
+#include "files/nativepath.h"
 #include "files/readmefile.h"
 #include "ui/appicon.h"
 #include "ui/captionedframe.h"
 #include "ui/dialogfont.h"
+#include "ui/draftcommand.h"
 #include "ui/enterclicksbutton.h"
 #include "ui/form2.h"
 #include "ui/prompts.h"
@@ -60,16 +62,31 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
-// The first local file among dropped data, or empty.
+// The first local file among dropped data, or empty. The address carries the
+// name's bytes percent-encoded; they are taken as bytes, so that a name that
+// is not UTF-8 (old zip tools leave Latin-1) still reaches its file.
 QString droppedLocalFile(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return {};
     for (const QUrl &url : data->urls()) {
         if (url.isLocalFile())
-            return url.toLocalFile();
+            return PathFromNative(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     }
     return {};
+}
+
+// A file's name for the title and the questions. Bytes of the name that are
+// not UTF-8 are shown as Latin-1 characters, the usual case for such names.
+QString displayName(const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    for (QChar &c : name) {
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+            c = QChar(c.unicode() - 0xDC00);
+    }
+    return name;
 }
 
 QString withShortcut(const QString &tip, const QKeySequence &keys)
@@ -125,6 +142,11 @@ void Form1::createControls()
 {
     m_stepList = makeControl<StepList>(this, "TreeList", twipsRect(0, 120, 2535, 7815));
     m_stepList->setAccessibleName(tr("Steps"));
+    // Commands that write steps from elsewhere live in the step list's menu.
+    m_draftStepsAction = new QAction(tr("Draft steps from changes…"), m_stepList);
+    m_draftStepsAction->setObjectName(QStringLiteral("DraftStepsFromChanges"));
+    m_stepList->addAction(m_draftStepsAction);
+    m_stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_readme =
         makeControl<EditorControl>(this, "readme", twipsRect(2640, 120, 6975, kReadmeIdleHeight));
@@ -230,6 +252,7 @@ void Form1::connectSignals()
     connect(m_openButton, &QPushButton::clicked, this, &Form1::openClicked);
     connect(m_saveButton, &QPushButton::clicked, this, &Form1::saveAs);
     connect(m_createHeadersButton, &QPushButton::clicked, this, &Form1::createHeadersClicked);
+    connect(m_draftStepsAction, &QAction::triggered, this, &Form1::draftStepsClicked);
     connect(m_stepList, &StepList::stepChosen, this, &Form1::nodeClicked);
     connect(m_newBodyEditor, &EditorControl::changed, this,
             [this] { refitMargin(*m_newBodyEditor); });
@@ -424,7 +447,7 @@ bool Form1::saveTo(const QString &path)
     }
     const SaveResult saved = SaveReadme(path, text, encoding);
     if (!saved.ok) {
-        m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed, saved.error);
+        m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed, saved.reason);
         return false;
     }
     m_encoding = encoding;
@@ -465,7 +488,7 @@ void Form1::markClean()
 
 QString Form1::documentName() const
 {
-    return m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).fileName();
+    return m_filePath.isEmpty() ? tr("Untitled") : displayName(m_filePath);
 }
 
 void Form1::updateTitle()
@@ -488,6 +511,18 @@ void Form1::createHeadersClicked()
     m_Form2->show();
     m_Form2->raise();
     m_Form2->activateWindow();
+}
+
+// The drafted steps are appended as one undoable edit; the step list and the
+// margin follow as they do after Add.
+void Form1::draftStepsClicked()
+{
+    const std::optional<QString> drafted = DraftStepsFromChanges(this, m_prompts, m_readme->text());
+    if (!drafted)
+        return;
+    m_readme->setText(*drafted);
+    refitMargin(*m_readme);
+    ReloadList();
 }
 
 void Form1::ClearHeader()

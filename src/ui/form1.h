@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QMimeData;
@@ -80,6 +81,7 @@ private:
     void renumberClicked();
     void openClicked();
     void createHeadersClicked();
+    void draftStepsClicked();
     void nodeClicked(QTreeWidgetItem *node);
     void ShowLine(qint32 line);
 
@@ -123,6 +125,7 @@ private:
     QPushButton *m_refreshButton = nullptr;
     QPushButton *m_insertButton = nullptr;
     QComboBox *m_stepTypeList = nullptr;
+    QAction *m_draftStepsAction = nullptr;
 
     QPointer<Form2> m_Form2;
 

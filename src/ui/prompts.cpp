@@ -49,6 +49,11 @@ QString DialogPrompts::askSaveFileName(QWidget *parent, const QString &filter, c
     return QFileDialog::getSaveFileName(parent, QString(), start, filter);
 }
 
+QString DialogPrompts::askFolder(QWidget *parent, const QString &caption)
+{
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
 void DialogPrompts::showMessage(QWidget *parent, const QString &title, const QString &text,
                                 const QString &detail)
 {

@@ -22,6 +22,14 @@ public:
                                     const QString &start) = 0;
     virtual QString askSaveFileName(QWidget *parent, const QString &filter,
                                     const QString &start) = 0;
+    // A folder, chosen under the caption; empty when cancelled (as prompts
+    // that never choose a folder answer).
+    virtual QString askFolder(QWidget *parent, const QString &caption)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        return {};
+    }
     // A message box with a single OK button and no icon; a non-empty detail is
     // shown beneath the text.
     virtual void showMessage(QWidget *parent, const QString &title, const QString &text,
@@ -43,6 +51,7 @@ public:
     QString askLine(QWidget *parent, const QString &title, const QString &prompt) override;
     QString askOpenFileName(QWidget *parent, const QString &filter, const QString &start) override;
     QString askSaveFileName(QWidget *parent, const QString &filter, const QString &start) override;
+    QString askFolder(QWidget *parent, const QString &caption) override;
     void showMessage(QWidget *parent, const QString &title, const QString &text,
                      const QString &detail) override;
     UnencodableAnswer askUnencodable(QWidget *parent, qsizetype count) override;

@@ -87,6 +87,7 @@ void TestDraft::contextChoice_data()
     QTest::addColumn<QStringList>("replacement");
     QTest::addColumn<int>("action");
     QTest::addColumn<QStringList>("find");
+    QTest::addColumn<int>("preferredStart");
 
     const QStringList twoBlocks = {u"if ($a)"_s, u"{"_s, u"    run();"_s, u"}"_s, u""_s,
                                    u"if ($b)"_s, u"{"_s, u"\trun();"_s,   u"}"_s};
@@ -94,23 +95,30 @@ void TestDraft::contextChoice_data()
     // to a FIND, so the nearest telling context is taken from above.
     QTest::newRow("indentation is no difference")
         << twoBlocks << 8 << 8 << QStringList{u"\tstop();"_s} << int(DraftAction::AddAfter)
-        << QStringList{u"if ($b)"_s, u"{"_s, u"\trun();"_s};
+        << QStringList{u"if ($b)"_s, u"{"_s, u"\trun();"_s} << 0;
     // Above the insertion stands a lone brace, below it a telling line: the
     // brace, though it stands once, says too little to be the FIND.
     QTest::newRow("a lone brace is passed over")
         << QStringList{u"start();"_s, u"}"_s, u"finish();"_s} << 2 << 2 << QStringList{u"more();"_s}
-        << int(DraftAction::AddBefore) << QStringList{u"finish();"_s};
+        << int(DraftAction::AddBefore) << QStringList{u"finish();"_s} << 0;
     // Nothing telling above the start of the file: BEFORE, ADD.
     QTest::newRow("top of file") << twoBlocks << 0 << 0 << QStringList{u"<?php"_s}
-                                 << int(DraftAction::AddBefore) << QStringList{u"if ($a)"_s};
+                                 << int(DraftAction::AddBefore) << QStringList{u"if ($a)"_s} << 0;
     // New code that begins with a blank line cannot be an ADD body: the
     // context is written again in a REPLACE WITH.
     QTest::newRow("blank edge becomes a replacement")
         << twoBlocks << 4 << 4 << QStringList{u""_s, u"// between"_s} << int(DraftAction::Replace)
-        << QStringList{u"}"_s, u""_s, u"if ($b)"_s};
+        << QStringList{u"}"_s, u""_s, u"if ($b)"_s} << 0;
     // A removed line that stands once is its own FIND, replaced by nothing.
     QTest::newRow("removal") << twoBlocks << 5 << 6 << QStringList{} << int(DraftAction::Replace)
-                             << QStringList{u"if ($b)"_s};
+                             << QStringList{u"if ($b)"_s} << 0;
+    // The line above the insertion belongs to the previous FIND, and the
+    // blank line below rules out BEFORE, ADD: the FIND overlaps the previous
+    // one rather than leave the change out ("{" is passed over for "end();").
+    QTest::newRow("overlap when nothing else will do")
+        << QStringList{u"if (x)"_s, u"{"_s, u"\tt();"_s, u""_s, u"end();"_s, u"\tt();"_s} << 3 << 3
+        << QStringList{u"}"_s} << int(DraftAction::Replace)
+        << QStringList{u"\tt();"_s, u""_s, u"end();"_s} << 3;
 }
 
 void TestDraft::contextChoice()
@@ -121,7 +129,8 @@ void TestDraft::contextChoice()
     QFETCH(QStringList, replacement);
     QFETCH(int, action);
     QFETCH(QStringList, find);
-    const RegionPlan plan = PlanRegion(lines, {start, end, replacement}, 0);
+    QFETCH(int, preferredStart);
+    const RegionPlan plan = PlanRegion(lines, {start, end, replacement}, {preferredStart, 0});
     QVERIFY(plan.ok);
     QCOMPARE(int(plan.edit.action), action);
     QCOMPARE(plan.find.body, find);

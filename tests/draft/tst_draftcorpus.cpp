@@ -83,7 +83,7 @@ void TestDraftCorpus::draftsReproduceTheModdedTrees()
         QSKIP("corpus or forum trees not found");
 
     QMap<QString, SourceTree> trees;
-    int withTree = 0, clean = 0, reproduced = 0;
+    int withTree = 0, clean = 0, reproduced = 0, edited = 0, reproducedAny = 0;
     FindFigures original, drafted;
     for (const QString &name : corpus.entryList({u"*.txt"_s}, QDir::Files, QDir::Name)) {
         const OpenResult opened = OpenReadme(corpus.filePath(name));
@@ -100,9 +100,14 @@ void TestDraftCorpus::draftsReproduceTheModdedTrees()
         }
         const SourceTree &stock = trees[treeName];
         const PlayResult played = PlayReadme(readme, stock);
-        if (!playsCleanly(played))
+        if (played.editedFiles.isEmpty())
             continue;
-        ++clean;
+        // A readme with findings still gives a modded tree from the steps that
+        // played: its draft must play back too, though only the clean ones count
+        // in the figures.
+        const bool isClean = playsCleanly(played);
+        clean += isClean;
+        ++edited;
 
         const ProvedDraft proved = DraftProvedSteps(stock, played.files);
         QVERIFY2(proved.proof.findings.isEmpty(),
@@ -113,11 +118,13 @@ void TestDraftCorpus::draftsReproduceTheModdedTrees()
                 withLeftOut.append(region.file);
         withLeftOut.sort();
         QCOMPARE(proved.proof.differing, withLeftOut);
-        if (proved.proof.reproduced)
-            ++reproduced;
-        else
+        reproducedAny += proved.proof.reproduced;
+        if (!proved.proof.reproduced)
             qInfo("%s: %lld region(s) left out", qPrintable(name),
                   qlonglong(proved.draft.leftOut.size()));
+        if (!isClean)
+            continue;
+        reproduced += proved.proof.reproduced;
 
         const FindFigures o = findFigures(readme);
         const FindFigures d = findFigures(proved.text);
@@ -131,6 +138,8 @@ void TestDraftCorpus::draftsReproduceTheModdedTrees()
     }
     qInfo("readmes with a tree: %d, playing cleanly: %d, reproduced by their draft: %d", withTree,
           clean, reproduced);
+    qInfo("readmes whose steps edit the tree, findings or not: %d, reproduced by their draft: %d",
+          edited, reproducedAny);
     qInfo("FINDs: original %lld with %lld code lines, drafted %lld with %lld code lines",
           qlonglong(original.finds), qlonglong(original.lines), qlonglong(drafted.finds),
           qlonglong(drafted.lines));

@@ -15,13 +15,15 @@ public:
     QQueue<QString> lineAnswers;
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
+    QQueue<QString> folderAnswers;
     QQueue<UnencodableAnswer> unencodableAnswers;
     QQueue<SaveChangesAnswer> saveChangesAnswers;
 
-    QStringList asked;      // "title|prompt" of every line prompt
-    QStringList filters;    // filter of every file dialog
-    QStringList saveStarts; // where every Save dialog started
-    QStringList messages;   // "title|text", or "title|text|detail", of every message box
+    QStringList asked;          // "title|prompt" of every line prompt
+    QStringList filters;        // filter of every file dialog
+    QStringList saveStarts;     // where every Save dialog started
+    QStringList folderCaptions; // caption of every folder dialog
+    QStringList messages;       // "title|text", or "title|text|detail", of every message box
     QList<qsizetype> unencodableCounts;
     QStringList saveChangesNames; // NAME of every "Save changes to NAME?"
 
@@ -40,6 +42,11 @@ public:
         filters.append(filter);
         saveStarts.append(start);
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
+    QString askFolder(QWidget *, const QString &caption) override
+    {
+        folderCaptions.append(caption);
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
     void showMessage(QWidget *, const QString &title, const QString &text,
                      const QString &detail) override

@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace quillmark;
 
 using Answer = Prompts::SaveChangesAnswer;
@@ -299,6 +302,23 @@ private slots:
         QScopedPointer<QMimeData> data(fileDrop(path("a.txt")));
         QVERIFY(drop(m_window, data.get(), QPoint(20, 500)));
         QCOMPARE(readme->text(), QStringLiteral("first"));
+    }
+
+    // A name in Latin-1, as old zip tools leave them: the dropped address
+    // holds its bytes percent-encoded.
+    void droppedFileWithALatin1Name()
+    {
+        const QByteArray name = QFile::encodeName(m_dir->path()) + "/caf\xe9.txt";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "old", 3), 3);
+        ::close(fd);
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + name.toPercentEncoding("/"))});
+        QVERIFY(drop(m_window->readme()->viewport(), &data));
+        QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.join(' ')));
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("old"));
+        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("caf\u00e9.txt \u2014 Quillmark"));
     }
 
     void unreadableDropOrCommandLineFileKeepsTheWindow()

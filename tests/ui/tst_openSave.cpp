@@ -118,12 +118,12 @@ private slots:
     {
         m_window->readme()->setText(QStringLiteral("text"));
         save(path("no/such/folder/r.txt"));
-        // The reason, in the file layer's words, goes beneath the message.
+        // The reason, in plain words without the file name, goes beneath the message.
         QCOMPARE(m_prompts->messages.size(), 1);
         const QStringList parts = m_prompts->messages[0].split(QLatin1Char('|'));
         QCOMPARE(parts.size(), 3);
         QCOMPARE(parts.mid(0, 2), (QStringList{"Error", "There has been a error!"}));
-        QVERIFY2(!parts[2].isEmpty(), qPrintable(parts[2]));
+        QCOMPARE(parts[2], QStringLiteral("The folder does not exist (any more)."));
         save(path("r"));
         QCOMPARE(read(path("r")), QByteArray("text\r\n")); // no ".txt" added
     }
