@@ -423,10 +423,25 @@ qsizetype EditorControl::longestDisplayLineLength() const
 {
     if (lineWrapMode() == NoWrap)
         return m_tracker->longest();
-    const std::vector<qsizetype> &starts = displayLineStarts();
+    // Each block's lines in one walk: asking for each line by its offset
+    // would search the block's lines again for every one of them.
     qsizetype longest = 0;
-    for (const qsizetype start : starts)
-        longest = std::max(longest, displayLineLength(start));
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        m_layout->blockBoundingRect(block); // lays the block out if it is not yet
+        const QTextLayout *layout = block.layout();
+        const int lines = layout ? layout->lineCount() : 0;
+        if (lines == 0)
+            longest = std::max<qsizetype>(longest, block.length() - 1);
+        const QString text = lines > 1 ? block.text() : QString();
+        for (int i = 0; i < lines; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            qsizetype length = line.textLength();
+            if (i + 1 < lines && length > 0 &&
+                text.at(line.textStart() + length - 1) == QChar::LineSeparator)
+                --length;
+            longest = std::max(longest, length);
+        }
+    }
     return longest;
 }
 
