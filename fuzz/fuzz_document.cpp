@@ -190,6 +190,55 @@ qsizetype firstMarkerLine(const QStringList &lines)
     return lines.size();
 }
 
+// The old number text of a marker line when it holds a number: what follows
+// its first "[" up to the next full stop (without a "[": what precedes its
+// first full stop), beginning with a digit after optional spaces. Null else.
+QStringView numberTextOf(QStringView line)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'[') {
+            start = i + 1;
+            break;
+        }
+    }
+    qsizetype dot = start;
+    while (dot < line.size() && line[dot] != u'.')
+        ++dot;
+    if (dot == line.size())
+        return {};
+    const QStringView text = line.sliced(start, dot - start);
+    const QStringView trimmed = trimmedSpaces(text);
+    if (trimmed.isEmpty() || trimmed.front() < u'0' || trimmed.front() > u'9')
+        return {};
+    return text;
+}
+
+bool onlyNumberSigns(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u'#'; });
+}
+
+// For each marker line, whether it opens a step: it does unless it carries the
+// same number text as the marker line above with only empty lines or lines of
+// "#" between them (a translated pair).
+QList<bool> opensStep(const QStringList &lines)
+{
+    QList<bool> opens;
+    QStringView previous;
+    for (const QString &line : lines) {
+        if (!hasMarkerSign(line)) {
+            if (!onlyNumberSigns(line))
+                previous = {};
+            continue;
+        }
+        const QStringView number = numberTextOf(line);
+        opens.append(number.isNull() || previous.isNull() || number != previous);
+        previous = number;
+    }
+    return opens;
+}
+
 // ---- the invariants
 
 void checkSplitJoin(const QString &text, const QStringList &lines)
@@ -210,8 +259,7 @@ void checkRenumber(const QString &text, const QStringList &lines)
         return;
     }
     const QStringList out = SplitLines(renumbered);
-    check(out.size() == lines.size() + 1 && out.last().isEmpty(),
-          "renumbering keeps the number of lines (plus the empty one after the final CR LF)");
+    check(out.size() == lines.size(), "renumbering keeps the number of lines");
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (hasMarkerSign(lines[i]))
             check(hasMarkerSign(out[i]), "renumbering leaves a marker line a marker line");
@@ -271,16 +319,17 @@ void checkRenumberInsertForm(const QStringList &lines)
         check(once.isEmpty(), "renumbering the empty text gives the empty text");
         return;
     }
-    const QString twice = RenumberSteps(once);
-    checkEqual(twice, once + kCrLf,
-               "renumbering twice is renumbering once plus CR LF, for markers as Insert "
-               "writes them");
+    checkEqual(RenumberSteps(once), once,
+               "renumbering twice is renumbering once, for markers as Insert writes them");
     const QStringList out = SplitLines(once);
+    const QList<bool> opens = opensStep(docLines);
+    qint32 step = 0;
     for (qsizetype j = 0; j < markers.size(); ++j) {
+        step += opens[j] ? 1 : 0;
         checkEqual(out[markerLines[j]],
-                   FormatStepMarker(qint32(j + 1), markers[j].type, markers[j].reference),
+                   FormatStepMarker(step, markers[j].type, markers[j].reference),
                    "a marker as Insert writes it is renumbered to the marker Insert writes "
-                   "for its position");
+                   "for its step (both lines of a translated pair alike)");
     }
 }
 
@@ -289,21 +338,36 @@ void checkStepIndex(const QString &text, const QStringList &lines)
     const StepIndex index = BuildStepIndex(text);
     check(NextStepNumber(text) == index.size() + 1,
           "NextStepNumber is the number of step index entries plus one");
-    qsizetype markerCount = 0;
-    for (const QString &line : lines)
-        markerCount += hasMarkerSign(line) ? 1 : 0;
-    check(index.size() == markerCount, "the step index has one entry per marker line");
-    qint32 previousLine = -1;
-    for (qsizetype j = 0; j < index.size(); ++j) {
+    // Each step's expected line and title: its first marker line, and the
+    // titles of its marker lines (each as the index gives it for that line on
+    // its own) joined with " / ".
+    const QList<bool> opens = opensStep(lines);
+    QList<qsizetype> stepLines;
+    QStringList titles;
+    for (qsizetype i = 0, m = 0; i < lines.size(); ++i) {
+        if (!hasMarkerSign(lines[i]))
+            continue;
+        const StepIndex single = BuildStepIndex(lines[i]);
+        check(single.size() == 1, "a marker line on its own is one step");
+        const QString title = single.isEmpty() ? QString() : single.first().title;
+        check(trimmedSpaces(title).size() == title.size(),
+              "a step title holds no spaces at its ends");
+        check(lines[i].contains(title), "a step title is cut from its line");
+        if (opens[m++] || titles.isEmpty()) {
+            stepLines.append(i);
+            titles.append(title);
+        } else {
+            titles.last() += QStringLiteral(" / ") + title;
+        }
+    }
+    check(index.size() == stepLines.size(),
+          "the step index has one entry per step (a translated pair is one step)");
+    for (qsizetype j = 0; j < index.size() && j < stepLines.size(); ++j) {
         const StepIndexEntry &entry = index[j];
         check(entry.number == j + 1, "step index entries are numbered 1, 2, 3 ...");
-        check(entry.line > previousLine && entry.line < lines.size() &&
-                  hasMarkerSign(lines[entry.line]),
-              "each step index entry names its marker line, in document order");
-        check(trimmedSpaces(entry.title).size() == entry.title.size(),
-              "a step title holds no spaces at its ends");
-        check(lines[entry.line].contains(entry.title), "a step title is cut from its line");
-        previousLine = entry.line;
+        check(entry.line == stepLines[j], "each step index entry names its first marker line");
+        checkEqual(entry.title, titles[j],
+                   "a step's title is its marker lines' titles joined with \" / \"");
     }
 }
 
@@ -311,14 +375,24 @@ void checkClearHeader(const QString &text, const QStringList &lines)
 {
     QStringList kept;
     const qsizetype firstMarker = firstMarkerLine(lines);
+    // The empty line right below the "##" lines the text opens with goes too,
+    // unless it is the piece after a final CR LF.
+    qsizetype opening = 0;
+    while (opening < firstMarker && lines[opening].startsWith(u"##"))
+        ++opening;
+    const qsizetype droppedEmpty = opening > 0 && opening < firstMarker &&
+                                           opening < lines.size() - 1 && lines[opening].isEmpty()
+                                       ? opening
+                                       : -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i < firstMarker && lines[i].startsWith(u"##"))
+        if (i < firstMarker && (lines[i].startsWith(u"##") || i == droppedEmpty))
             continue;
         kept.append(lines[i]);
     }
-    checkEqual(ClearHeader(text), JoinLines(kept),
+    checkEqual(ClearHeader(text), joinWithBreaks(kept),
                "ClearHeader removes exactly the lines beginning with \"##\" above the first "
-               "marker line");
+               "marker line and the empty line below the opening ones, and keeps the end of "
+               "the text");
 }
 
 void checkComposition(const QString &text)
@@ -333,10 +407,15 @@ void checkComposition(const QString &text)
                "AppendStepMarker returns the marker it appended");
     checkEqual(appended.text, text + kCrLf + u'#' + kCrLf + appended.marker + kCrLf + u'#' + kCrLf,
                "AppendStepMarker appends CR LF, \"#\", the marker, \"#\", each with CR LF");
-    check(NextStepNumber(appended.text) == before + 1,
-          "an appended marker raises NextStepNumber by one");
+    // It is a step of its own unless it carries the number of a marker line
+    // right above it (a step without a body), with which it is a pair.
+    const QStringList appendedLines = SplitLines(appended.text);
+    const QList<bool> opens = opensStep(appendedLines);
+    const bool ownStep = !opens.isEmpty() && opens.last();
+    check(NextStepNumber(appended.text) == before + (ownStep ? 1 : 0),
+          "an appended marker raises NextStepNumber by one, unless it pairs with the one above");
     const StepIndex index = BuildStepIndex(appended.text);
-    check(!index.isEmpty() && index.last().line == SplitLines(appended.text).size() - 3,
+    check(!ownStep || (!index.isEmpty() && index.last().line == appendedLines.size() - 3),
           "the appended marker is the last step, two lines above the end");
 
     const QString withBody = AppendStepBody(appended.text, text);
@@ -475,7 +554,7 @@ void checkHeaderRoundTrip(const QString &text, uint8_t choice)
     expected.Author = trimmedSpaces(fields.Author).toString();
     expected.Files = fields.Files;
     expected.Description = trimmedSpaces(fields.Description).toString();
-    expected.Notes = QStringLiteral("  ") + fields.Notes + u' ';
+    expected.Notes = trimmedSpaces(fields.Notes).toString();
     expected.EffectsDB =
         fields.EffectsDB == EffectsDbChoice::Yes ? EffectsDbChoice::Yes : EffectsDbChoice::No;
 
@@ -495,16 +574,16 @@ void checkHeaderRoundTrip(const QString &text, uint8_t choice)
     checkEqual(read.Files, expected.Files, "ReadHeader(Generate(f, t)) gives Files back");
     checkEqual(read.Description, expected.Description,
                "ReadHeader(Generate(f, t)) gives Description back");
-    checkEqual(read.Notes, expected.Notes,
-               "ReadHeader(Generate(f, t)) gives Notes back with two spaces before, one after");
+    checkEqual(read.Notes, expected.Notes, "ReadHeader(Generate(f, t)) gives Notes back");
     check(read.EffectsDB == expected.EffectsDB,
           "ReadHeader(Generate(f, t)) gives EffectsDB back (not chosen as no)");
 
-    // Regenerating keeps the document: with one-line values every line of the
-    // block begins with "##" but the empty one that ends it.
-    const QString raw = belowFields(text);
-    checkEqual(ClearHeader(Generate(fields, raw)), ClearHeader(kCrLf + raw),
-               "ClearHeader(Generate(f, t)) is ClearHeader of CR LF and t");
+    // Regenerating keeps the document: ClearHeader takes away the whole block
+    // that Generate put over a cleared text, and nothing else.
+    const QString cleared = ClearHeader(belowFields(text));
+    checkEqual(ClearHeader(Generate(fields, cleared)), cleared,
+               "ClearHeader(Generate(f, c)) is c for a cleared text c");
+    checkEqual(ClearHeader(cleared), cleared, "ClearHeader twice is ClearHeader once");
 }
 
 // The read-back looks only above the first marker line: cutting the text there

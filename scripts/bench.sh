@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the release preset, runs every benchmark (core operations, main
+# Builds the bench preset, runs every benchmark (core operations, main
 # window, start-up and peak memory), prints one table of each figure against
 # its target and writes it with the machine's description to
 # docs/benchmarks.md. Takes about a quarter of an hour and 2 GB of memory.
@@ -13,10 +13,10 @@ parts=("$@")
 ((${#parts[@]})) || parts=(core window startup)
 wants() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
-cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --preset bench >/dev/null
+cmake --build --preset bench
 
-bin=build/release/bench
+bin=build/bench/bench
 results=$bin/results
 mkdir -p "$results"
 export QT_QPA_PLATFORM=offscreen

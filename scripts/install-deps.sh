@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev clang-format
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libbenchmark-dev
+    librsvg2-bin desktop-file-utils appstream dpkg-dev file
     fonts-dejavu-core
 )
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Quillmark (release) and launches the editor.
+# Builds the editor alone (release preset: no tests, benchmarks or fuzzers) and
+# launches it; arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -27,6 +27,10 @@ if [ -x scripts/fuzz.sh ]; then
     bash scripts/fuzz.sh --short
 fi
 
+echo "== package"
+# The .deb from a release build, unpacked and checked; 77 means a check was skipped.
+bash tests/package/deb-test.sh || [ $? = 77 ]
+
 echo "== formatting"
 bash scripts/check-format.sh
 echo "All checks passed."

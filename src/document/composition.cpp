@@ -1,14 +1,15 @@
 #include "document/composition.h"
 
 #include "document/stepmarker.h"
+#include "document/stepreader.h"
 
 namespace quillmark {
 
 qint32 NextStepNumber(QStringView text)
 {
     qint32 count = 0;
-    for (LineReader reader(text); reader.next();) {
-        if (IsStepMarkerLine(reader.line()))
+    for (StepLineReader reader(text); reader.next();) {
+        if (reader.opensStep())
             ++count;
     }
     return count + 1;

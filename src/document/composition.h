@@ -4,7 +4,8 @@
 
 namespace quillmark {
 
-// The number the next step gets: the count of marker lines plus one.
+// The number the next step gets: the count of steps (marker lines, a
+// translated pair counted once) plus one.
 qint32 NextStepNumber(QStringView text);
 
 struct AppendedMarker

@@ -51,34 +51,39 @@ void appendLabelled(QString &out, QStringView label, QStringView value)
 DocumentText ClearHeader(QStringView text)
 {
     DocumentText out;
-    out.reserve(text.size() + kLineBreak.size());
-    // Kept lines are copied in runs straight from the text. A run ends with the
-    // CR LF after its last line, which the text lacks when that is its last line.
-    qsizetype runStart = 0;
-    qsizetype runEnd = 0;
-    const auto flush = [&] {
-        if (runEnd == runStart)
-            return;
-        if (runEnd <= text.size()) {
-            out += text.sliced(runStart, runEnd - runStart);
-        } else {
-            out += text.sliced(runStart);
+    out.reserve(text.size());
+    // The kept lines are joined with CR LF between them, so the end of the
+    // text stays as it was: a final CR LF is the empty last line, kept.
+    bool first = true;
+    const auto keep = [&](QStringView piece) {
+        if (!first)
             out += kLineBreak;
-        }
+        out += piece;
+        first = false;
     };
+    // The text's opening run of "##" lines is the block Generate wrote, and the
+    // one empty line below it is part of that block. An empty last piece is
+    // the text's final CR LF, which stays.
+    bool inTopRun = true;
+    bool runSeen = false;
     HeaderRegionReader header(text);
     while (header.next()) {
-        const qsizetype next = header.position() + header.line().size() + kLineBreak.size();
-        if (header.line().startsWith(u"##")) {
-            flush();
-            runStart = next;
+        const QStringView line = header.line();
+        if (line.startsWith(u"##")) {
+            runSeen = runSeen || inTopRun;
+            continue;
         }
-        runEnd = next;
+        const bool lastPiece = header.position() + line.size() == text.size();
+        if (inTopRun && runSeen && line.isEmpty() && !lastPiece) {
+            inTopRun = false;
+            continue;
+        }
+        inTopRun = false;
+        keep(line);
     }
-    // Below the first marker every line stays.
+    // From the first marker on every line stays, copied in one piece.
     if (header.markerStart() >= 0)
-        runEnd = text.size() + kLineBreak.size();
-    flush();
+        keep(text.sliced(header.markerStart()));
     return out;
 }
 

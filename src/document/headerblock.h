@@ -9,7 +9,9 @@ namespace quillmark {
 inline constexpr QStringView kDownloadHost = u"quillmark.example.org";
 
 // Drops the lines beginning with "##" above the first marker line (the whole
-// text when it has none) and rebuilds the text with JoinLines.
+// text when it has none), and the one empty line directly below the "##"
+// lines the text opens with, so that the block Generate wrote goes whole.
+// Every other line, the end of the text included, stays as it was.
 DocumentText ClearHeader(QStringView text);
 
 // The header block composed from the fields, followed by the text unchanged.

@@ -97,7 +97,7 @@ void ReadHeader(QStringView text, HeaderFields &fields)
                                    : EffectsDbChoice::No;
         }
         if (labelled.hasKey(u"notes:"))
-            fields.Notes = labelled.value.toString();
+            fields.Notes = trimmedValue();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "document/renumber.h"
 
 #include "document/stepmarker.h"
+#include "document/stepreader.h"
 
 namespace quillmark {
 
@@ -95,25 +96,23 @@ void appendRenumbered(QString &out, QStringView line, qint32 counter)
 DocumentText RenumberSteps(QStringView text)
 {
     DocumentText out;
-    // Room for the final CR LF and for numbers that grow; Qt's growth covers
-    // documents whose markers grow by more.
+    // Room for numbers that grow; Qt's growth covers documents whose markers
+    // grow by more.
     out.reserve(text.size() + text.size() / 16 + 16);
-    qint32 counter = 1;
-    // Lines between markers are copied in one piece, separators included.
+    qint32 counter = 0;
+    // Lines between markers are copied in one piece, separators included, and
+    // so is the end of the text: a final CR LF stays, and none is added.
     qsizetype copyFrom = 0;
-    for (LineReader reader(text); reader.next();) {
+    for (StepLineReader reader(text); reader.next();) {
         const QStringView line = reader.line();
-        if (!IsStepMarkerLine(line))
-            continue;
+        // The second line of a translated pair keeps its step's number.
+        if (reader.opensStep())
+            ++counter;
         out += text.sliced(copyFrom, reader.position() - copyFrom);
         appendRenumbered(out, line, counter);
-        ++counter;
         copyFrom = reader.position() + line.size();
     }
-    if (!text.isEmpty()) {
-        out += text.sliced(copyFrom);
-        out += kLineBreak;
-    }
+    out += text.sliced(copyFrom);
     return out;
 }
 

@@ -4,8 +4,9 @@
 
 namespace quillmark {
 
-// Rewrites the number of every marker line so they count 1, 2, 3 … from the
-// top; every other line stays as it is. The text is rebuilt with JoinLines.
+// Rewrites the number of every marker line so the steps count 1, 2, 3 … from
+// the top (both lines of a translated pair get their step's number); every
+// other line, the end of the text included, stays as it is.
 DocumentText RenumberSteps(QStringView text);
 
 } // namespace quillmark

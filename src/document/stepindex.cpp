@@ -1,6 +1,6 @@
 #include "document/stepindex.h"
 
-#include "document/stepmarker.h"
+#include "document/stepreader.h"
 
 namespace quillmark {
 
@@ -8,10 +8,8 @@ StepIndex BuildStepIndex(QStringView text)
 {
     StepIndex index;
     qint32 number = 1;
-    for (LineReader reader(text); reader.next();) {
+    for (StepLineReader reader(text); reader.next();) {
         const QStringView line = reader.line();
-        if (!IsStepMarkerLine(line))
-            continue;
 
         // The title follows the number's full stop, or the "[" of a marker
         // without one.
@@ -29,6 +27,13 @@ StepIndex BuildStepIndex(QStringView text)
         if (close >= 0)
             rest = rest.first(close);
 
+        // A translated pair is one entry that names both titles and leads to
+        // the first of the two lines.
+        if (!reader.opensStep() && !index.isEmpty()) {
+            index.last().title += u" / ";
+            index.last().title += TrimSpaces(rest);
+            continue;
+        }
         index.append({number, TrimSpaces(rest).toString(), qint32(reader.number())});
         ++number;
     }

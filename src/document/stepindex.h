@@ -8,7 +8,7 @@ namespace quillmark {
 
 struct StepIndexEntry
 {
-    qint32 number = 0; // position among the marker lines, from 1
+    qint32 number = 0; // position among the steps, from 1
     QString title;     // the marker's title, trimmed of spaces
     qint32 line = 0;   // 0-based line of the marker in the text
 
@@ -17,7 +17,8 @@ struct StepIndexEntry
 
 using StepIndex = QList<StepIndexEntry>;
 
-// One entry per marker line, in document order.
+// One entry per step, in document order: per marker line, a translated pair
+// being one entry titled "FIRST / SECOND".
 StepIndex BuildStepIndex(QStringView text);
 
 } // namespace quillmark

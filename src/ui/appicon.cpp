@@ -1,24 +1,18 @@
 #include "ui/appicon.h"
 
-#include <QPainter>
-#include <QPixmap>
-
 namespace quillmark {
 
+// The PNGs are rendered from packaging/icons/<app id>.svg at build time and
+// compiled in as the resource ":/icons/<n>.png" (packaging/CMakeLists.txt), the
+// same files the installed hicolor theme gets. Pre-rendered sizes need no SVG
+// plugin at run time, and each size is drawn for its pixels, not scaled.
 QIcon appIcon()
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(Qt::black);
-    p.setBrush(Qt::white);
-    p.drawRect(2, 1, 10, 13);
-    p.setPen(Qt::darkGray);
-    for (int y = 4; y <= 11; y += 2)
-        p.drawLine(4, y, 9, y);
-    p.setPen(QPen(Qt::darkBlue, 2));
-    p.drawLine(14, 1, 8, 10);
-    return QIcon(pixmap);
+    static const int sizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+    QIcon icon;
+    for (int size : sizes)
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace quillmark

@@ -4,7 +4,8 @@
 
 namespace quillmark {
 
-// The 16 x 16 window icon both windows carry: a page with a quill stroke.
+// The window icon both windows carry: a readme page with a quill, in every
+// size the desktop asks for (16 to 512 px), so it stays sharp when scaled.
 QIcon appIcon();
 
 } // namespace quillmark

@@ -93,6 +93,38 @@ QString expectedRenumbered(const QString &old, qint32 k)
     return old;
 }
 
+// The step of each marker line, counted apart from the code under test: a
+// marker line with only empty lines or lines of "#" above it up to the marker
+// line before, and with the same number before its full stop, is the same
+// step as that one. markers receives the marker lines' positions.
+QList<qint32> stepsOfMarkers(const QStringList &lines, QList<qsizetype> &markers)
+{
+    static const QRegularExpression bracketed(uR"(^[^\[]*\[([^.]*)\.)"_s);
+    static const QRegularExpression plain(uR"(^([^.\[]*)\.)"_s);
+    static const QRegularExpression filler(uR"(^#*$)"_s);
+    static const QRegularExpression numbered(uR"(^ *\d)"_s);
+    const auto numberText = [](const QString &line) {
+        const QRegularExpressionMatch m = (line.contains(u'[') ? bracketed : plain).match(line);
+        return m.hasMatch() && numbered.match(m.captured(1)).hasMatch() ? m.captured(1) : QString();
+    };
+
+    QList<qint32> steps;
+    QString previous; // number text of the marker line above, while one can pair
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].contains(u"#---------"_s)) {
+            if (!filler.match(lines[i]).hasMatch())
+                previous.clear();
+            continue;
+        }
+        const QString number = numberText(lines[i]);
+        const bool pair = !number.isEmpty() && number == previous;
+        steps << (steps.isEmpty() ? 1 : steps.last() + (pair ? 0 : 1));
+        markers << i;
+        previous = number;
+    }
+    return steps;
+}
+
 } // namespace
 
 class TestDocument : public QObject
@@ -133,7 +165,8 @@ private slots:
     void generateFiles();
     void generateAffectsDb_data();
     void generateAffectsDb();
-    void generateAgainAddsOneEmptyLine();
+    void generateTwiceEqualsOnce_data();
+    void generateTwiceEqualsOnce();
 
     void readHeader_data();
     void readHeader();
@@ -289,7 +322,12 @@ void TestDocument::nextStepNumber_data()
         << text({u"#---------[ 1. A ]"_s, u"x"_s, u"#---------[ 2. B ]"_s, u"#---------[ 5. C ]"_s})
         << 4;
     QTest::newRow("repeated numbers")
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 1. B ]"_s}) << 3;
+        << text({u"#---------[ 1. A ]"_s, u"x"_s, u"#---------[ 1. B ]"_s}) << 3;
+    QTest::newRow("a translated pair counts once")
+        << text({u"#---------[ 1. UPLOAD ]"_s, u"#"_s, u""_s,
+                 u"#---------[ 1. TELECHARGER LES FICHIERS ]"_s, u"#"_s, u"x"_s,
+                 u"#---------[ 2. OPEN ]"_s, u"#---------[ 2. OUVRIR ]"_s})
+        << 3;
     QTest::newRow("hand-written sign in a body counts")
         << text({u"#---------[ 1. A ]"_s, u"echo '#---------';"_s}) << 3;
     QTest::newRow("header lines, companions and eight hyphens do not")
@@ -373,62 +411,87 @@ void TestDocument::renumberSteps_data()
         << text({u"#---------[ 3. OPEN ]---"_s, u"x"_s, u"#---------[ 3. FIND ]---"_s,
                  u"#---------[ 7. SAVE ]---"_s})
         << text({u"#---------[ 1. OPEN ]---"_s, u"x"_s, u"#---------[ 2. FIND ]---"_s,
-                 u"#---------[ 3. SAVE ]---"_s, u""_s});
+                 u"#---------[ 3. SAVE ]---"_s});
     QTest::newRow("number gets shorter")
-        << u"#---------[ 10. OPEN ]---"_s << u"#---------[ 1. OPEN ]---\r\n"_s;
+        << u"#---------[ 10. OPEN ]---"_s << u"#---------[ 1. OPEN ]---"_s;
     QTest::newRow("line reference keeps its digits")
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 1. B ]"_s, u"#---------[ 1. C ]"_s,
-                 u"#---------[ 2. FIND (line: 295) ]---"_s})
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. B ]"_s, u"#---------[ 3. C ]"_s,
-                 u"#---------[ 4. FIND (line: 295) ]---"_s, u""_s});
+        << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 1. B ]"_s, u"b"_s,
+                 u"#---------[ 1. C ]"_s, u"c"_s, u"#---------[ 2. FIND (line: 295) ]---"_s})
+        << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 2. B ]"_s, u"b"_s,
+                 u"#---------[ 3. C ]"_s, u"c"_s, u"#---------[ 4. FIND (line: 295) ]---"_s});
     QTest::newRow("same digits in the title stay")
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 1. FIND 1 (line: 1) ]"_s})
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. FIND 1 (line: 1) ]"_s, u""_s});
+        << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 1. FIND 1 (line: 1) ]"_s})
+        << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 2. FIND 1 (line: 1) ]"_s});
     QTest::newRow("number without a space before it")
-        << u"#---------[3. FIND (line:3) ]"_s << u"#---------[ 1. FIND (line:3) ]\r\n"_s;
+        << u"#---------[3. FIND (line:3) ]"_s << u"#---------[ 1. FIND (line:3) ]"_s;
     QTest::newRow("several spaces before the number")
-        << u"#---------[   12. OPEN ]"_s << u"#---------[ 1. OPEN ]\r\n"_s;
+        << u"#---------[   12. OPEN ]"_s << u"#---------[ 1. OPEN ]"_s;
     QTest::newRow("number with letters after it")
         << text({u"#---------[ 1. A ]"_s, u"#---------[ 29bis. NOTES (Français) ]---"_s})
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. NOTES (Français) ]---"_s, u""_s});
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. NOTES (Français) ]---"_s});
     QTest::newRow("text between number and full stop stays")
-        << u"#---------[ 2 OPEN config.php ]"_s << u"#---------[ 1 OPEN config.php ]\r\n"_s;
+        << u"#---------[ 2 OPEN config.php ]"_s << u"#---------[ 1 OPEN config.php ]"_s;
     QTest::newRow("title with a full stop and no number")
-        << u"#---------[ OPEN config.php ]---"_s << u"#---------[ 1. OPEN config.php ]---\r\n"_s;
+        << u"#---------[ OPEN config.php ]---"_s << u"#---------[ 1. OPEN config.php ]---"_s;
     QTest::newRow("full stop directly after the bracket: unchanged, still counted")
         << text({u"#---------[. X ]"_s, u"#---------[ 5. Y ]"_s})
-        << text({u"#---------[. X ]"_s, u"#---------[ 2. Y ]"_s, u""_s});
+        << text({u"#---------[. X ]"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("no bracket, sign before the full stop: marker kept")
         << text({u"#--------- see a.b"_s, u"#---------[ 5. Y ]"_s})
-        << text({u"#--------- see a.b"_s, u"#---------[ 2. Y ]"_s, u""_s});
+        << text({u"#--------- see a.b"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("sign between bracket and full stop: marker kept")
         << text({u"x[ #---------. y"_s, u"#---------[ 5. Y ]"_s})
-        << text({u"x[ #---------. y"_s, u"#---------[ 2. Y ]"_s, u""_s});
+        << text({u"x[ #---------. y"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("no bracket, number before the full stop")
-        << u"3. #---------"_s << u" 1. #---------\r\n"_s;
+        << u"3. #---------"_s << u" 1. #---------"_s;
     QTest::newRow("full stops only before the bracket: unchanged, still counted")
         << text({u"v1.2 #---------[ OPEN ]"_s, u"#---------[ 5. Y ]"_s})
-        << text({u"v1.2 #---------[ OPEN ]"_s, u"#---------[ 2. Y ]"_s, u""_s});
+        << text({u"v1.2 #---------[ OPEN ]"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("no full stop: number inserted after the first space")
         << text({u"#---------[ 1. A ]"_s, u"#---------[ UPDATE ]---"_s})
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. UPDATE ]---"_s, u""_s});
+        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. UPDATE ]---"_s});
     QTest::newRow("no full stop: runs of spaces kept")
-        << u"#---------[  OPEN   FILES ]"_s << u"#---------[ 1.  OPEN   FILES ]\r\n"_s;
+        << u"#---------[  OPEN   FILES ]"_s << u"#---------[ 1.  OPEN   FILES ]"_s;
     QTest::newRow("neither full stop nor space: unchanged, still counted")
         << text({u"#------------------"_s, u"#---------[ 9. Y ]"_s})
-        << text({u"#------------------"_s, u"#---------[ 2. Y ]"_s, u""_s});
+        << text({u"#------------------"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("full stop in a title without spaces: unchanged")
-        << u"#---------[OPEN.php]"_s << u"#---------[OPEN.php]\r\n"_s;
+        << u"#---------[OPEN.php]"_s << u"#---------[OPEN.php]"_s;
     QTest::newRow("body line holding the sign is renumbered and counted")
         << text({u"#---------[ 4. OPEN ]"_s, u"// #---------[ 7. old ]"_s,
                  u"#---------[ 4. SAVE ]"_s})
         << text({u"#---------[ 1. OPEN ]"_s, u"// #---------[ 2. old ]"_s,
-                 u"#---------[ 3. SAVE ]"_s, u""_s});
+                 u"#---------[ 3. SAVE ]"_s});
     QTest::newRow("lines without the sign stay")
         << text({u"[ 5. FIND ]"_s, u"#--------[ 5. X ]"_s, u"##   Notes:  v 1.2 "_s})
-        << text({u"[ 5. FIND ]"_s, u"#--------[ 5. X ]"_s, u"##   Notes:  v 1.2 "_s, u""_s});
-    QTest::newRow("text ending with CR LF gains an empty line")
-        << u"#---------[ 3. A ]\r\n"_s << u"#---------[ 1. A ]\r\n\r\n"_s;
+        << text({u"[ 5. FIND ]"_s, u"#--------[ 5. X ]"_s, u"##   Notes:  v 1.2 "_s});
+    QTest::newRow("final CR LF stays, none is added")
+        << u"#---------[ 3. A ]\r\n"_s << u"#---------[ 1. A ]\r\n"_s;
+    QTest::newRow("final empty lines stay") << u"x\r\n\r\n"_s << u"x\r\n\r\n"_s;
+
+    // A step written twice, once per language, keeps one number.
+    QTest::newRow("translated pairs: 1, 1, 2, 2 stay")
+        << text({u"#"_s, u"#---------[ 1. UPLOAD ]------"_s,
+                 u"#---------[ 1. TELECHARGER LES FICHIERS ]---"_s, u"#"_s, u""_s, u"a.php"_s,
+                 u"#"_s, u"#---------[ 2. RUN ]------"_s, u"#---------[ 2. LANCER ]---"_s})
+        << text({u"#"_s, u"#---------[ 1. UPLOAD ]------"_s,
+                 u"#---------[ 1. TELECHARGER LES FICHIERS ]---"_s, u"#"_s, u""_s, u"a.php"_s,
+                 u"#"_s, u"#---------[ 2. RUN ]------"_s, u"#---------[ 2. LANCER ]---"_s});
+    QTest::newRow("translated pair renumbered together, across # and empty lines")
+        << text({u"#---------[ 4. OPEN ]"_s, u"x"_s, u"#---------[ 9. FIND ]"_s, u"#"_s, u""_s,
+                 u"###"_s, u"#---------[ 9. CHERCHER ]"_s, u"#---------[ 9. SUCHEN ]"_s})
+        << text({u"#---------[ 1. OPEN ]"_s, u"x"_s, u"#---------[ 2. FIND ]"_s, u"#"_s, u""_s,
+                 u"###"_s, u"#---------[ 2. CHERCHER ]"_s, u"#---------[ 2. SUCHEN ]"_s});
+    QTest::newRow("sub-step with the same number text is the same step")
+        << text({u"#---------[ 7. OPEN ]"_s, u"#---------[ 7.1. FIND ]"_s, u"#---------[ 8. X ]"_s})
+        << text(
+               {u"#---------[ 1. OPEN ]"_s, u"#---------[ 1.1. FIND ]"_s, u"#---------[ 2. X ]"_s});
+    QTest::newRow("no pair: a line between, other number text, or no number")
+        << text({u"#---------[ 1. A ]"_s, u"# note"_s, u"#---------[ 1. B ]"_s,
+                 u"#---------[1. C ]"_s, u"#---------[ UPDATE ]"_s, u"#---------[ UPDATE ]"_s})
+        << text({u"#---------[ 1. A ]"_s, u"# note"_s, u"#---------[ 2. B ]"_s,
+                 u"#---------[ 3. C ]"_s, u"#---------[ 4. UPDATE ]"_s,
+                 u"#---------[ 5. UPDATE ]"_s});
 }
 
 void TestDocument::renumberSteps()
@@ -462,7 +525,7 @@ void TestDocument::renumberTwiceChangesNothing_data()
             expected =
                 AppendStepBody(AppendStepMarker(expected, k++, s.type, s.reference).text, s.body);
         }
-        QTest::newRow(qPrintable(name)) << input << expected + kCrLf;
+        QTest::newRow(qPrintable(name)) << input << expected;
     };
 
     const QStringList &types = StepTypes();
@@ -501,7 +564,7 @@ void TestDocument::renumberTwiceChangesNothing()
 
     const QString once = RenumberSteps(input);
     QCOMPARE(once, expected);
-    QCOMPARE(RenumberSteps(once), once + kCrLf);
+    QCOMPARE(RenumberSteps(once), once);
 }
 
 // ---- step index
@@ -531,6 +594,13 @@ void TestDocument::buildStepIndex_data()
     QTest::newRow("body line holding the sign is a step; lone CR and LF are no line ends")
         << text({u"a\nb\rc"_s, u""_s, u"#---------[ 2. OPEN ]"_s, u"echo '#---------';"_s})
         << QStringList{u"1|OPEN|2"_s, u"2|echo '#---------';|3"_s};
+    QTest::newRow("translated pair: one entry naming both, at the first line")
+        << text({u"##"_s, u"#"_s, u"#---------[ 1. UPLOAD ]-----"_s,
+                 u"#---------[ 1. TELECHARGER LES FICHIERS ]---"_s, u"#"_s, u""_s, u"a.php"_s,
+                 u"#---------[ 2. RUN ]---"_s, u""_s, u"#---------[ 2. LANCER ]---"_s,
+                 u"#---------[ 2. AUSFUEHREN ]---"_s, u"x"_s, u"#---------[ 2. OPEN ]"_s})
+        << QStringList{u"1|UPLOAD / TELECHARGER LES FICHIERS|2"_s,
+                       u"2|RUN / LANCER / AUSFUEHREN|7"_s, u"3|OPEN|12"_s};
 }
 
 void TestDocument::buildStepIndex()
@@ -549,27 +619,34 @@ void TestDocument::clearHeader_data()
 
     QTest::newRow("empty document stays empty") << u""_s << u""_s;
     QTest::newRow("without markers the whole text is header")
-        << text({u"##"_s, u"##  Mod title:  x "_s, u"intro"_s, u"## later"_s}) << u"intro\r\n"_s;
-    QTest::newRow("text ending with CR LF gains an empty line")
-        << u"## a\r\nx\r\n"_s << u"x\r\n\r\n"_s;
+        << text({u"##"_s, u"##  Mod title:  x "_s, u"intro"_s, u"## later"_s}) << u"intro"_s;
+    QTest::newRow("final CR LF stays, none is added") << u"## a\r\nx\r\n"_s << u"x\r\n"_s;
+    QTest::newRow("dropped last line takes no line end along") << u"x\r\n## a"_s << u"x"_s;
     QTest::newRow("only lines beginning with ## go")
         << text({u"##"_s, u"###"_s, u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s})
-        << text({u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s, u""_s});
+        << text({u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s});
     QTest::newRow("kept and dropped lines alternate")
         << text({u"a"_s, u"##"_s, u"b"_s, u"## x"_s, u"## y"_s, u"c"_s, u"##"_s})
-        << u"a\r\nb\r\nc\r\n"_s;
+        << u"a\r\nb\r\nc"_s;
     QTest::newRow("## lines in step bodies stay")
         << text({u"##"_s, u"## Author:  x "_s, u"intro"_s, u"#---------[ 1. OPEN ]"_s,
                  u"####################"_s, u"## banner ##"_s, u"##"_s})
         << text({u"intro"_s, u"#---------[ 1. OPEN ]"_s, u"####################"_s,
-                 u"## banner ##"_s, u"##"_s, u""_s});
+                 u"## banner ##"_s, u"##"_s});
     QTest::newRow("marker on the first line: no header")
-        << u"#---------[ 1. A ]\r\n## x"_s << u"#---------[ 1. A ]\r\n## x\r\n"_s;
+        << u"#---------[ 1. A ]\r\n## x"_s << u"#---------[ 1. A ]\r\n## x"_s;
     QTest::newRow("marker beginning with ## ends the header and stays")
         << text({u"## x"_s, u"##---------[ 1. A ]"_s, u"## y"_s})
-        << text({u"##---------[ 1. A ]"_s, u"## y"_s, u""_s});
+        << text({u"##---------[ 1. A ]"_s, u"## y"_s});
     QTest::newRow("empty line above the first marker stays")
-        << u"\r\n#---------[ 1. A ]"_s << u"\r\n#---------[ 1. A ]\r\n"_s;
+        << u"\r\n#---------[ 1. A ]"_s << u"\r\n#---------[ 1. A ]"_s;
+    QTest::newRow("one empty line below the opening ## lines goes with them")
+        << text({u"##"_s, u"## x"_s, u""_s, u""_s, u"#"_s, u"#---------[ 1. A ]"_s})
+        << text({u""_s, u"#"_s, u"#---------[ 1. A ]"_s});
+    QTest::newRow("empty line below later ## lines stays")
+        << text({u"intro"_s, u"## x"_s, u""_s, u"#---------[ 1. A ]"_s})
+        << text({u"intro"_s, u""_s, u"#---------[ 1. A ]"_s});
+    QTest::newRow("final CR LF below the ## lines stays") << u"##\r\nx\r\n## y\r\n"_s << u"x\r\n"_s;
 }
 
 void TestDocument::clearHeader()
@@ -678,11 +755,35 @@ void TestDocument::generateAffectsDb()
     QCOMPARE(SplitLines(Generate(f, {})).at(11), line);
 }
 
-void TestDocument::generateAgainAddsOneEmptyLine()
+void TestDocument::generateTwiceEqualsOnce_data()
 {
-    const HeaderFields f = sampleFields();
-    const QString once = Generate(f, u"#---------[ 1. OPEN ]"_s);
-    QCOMPARE(Generate(f, ClearHeader(once)), Generate(f, u"\r\n#---------[ 1. OPEN ]\r\n"_s));
+    QTest::addColumn<QString>("document");
+
+    QTest::newRow("empty document") << u""_s;
+    QTest::newRow("steps without a final CR LF") << u"#\r\n#---------[ 1. OPEN ]"_s;
+    QTest::newRow("steps with a final CR LF") << u"#\r\n#---------[ 1. OPEN ]\r\n"_s;
+    QTest::newRow("empty lines of its own on top") << u"\r\n\r\nintro\r\n"_s;
+}
+
+void TestDocument::generateTwiceEqualsOnce()
+{
+    QFETCH(QString, document);
+
+    // The dialog's Generate: clear, then generate with what the read-back gave.
+    const auto createHeaders = [](const QString &text, const HeaderFields &f) {
+        return Generate(f, ClearHeader(text));
+    };
+    const auto readBack = [](const QString &text) {
+        HeaderFields read;
+        ReadHeader(text, read);
+        return read;
+    };
+    HeaderFields f = sampleFields();
+    f.Notes = u"  spaced  "_s;
+    const QString start = Generate(f, document);
+    QCOMPARE(ClearHeader(start), document);
+    const QString once = createHeaders(start, readBack(start));
+    QCOMPARE(createHeaders(once, readBack(once)), once);
 }
 
 // ---- header read-back
@@ -721,7 +822,7 @@ void TestDocument::readHeader_data()
         << u"##        Mod title:  a: b:c "_s << f;
 
     f = start;
-    f.Notes = u"  ask the author: or mod title: x "_s;
+    f.Notes = u"ask the author: or mod title: x"_s;
     QTest::newRow("key inside a value is no key")
         << u"##            Notes:  ask the author: or mod title: x "_s << f;
     QTest::newRow("colon before the key: no key") << u"## see: mod title: x"_s << start;
@@ -865,7 +966,7 @@ void TestDocument::readHeaderOfGenerate()
     QFETCH(QString, document);
 
     // Only the line holding a key is read back, so multi-line values come
-    // back with their first line; notes keep the spaces around their value.
+    // back with their first line.
     HeaderFields expected = fields;
     expected.Title = fields.Title.trimmed();
     expected.Version = fields.Version.trimmed();
@@ -873,8 +974,7 @@ void TestDocument::readHeaderOfGenerate()
     expected.Date = fields.Date.trimmed();
     expected.Author = fields.Author.trimmed();
     expected.Description = firstLine(fields.Description).trimmed();
-    expected.Notes = fields.Notes.contains(kCrLf) ? u"  "_s + firstLine(fields.Notes)
-                                                  : u"  "_s + fields.Notes + u" "_s;
+    expected.Notes = firstLine(fields.Notes).trimmed();
     if (fields.EffectsDB == EffectsDbChoice::NotChosen)
         expected.EffectsDB = EffectsDbChoice::No;
 
@@ -909,49 +1009,56 @@ void TestDocument::corpus()
 
     const QStringList lines = SplitLines(input);
     QList<qsizetype> markers;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (IsStepMarkerLine(lines[i]))
-            markers << i;
-    }
-    QCOMPARE(NextStepNumber(input), qint32(markers.size() + 1));
+    const QList<qint32> steps = stepsOfMarkers(lines, markers);
+    const qint32 stepCount = steps.isEmpty() ? 0 : steps.last();
+    QCOMPARE(NextStepNumber(input), stepCount + 1);
 
-    // Renumbering touches nothing but the number of each marker line.
-    const QStringList renumbered = SplitLines(RenumberSteps(input));
-    QCOMPARE(renumbered.size(), lines.size() + 1);
-    QCOMPARE(renumbered.last(), QString());
-    qint32 k = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (IsStepMarkerLine(lines[i]))
-            QCOMPARE(renumbered[i], expectedRenumbered(lines[i], ++k));
+    // Renumbering touches nothing but the number of each marker line, and a
+    // second run changes nothing.
+    const QString renumberedText = RenumberSteps(input);
+    QCOMPARE(RenumberSteps(renumberedText), renumberedText);
+    const QStringList renumbered = SplitLines(renumberedText);
+    QCOMPARE(renumbered.size(), lines.size());
+    for (qsizetype i = 0, m = 0; i < lines.size(); ++i) {
+        if (m < markers.size() && markers[m] == i)
+            QCOMPARE(renumbered[i], expectedRenumbered(lines[i], steps[m++]));
         else
             QCOMPARE(renumbered[i], lines[i]);
     }
 
+    // One entry per step, leading to its first marker line.
     const StepIndex index = BuildStepIndex(input);
-    QCOMPARE(index.size(), markers.size());
-    for (qsizetype i = 0; i < index.size(); ++i) {
-        QCOMPARE(index[i].number, qint32(i + 1));
-        QCOMPARE(index[i].line, qint32(markers[i]));
+    QCOMPARE(index.size(), stepCount);
+    for (qsizetype m = 0, e = 0; m < markers.size(); ++m) {
+        if (m > 0 && steps[m] == steps[m - 1])
+            continue;
+        QCOMPARE(index[e].number, qint32(e + 1));
+        QCOMPARE(index[e].line, qint32(markers[m]));
+        ++e;
     }
 
-    // Clearing the header drops "##" lines above the first marker only.
+    // Clearing the header drops "##" lines above the first marker only, and
+    // the one empty line below the "##" lines the text opens with.
     const qsizetype headerEnd = markers.isEmpty() ? lines.size() : markers.first();
     QStringList kept;
-    for (qsizetype i = 0; i < headerEnd; ++i) {
+    qsizetype i = 0;
+    while (i < headerEnd && lines[i].startsWith(u"##"_s))
+        ++i;
+    if (i > 0 && i < lines.size() - 1 && i < headerEnd && lines[i].isEmpty())
+        ++i;
+    for (; i < headerEnd; ++i) {
         if (!lines[i].startsWith(u"##"_s))
             kept << lines[i];
     }
     kept << lines.mid(headerEnd);
-    QCOMPARE(SplitLines(ClearHeader(input)), kept << QString());
+    QCOMPARE(SplitLines(ClearHeader(input)), kept);
 
     // A header generated over the cleared text reads back as written, however
     // the steps below mention keys.
     const HeaderFields fields = sampleFields();
     HeaderFields read;
     ReadHeader(Generate(fields, ClearHeader(input)), read);
-    HeaderFields expected = fields;
-    expected.Notes = u"  "_s + fields.Notes + u" "_s;
-    QCOMPARE(read, expected);
+    QCOMPARE(read, fields);
 }
 
 QTEST_APPLESS_MAIN(TestDocument)

@@ -227,7 +227,7 @@ private slots:
         click("Command2");
         const QString expected = FormatStepMarker(1, "UPLOAD", {}) + kCrLf +
                                  QStringLiteral("body") + kCrLf + FormatStepMarker(2, "OPEN", {}) +
-                                 kCrLf + FormatStepMarker(3, "FIND", "57") + kCrLf;
+                                 kCrLf + FormatStepMarker(3, "FIND", "57");
         QCOMPARE(m_window->readme()->text(), expected);
         QCOMPARE(m_window->marginWidth(), CharWidthTwips(*m_window->readme()) * longest);
         QCOMPARE(m_window->readme()->rightMargin(), float(m_window->marginWidth()));

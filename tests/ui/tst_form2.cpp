@@ -103,10 +103,7 @@ private slots:
         const QString body = FormatStepMarker(1, "OPEN", {}) + QStringLiteral("\r\nviewtopic.php");
         m_window->readme()->setText(Generate(sampleFields(), body));
         Form2 *dialog = openHeaders();
-        HeaderFields expected = sampleFields();
-        expected.Notes = QStringLiteral("  ") + expected.Notes +
-                         QStringLiteral(" "); // notes keep the spaces around them
-        QCOMPARE(dialog->fields(), expected);
+        QCOMPARE(dialog->fields(), sampleFields());
         QVERIFY(child<QRadioButton>(dialog, "EffectsDB")->isChecked());
     }
 
@@ -160,7 +157,7 @@ private slots:
         expectedFields.Title = QStringLiteral("Old");
         QCOMPARE(text(), Generate(expectedFields,
                                   FormatStepMarker(1, "AFTER, ADD", {}) +
-                                      QStringLiteral("\r\n## banner comment in code\r\n####\r\n")));
+                                      QStringLiteral("\r\n## banner comment in code\r\n####")));
         m_window->readme()->undo();
         QCOMPARE(text(), before);
     }
@@ -172,7 +169,7 @@ private slots:
         generate(dialog);
         m_window->readme()->setText(QStringLiteral("##        Mod title:  Other \r\nrest"));
         generate(openHeaders());
-        QCOMPARE(text(), Generate(sampleFields(), QStringLiteral("rest\r\n")));
+        QCOMPARE(text(), Generate(sampleFields(), QStringLiteral("rest")));
     }
 
     void closingMainWindowUnloadsDialog()
