@@ -3,7 +3,8 @@
 // every character, line separators, lone surrogates and the characters the
 // document would take for block breaks included), text() gives each back with
 // only its line ends made CR LF, undo and redo step between them, and a fresh
-// load gives the same.
+// load gives the same. A second text that begins with the first, or that the
+// first begins with, goes the way of Insert, Add and Cancel.
 
 #include "editor/editorcontrol.h"
 #include "fuzzcheck.h"
@@ -86,9 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     editor.setText(first);
     const QString firstBack = withCrLf(first);
     checkEqual(editor.text(), firstBack, "text() after setText of the first text");
+    checkEqual(editor.documentText(), firstBack, "the document after setText of the first text");
     editor.setText(second);
     const QString secondBack = withCrLf(second);
     checkEqual(editor.text(), secondBack, "text() after setText of the second text");
+    checkEqual(editor.documentText(), secondBack, "the document after setText of the second text");
     check(editor.lineCount() == secondBack.count(u"\r\n") + 1, "one line per line break");
     if (secondBack != firstBack) { // an assignment that changes nothing is no step
         editor.undo();

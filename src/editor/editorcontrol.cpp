@@ -62,6 +62,20 @@ std::pair<qsizetype, qsizetype> commonEnds(QStringView a, QStringView b)
     return {head, tail};
 }
 
+// Whether every line break of the text is CR LF, as text() gives them.
+bool hasOnlyCrLf(QStringView text)
+{
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) {
+        if (i == 0 || text[i - 1] != u'\r')
+            return false;
+    }
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0; i = text.indexOf(u'\r', i + 1)) {
+        if (i + 1 == text.size() || text[i + 1] != u'\n')
+            return false;
+    }
+    return true;
+}
+
 // A block's raw text joined to the next with CR LF.
 QString joinWithCrLf(const QString &raw, qsizetype breaks)
 {
@@ -120,6 +134,17 @@ EditorControl::~EditorControl() = default;
 
 QString EditorControl::text() const
 {
+    // The text read or assigned last, while the document has not changed
+    // since: the window reads the whole text several times per button.
+    if (m_textRevision != m_revision) {
+        m_text = documentText();
+        m_textRevision = m_revision;
+    }
+    return m_text;
+}
+
+QString EditorControl::documentText() const
+{
     // toPlainText() would turn no-break spaces and line separators into other
     // characters; the raw text keeps every character of the blocks.
     QString text = joinWithCrLf(document()->toRawText(), document()->blockCount() - 1);
@@ -135,7 +160,7 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
         if (old.isEmpty()) {
             if (!text.isEmpty())
                 replaceWhole(text, joinPrevious);
-        } else {
+        } else if (!appendOrCut(old, text, joinPrevious)) {
             const QList<QStringView> oldLines = textLines(old);
             const QList<QStringView> newLines = textLines(text);
             const QList<LineHunk> hunks = diffLines(oldLines, newLines);
@@ -146,7 +171,44 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
                 applyHunks(hunks, oldLines, text, newLines, joinPrevious);
         }
     }
+    if (hasOnlyCrLf(text)) {
+        m_text = text;
+        m_textRevision = m_revision;
+    }
     emit changed();
+}
+
+// The window's most frequent assignments append to the text (Insert, Add) or
+// cut its end off again (Cancel): done at the end of the document, without
+// splitting either text into lines.
+bool EditorControl::appendOrCut(const QString &old, const QString &text, bool joinPrevious)
+{
+    const bool append = text.size() > old.size() && text.startsWith(old);
+    const bool cut = !append && text.size() < old.size() && old.startsWith(text) &&
+                     !text.endsWith(u'\r'); // else a CR LF would be cut in two
+    if (!append && !cut)
+        return false;
+    QTextDocument *doc = document();
+    QTextCursor cursor(doc);
+    if (joinPrevious)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    if (append) {
+        cursor.movePosition(QTextCursor::End);
+        insertKeepingCharacters(cursor, QStringView(text).sliced(old.size()));
+    } else {
+        // The old text has only CR LF breaks, one character each in the document.
+        const int position = int(text.size() - text.count(u"\r\n"));
+        // The line the cut ends in absorbs the last block and would take its
+        // user state; it keeps its own.
+        doc->lastBlock().setUserState(doc->findBlock(position).userState());
+        cursor.setPosition(position);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    return true;
 }
 
 void EditorControl::startUnwrapped()

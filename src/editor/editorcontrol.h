@@ -27,6 +27,9 @@ public:
     // The whole text: the widget's lines (blocks) joined with CR LF. Every
     // character given to setText comes back, U+2029, U+FDD0 and U+FDD1 included.
     QString text() const;
+    // The same, always read from the document (text() may give the text
+    // assigned last while the document has not changed since).
+    QString documentText() const;
 
     // Replaces the whole text, touching only the lines that differ, as one
     // undoable step; joinPrevious merges it into the previous step. A lone CR
@@ -89,6 +92,7 @@ protected:
 
 private:
     void replaceWhole(const QString &text, bool joinPrevious);
+    bool appendOrCut(const QString &old, const QString &text, bool joinPrevious);
     void applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
                     const QString &text, const QList<QStringView> &newLines, bool joinPrevious);
     void startUnwrapped();
@@ -104,6 +108,8 @@ private:
     std::unique_ptr<LineLengthTracker> m_tracker;
     bool m_assigning = false; // inside setText or loadText: changed() comes once, at the end
     quint64 m_revision = 1;   // counts the document's changes
+    mutable QString m_text;   // the text at m_textRevision
+    mutable quint64 m_textRevision = 0;
     bool m_widthUpdatePending = false;
     quint64 m_widthRevision = 0; // the tracker's revision the width was measured at
     qreal m_longestWidth = -1;   // pixel width of the longest line, or -1 when unknown
