@@ -383,7 +383,11 @@ void EditorControl::setRightMargin(float twips)
     m_marginAssigned = true;
     m_rightMargin = twips;
     // Unwrapped the margin changes nothing on the screen: no layout at all.
-    setLineWrapMode(twips > 0 ? NoWrap : WidgetWidth);
+    // An empty editor (the only one the margin rule gives 0) has nothing to
+    // wrap and stays unwrapped, so that a long line pasted into it is not
+    // first laid out wrapped, which costs the square of its length.
+    const bool empty = document()->characterCount() <= 1;
+    setLineWrapMode(twips > 0 || empty ? NoWrap : WidgetWidth);
 }
 
 qsizetype EditorControl::lineCount() const

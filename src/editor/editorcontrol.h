@@ -52,8 +52,8 @@ public:
 
     // The right margin in twips. A margin above 0 keeps every line unwrapped
     // (the no-wrap margin is fitted to the longest line; a line typed longer
-    // since does not wrap either); 0 wraps at the widget's width. Until the
-    // first assignment lines do not wrap.
+    // since does not wrap either); 0 wraps at the widget's width, except in
+    // an empty editor. Until the first assignment lines do not wrap.
     void setRightMargin(float twips);
     float rightMargin() const { return m_rightMargin; }
 

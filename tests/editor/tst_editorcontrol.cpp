@@ -564,6 +564,13 @@ void TestEditorControl::rightMarginWrapsAtTheMargin()
     editor->setText("other\r\n" + QString(2 * chars, u'o'));
     QCOMPARE(editor->displayLineCount(), 2);
     QCOMPARE(LongestLineLength(*editor), 2 * chars);
+
+    // An emptied editor's margin of 0 leaves what is pasted into it unwrapped
+    // (laying a long line out wrapped costs the square of its length).
+    editor->setText(QString());
+    QCOMPARE(RefitNoWrapMargin(*editor), 0);
+    insertAt(*editor, 0, QString(3 * chars, u'p'));
+    QCOMPARE(editor->displayLineCount(), 1);
 }
 
 // Unwrapped, the horizontal scroll reaches exactly the end of the longest
