@@ -354,7 +354,8 @@ Round insertAndAddLongest(Session &s)
     EditorControl *editor = s.window->readme();
     const QString before = editor->text();
     const float margin = editor->rightMargin();
-    const QString longLine = QString(s.readme.longestLine + 100, u'w');
+    // Longer each round: the margin stays at the widest line it has seen.
+    const QString longLine = QString(s.readme.longestLine + 100 + 10 * qsizetype(++s.round), u'w');
     round.operation = insertAndAddIn(*s.window, s, longLine + kLineBreak.toString());
     if (editor->rightMargin() <= margin)
         s.failure = "the new longest line did not widen the margin";

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quillmark {
 
@@ -155,12 +156,22 @@ QString EditorControl::documentText() const
 void EditorControl::setText(const QString &text, bool joinPrevious)
 {
     const QString old = this->text();
+    bool cacheable = false; // whether text() would give the text back as it is
     {
         const QScopedValueRollback assigning(m_assigning, true);
         if (old.isEmpty()) {
             if (!text.isEmpty())
                 replaceWhole(text, joinPrevious);
-        } else if (!appendOrCut(old, text, joinPrevious)) {
+            cacheable = hasOnlyCrLf(text);
+        } else if (const Extension extension = extensionOf(old, text);
+                   extension != Extension::None) {
+            appendOrCut(extension, old, text, joinPrevious);
+            // The old text has only CR LF breaks; a cut never ends in a lone CR.
+            const QStringView tail =
+                extension == Extension::Append ? QStringView(text).sliced(old.size()) : u"";
+            cacheable = !tail.startsWith(u'\n') && hasOnlyCrLf(tail);
+        } else {
+            cacheable = hasOnlyCrLf(text);
             const QList<QStringView> oldLines = textLines(old);
             const QList<QStringView> newLines = textLines(text);
             const QList<LineHunk> hunks = diffLines(oldLines, newLines);
@@ -171,30 +182,46 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
                 applyHunks(hunks, oldLines, text, newLines, joinPrevious);
         }
     }
-    if (hasOnlyCrLf(text)) {
+    if (cacheable) {
         m_text = text;
         m_textRevision = m_revision;
     }
     emit changed();
 }
 
-// The window's most frequent assignments append to the text (Insert, Add) or
-// cut its end off again (Cancel): done at the end of the document, without
-// splitting either text into lines.
-bool EditorControl::appendOrCut(const QString &old, const QString &text, bool joinPrevious)
+namespace {
+
+bool startsWith(QStringView text, QStringView head)
 {
-    const bool append = text.size() > old.size() && text.startsWith(old);
-    const bool cut = !append && text.size() < old.size() && old.startsWith(text) &&
-                     !text.endsWith(u'\r'); // else a CR LF would be cut in two
-    if (!append && !cut)
-        return false;
+    return text.size() >= head.size() &&
+           std::memcmp(text.data(), head.data(), size_t(head.size()) * sizeof(QChar)) == 0;
+}
+
+} // namespace
+
+// The window's most frequent assignments append to the text (Insert, Add) or
+// cut its end off again (Cancel).
+EditorControl::Extension EditorControl::extensionOf(const QString &old, const QString &text)
+{
+    if (text.size() > old.size() && startsWith(text, old))
+        return Extension::Append;
+    // A cut in the middle of a CR LF would leave a lone CR, a line break.
+    if (text.size() < old.size() && startsWith(old, text) && !text.endsWith(u'\r'))
+        return Extension::Cut;
+    return Extension::None;
+}
+
+// Edits only the end of the document, without splitting either text into lines.
+void EditorControl::appendOrCut(Extension extension, const QString &old, const QString &text,
+                                bool joinPrevious)
+{
     QTextDocument *doc = document();
     QTextCursor cursor(doc);
     if (joinPrevious)
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
-    if (append) {
+    if (extension == Extension::Append) {
         cursor.movePosition(QTextCursor::End);
         insertKeepingCharacters(cursor, QStringView(text).sliced(old.size()));
     } else {
@@ -208,7 +235,6 @@ bool EditorControl::appendOrCut(const QString &old, const QString &text, bool jo
         cursor.removeSelectedText();
     }
     cursor.endEditBlock();
-    return true;
 }
 
 void EditorControl::startUnwrapped()

@@ -92,7 +92,10 @@ protected:
 
 private:
     void replaceWhole(const QString &text, bool joinPrevious);
-    bool appendOrCut(const QString &old, const QString &text, bool joinPrevious);
+    enum class Extension { None, Append, Cut };
+    static Extension extensionOf(const QString &old, const QString &text);
+    void appendOrCut(Extension extension, const QString &old, const QString &text,
+                     bool joinPrevious);
     void applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
                     const QString &text, const QList<QStringView> &newLines, bool joinPrevious);
     void startUnwrapped();
