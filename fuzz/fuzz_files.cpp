@@ -1,17 +1,29 @@
-// Feeds arbitrary bytes through Open's decoding and Save's encoding. Whatever
-// the bytes, decoding then encoding in the encoding that was detected gives
-// them back, with every line end as CR LF; and for any text (the same bytes
-// read as UTF-16 code units) the count of characters an encoding cannot hold
-// agrees with what encoding it changes.
+// Feeds arbitrary bytes through Open's decoding and Save's encoding, and
+// through OpenReadme and SaveReadme on a scratch folder. Whatever the bytes,
+// decoding then encoding in the encoding that was detected gives them back,
+// with every line end as CR LF (or they are refused, for looking like UTF-16
+// or UTF-32 that cannot be read); a file opened and saved comes back as those
+// bytes with a final line end, and a second round changes nothing; a file name
+// made of the input's bytes is written under exactly those bytes; and for any
+// text (the same bytes read as UTF-16 code units) the count of characters an
+// encoding cannot hold agrees with what encoding it changes.
 
+#include "files/nativepath.h"
+#include "files/readmefile.h"
 #include "files/textencoding.h"
 #include "fuzzcheck.h"
 
+#include <QDir>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quillmark;
 using namespace quillmark::fuzz;
@@ -19,6 +31,18 @@ using namespace quillmark::fuzz;
 namespace {
 
 constexpr QByteArrayView kBom = "\xEF\xBB\xBF";
+
+bool isWide(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE ||
+           encoding == TextEncoding::Utf32LE || encoding == TextEncoding::Utf32BE;
+}
+
+bool startsLikeWide(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+           bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
+}
 
 // Every CR LF, lone CR and lone LF as CR LF.
 template <typename Text, typename Unit> Text withCrLf(const Text &text, Unit cr, Unit lf)
@@ -117,6 +141,40 @@ qsizetype codePoints(QStringView text)
     return n;
 }
 
+QStringConverter::Encoding converterOf(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf16LE:
+        return QStringConverter::Utf16LE;
+    case TextEncoding::Utf16BE:
+        return QStringConverter::Utf16BE;
+    case TextEncoding::Utf32LE:
+        return QStringConverter::Utf32LE;
+    case TextEncoding::Utf32BE:
+        return QStringConverter::Utf32BE;
+    default:
+        return QStringConverter::Utf8;
+    }
+}
+
+qsizetype bomSize(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Windows1252:
+    case TextEncoding::Utf8:
+        return 0;
+    case TextEncoding::Utf8WithBom:
+        return 3;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE:
+        return 2;
+    case TextEncoding::Utf32LE:
+    case TextEncoding::Utf32BE:
+        return 4;
+    }
+    return 0;
+}
+
 // Decodes with one fixed encoding, keeping a leading U+FEFF as a character.
 QString decodeAs(QByteArrayView bytes, TextEncoding encoding)
 {
@@ -126,20 +184,36 @@ QString decodeAs(QByteArrayView bytes, TextEncoding encoding)
         QStringDecoder decoder("windows-1252", flags);
         return decoder.decode(bytes);
     }
-    QStringDecoder decoder(QStringConverter::Utf8, flags);
+    QStringDecoder decoder(converterOf(encoding), flags);
     return decoder.decode(bytes);
+}
+
+// The bytes a save of this text writes: a final CR LF added when it has none.
+QByteArray savedBytes(const DecodedText &decoded)
+{
+    const QString text =
+        decoded.text.endsWith(u"\r\n") ? decoded.text : decoded.text + QStringLiteral("\r\n");
+    return EncodeReadme(text, decoded.encoding);
 }
 
 void checkBytesSurvive(const QByteArray &bytes)
 {
     const DecodedText decoded = DecodeReadme(bytes);
+    if (!decoded.problem.isEmpty()) {
+        check(decoded.text.isEmpty(), "refused bytes give no text");
+        check(bytes.contains('\0') || startsLikeWide(bytes),
+              "only bytes that look like UTF-16 or UTF-32 are refused");
+        return;
+    }
     check(onlyCrLfLineEnds(decoded.text), "decoding makes every line end CR LF");
     check(CountUnencodable(decoded.text, decoded.encoding) == 0,
           "a decoded text holds only characters its encoding can hold");
 
     const bool bom = QByteArrayView(bytes).startsWith(kBom);
     const QByteArrayView afterBom = QByteArrayView(bytes).sliced(bom ? kBom.size() : 0);
-    if (bom && isUtf8(afterBom))
+    if (isWide(decoded.encoding))
+        check(startsLikeWide(bytes), "UTF-16 and UTF-32 only with their BOM");
+    else if (bom && isUtf8(afterBom))
         check(decoded.encoding == TextEncoding::Utf8WithBom, "a BOM and UTF-8 is UTF-8 with BOM");
     else if (!bom && !isAscii(bytes) && isUtf8(bytes))
         check(decoded.encoding == TextEncoding::Utf8, "non-ASCII valid UTF-8 is UTF-8");
@@ -147,42 +221,146 @@ void checkBytesSurvive(const QByteArray &bytes)
         check(decoded.encoding == TextEncoding::Windows1252,
               "ASCII and what is not UTF-8 are Windows-1252");
 
-    checkEqual(EncodeReadme(decoded.text, decoded.encoding), withCrLf(bytes),
-               "decoding then encoding gives the bytes back (line ends as CR LF)");
+    const QByteArray encoded = EncodeReadme(decoded.text, decoded.encoding);
+    if (isWide(decoded.encoding)) {
+        // Line ends are characters there, not bytes: the bytes come back when
+        // the text had only CR LF, and a second round changes nothing.
+        if (!decoded.text.contains(u'\r') && !decoded.text.contains(u'\n'))
+            checkEqual(encoded, bytes, "UTF-16 and UTF-32 without line ends come back unchanged");
+        const DecodedText again = DecodeReadme(encoded);
+        check(again.encoding == decoded.encoding && again.problem.isEmpty(),
+              "UTF-16 and UTF-32 open again as themselves");
+        checkEqual(again.text, decoded.text, "UTF-16 and UTF-32 open again as their text");
+    } else {
+        checkEqual(encoded, withCrLf(bytes),
+                   "decoding then encoding gives the bytes back (line ends as CR LF)");
+    }
+}
+
+// One scratch folder for the whole run, on a memory file system where there
+// is one, since every save syncs.
+const QByteArray &scratchFolder()
+{
+    static QTemporaryDir *dir = [] {
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                       : QDir::tempPath();
+        auto *made = new QTemporaryDir(base + QStringLiteral("/fuzz_files-XXXXXX"));
+        if (!made->isValid())
+            fail("cannot make a scratch folder");
+        std::atexit([] { delete dir; });
+        return made;
+    }();
+    static const QByteArray native = QFile::encodeName(dir->path());
+    return native;
+}
+
+QByteArray readNative(const QByteArray &path)
+{
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
+}
+
+void writeNative(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+        fail("cannot write the input file");
+    ::close(fd);
+}
+
+// Open then Save through the file layer, twice; and a save under a name made
+// of the input's first bytes.
+void checkFiles(const QByteArray &bytes)
+{
+    const QByteArray folder = scratchFolder();
+    const QByteArray input = folder + "/input.txt";
+    writeNative(input, bytes);
+    const OpenResult opened = OpenReadme(PathFromNative(input));
+    const DecodedText decoded = DecodeReadme(bytes);
+    check(opened.ok == decoded.problem.isEmpty(), "Open refuses exactly what decoding refuses");
+    if (!opened.ok) {
+        check(!opened.reason.isEmpty() && opened.error.contains(PathFromNative(input)),
+              "a refused file is named, with a reason");
+        return;
+    }
+    checkEqual(opened.decoded.text, decoded.text, "Open gives the decoded text");
+    const QByteArray expected = savedBytes(decoded);
+    for (int round = 0; round < 2; ++round) {
+        const OpenResult reopened = OpenReadme(PathFromNative(input));
+        check(reopened.ok && reopened.decoded.encoding == decoded.encoding,
+              "a saved file opens again in its encoding");
+        const SaveResult saved =
+            SaveReadme(PathFromNative(input), reopened.decoded.text, reopened.decoded.encoding);
+        check(saved.ok, "a save to the scratch folder succeeds");
+        checkEqual(readNative(input), expected,
+                   "Open then Save gives the bytes back with a final line end, every time");
+    }
+
+    // A name of the input's bytes, any of them but "/" and NUL.
+    QByteArray name = bytes.left(24);
+    name.replace('/', '_').replace('\0', '_');
+    if (name.isEmpty() || name == "." || name == "..")
+        name = "x";
+    const QByteArray named = folder + '/' + name + ".q";
+    const QString path = PathFromNative(named);
+    checkEqual(NativePath(path), named, "a native path survives QString");
+    const SaveResult saved = SaveReadme(path, decoded.text, decoded.encoding);
+    if (saved.ok) {
+        checkEqual(readNative(named), expected, "a save under any name writes exactly that name");
+    } else {
+        check(saved.reason.contains(QStringLiteral("too long")),
+              "a save fails only for a name too long");
+    }
+    ::unlink(named.constData());
 }
 
 void checkEncodings(const QString &text)
 {
     constexpr std::array kEncodings = {TextEncoding::Windows1252, TextEncoding::Utf8,
-                                       TextEncoding::Utf8WithBom};
+                                       TextEncoding::Utf8WithBom, TextEncoding::Utf16LE,
+                                       TextEncoding::Utf16BE,     TextEncoding::Utf32LE,
+                                       TextEncoding::Utf32BE};
     const QByteArray plainUtf8 = EncodeReadme(text, TextEncoding::Utf8);
     for (const TextEncoding encoding : kEncodings) {
         const QByteArray bytes = EncodeReadme(text, encoding);
         const qsizetype unencodable = CountUnencodable(text, encoding);
         check(unencodable >= 0 && unencodable <= codePoints(text),
               "CountUnencodable counts characters of the text");
-        QByteArrayView body = bytes;
+        const QByteArrayView body = QByteArrayView(bytes).sliced(bomSize(encoding));
         if (encoding == TextEncoding::Utf8WithBom) {
-            check(body.startsWith(kBom), "UTF-8 with BOM begins with the BOM");
-            body = body.sliced(kBom.size());
+            check(bytes.startsWith(kBom), "UTF-8 with BOM begins with the BOM");
             checkEqual(body.toByteArray(), plainUtf8, "after its BOM, UTF-8 with BOM is UTF-8");
         }
         if (encoding == TextEncoding::Windows1252)
             check(body.size() == codePoints(text), "Windows-1252 writes one byte per character");
+        if (encoding != TextEncoding::Windows1252 && encoding != TextEncoding::Utf8)
+            check(unencodable == CountUnencodable(text, TextEncoding::Utf8),
+                  "the Unicode encodings all hold the same characters");
 
         const QString back = decodeAs(body, encoding);
         check((unencodable == 0) == (back == text),
               "CountUnencodable is 0 exactly when the encoding keeps the text");
         check(back.count(u'?') == text.count(u'?') + unencodable,
               "each character the encoding cannot hold is written as one \"?\"");
-    }
 
-    // Saved with a BOM, a text opens again as itself (with CR LF line ends).
-    if (CountUnencodable(text, TextEncoding::Utf8WithBom) == 0) {
-        const DecodedText opened = DecodeReadme(EncodeReadme(text, TextEncoding::Utf8WithBom));
-        check(opened.encoding == TextEncoding::Utf8WithBom,
-              "a file saved with a BOM opens as such");
-        checkEqual(opened.text, withCrLf(text), "a file saved with a BOM opens as its text");
+        // Saved with a BOM, a text opens again as itself (with CR LF line
+        // ends). A UTF-16 LE text that begins with NUL may read as UTF-32 LE,
+        // whose BOM begins like UTF-16 LE's and NUL.
+        if (bomSize(encoding) > 0 && unencodable == 0 &&
+            !(encoding == TextEncoding::Utf16LE && text.startsWith(QChar(0)))) {
+            const DecodedText opened = DecodeReadme(bytes);
+            check(opened.encoding == encoding && opened.problem.isEmpty(),
+                  "a file saved with a BOM opens as such");
+            checkEqual(opened.text, withCrLf(text), "a file saved with a BOM opens as its text");
+        }
     }
 }
 
@@ -200,6 +378,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     checkBytesSurvive(bytes);
+    checkFiles(bytes);
     checkEncodings(fromUtf16(data, size));
     return 0;
 }

@@ -28,8 +28,8 @@ if [ -x scripts/fuzz.sh ]; then
 fi
 
 echo "== package"
-# The .deb from a release build, unpacked and checked; 77 means a check was skipped.
-bash tests/package/deb-test.sh || [ $? = 77 ]
+# The .deb from a release build, unpacked and checked.
+bash tests/package/deb-test.sh
 
 echo "== formatting"
 bash scripts/check-format.sh

@@ -1,5 +1,6 @@
 // Renders the two windows to PNG files, so their look can be reviewed without
 // a display: quillmark-screenshots OUTPUT_FOLDER (run on the offscreen platform).
+// At a scale factor of 2 (QT_SCALE_FACTOR=2) the files are named NAME@2x.png.
 
 #include "document/composition.h"
 #include "document/headerblock.h"
@@ -24,12 +25,16 @@ class SilentPrompts : public Prompts
 {
 public:
     QString askLine(QWidget *, const QString &, const QString &) override { return {}; }
-    QString askOpenFileName(QWidget *, const QString &) override { return {}; }
-    QString askSaveFileName(QWidget *, const QString &) override { return {}; }
-    void showMessage(QWidget *, const QString &, const QString &) override {}
+    QString askOpenFileName(QWidget *, const QString &, const QString &) override { return {}; }
+    QString askSaveFileName(QWidget *, const QString &, const QString &) override { return {}; }
+    void showMessage(QWidget *, const QString &, const QString &, const QString &) override {}
     UnencodableAnswer askUnencodable(QWidget *, qsizetype) override
     {
         return UnencodableAnswer::Cancel;
+    }
+    SaveChangesAnswer askSaveChanges(QWidget *, const QString &) override
+    {
+        return SaveChangesAnswer::Cancel;
     }
 };
 
@@ -56,8 +61,11 @@ QString sampleReadme()
     return Generate(f, text);
 }
 
-bool save(QWidget &w, const QString &path)
+bool save(QWidget &w, const QString &folder, const QString &name)
 {
+    const qreal ratio = w.devicePixelRatioF();
+    const QString suffix = ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio);
+    const QString path = folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png");
     const bool ok = w.grab().save(path);
     QTextStream(stdout) << (ok ? "wrote " : "could not write ") << path << '\n';
     return ok;
@@ -76,14 +84,14 @@ int main(int argc, char *argv[])
     window.readme()->setText(sampleReadme());
     window.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
     window.show();
-    bool ok = save(window, out + QStringLiteral("/main-idle.png"));
+    bool ok = save(window, out, QStringLiteral("main-idle"));
 
     window.findChild<QComboBox *>(QStringLiteral("Options"))->setCurrentIndex(6);
     window.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
     window.newField()->setText(QStringLiteral("$quote = true;"));
-    ok = save(window, out + QStringLiteral("/main-composing.png")) && ok;
+    ok = save(window, out, QStringLiteral("main-composing")) && ok;
 
     window.findChild<QPushButton *>(QStringLiteral("Open_Header"))->click();
-    ok = save(*window.headerDialog(), out + QStringLiteral("/headers.png")) && ok;
+    ok = save(*window.headerDialog(), out, QStringLiteral("headers")) && ok;
     return ok ? 0 : 1;
 }

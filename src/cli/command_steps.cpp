@@ -7,10 +7,6 @@
 #include "cli/readmeio.h"
 #include "document/stepindex.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace quillmark {
 
 namespace {
@@ -27,13 +23,18 @@ QString StepsAsText(const StepIndex &index)
 
 QString StepsAsJson(const StepIndex &index)
 {
-    QJsonArray steps;
+    QString out;
+    out.reserve(index.size() * 48 + 4);
+    out += u'[';
     for (const StepIndexEntry &entry : index) {
-        steps.append(QJsonObject{{QStringLiteral("number"), entry.number},
-                                 {QStringLiteral("title"), entry.title},
-                                 {QStringLiteral("line"), qint64(entry.line) + 1}});
+        if (out.size() > 1)
+            out += u',';
+        out += QStringLiteral("{\"number\":%1,\"title\":").arg(entry.number);
+        AppendJsonString(out, entry.title);
+        out += QStringLiteral(",\"line\":%1}").arg(qint64(entry.line) + 1);
     }
-    return QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact)) + u'\n';
+    out += u"]\n";
+    return out;
 }
 
 } // namespace

@@ -22,5 +22,9 @@ std::span<const Command> Commands();
 // Each lives in its own command_*.cpp file.
 int RunStepsCommand(const QStringList &arguments);
 int RunRenumberCommand(const QStringList &arguments);
+int RunInstallCommand(const QStringList &arguments);
+int RunHeaderCommand(const QStringList &arguments);
+int RunCheckCommand(const QStringList &arguments);
+int RunDraftCommand(const QStringList &arguments);
 
 } // namespace quillmark

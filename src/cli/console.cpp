@@ -70,4 +70,21 @@ QString PlainText(QStringView text)
     return out;
 }
 
+void AppendJsonString(QString &out, QStringView text)
+{
+    out += u'"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+}
+
 } // namespace quillmark

@@ -26,4 +26,8 @@ StandardInput ReadStandardInput(qint64 limit);
 // other than tab (escape sequences among them) are shown as \xNN or \uNNNN.
 QString PlainText(QStringView text);
 
+// The text as a JSON string, quotes included. QJsonDocument does the same for
+// small outputs; this one is for lists as long as the readme.
+void AppendJsonString(QString &out, QStringView text);
+
 } // namespace quillmark

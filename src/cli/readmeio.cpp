@@ -65,9 +65,7 @@ std::optional<UnencodableChoice> ParseUnencodableChoice(const QString &value)
 
 QByteArray SavedBytes(const QString &text, TextEncoding encoding)
 {
-    QByteArray bytes = EncodeReadme(text, encoding);
-    bytes.append("\r\n");
-    return bytes;
+    return ReadmeFileBytes(text, encoding);
 }
 
 WriteResult WriteReadme(const QString &path, const QString &text, TextEncoding encoding,

@@ -4,7 +4,9 @@
 
 namespace quillmark {
 
-StepIndex BuildStepIndex(QStringView text)
+namespace {
+
+StepIndex buildIndex(QStringView text, bool joinPairs)
 {
     StepIndex index;
     qint32 number = 1;
@@ -29,7 +31,7 @@ StepIndex BuildStepIndex(QStringView text)
 
         // A translated pair is one entry that names both titles and leads to
         // the first of the two lines.
-        if (!reader.opensStep() && !index.isEmpty()) {
+        if (joinPairs && !reader.opensStep() && !index.isEmpty()) {
             index.last().title += u" / ";
             index.last().title += TrimSpaces(rest);
             continue;
@@ -38,6 +40,18 @@ StepIndex BuildStepIndex(QStringView text)
         ++number;
     }
     return index;
+}
+
+} // namespace
+
+StepIndex BuildStepIndex(QStringView text)
+{
+    return buildIndex(text, true);
+}
+
+StepIndex BuildMarkerIndex(QStringView text)
+{
+    return buildIndex(text, false);
 }
 
 } // namespace quillmark

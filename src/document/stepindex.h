@@ -21,4 +21,9 @@ using StepIndex = QList<StepIndexEntry>;
 // being one entry titled "FIRST / SECOND".
 StepIndex BuildStepIndex(QStringView text);
 
+// One entry per marker line, the lines of a translated pair apart, each
+// numbered by its position among the marker lines: for readers that act on
+// every marker line.
+StepIndex BuildMarkerIndex(QStringView text);
+
 } // namespace quillmark

@@ -1,10 +1,17 @@
 #include "files/readmefile.h"
 
+#include "files/atomicwrite.h"
+#include "files/nativepath.h"
+#include "files/systemreason.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillmark {
 
@@ -18,46 +25,53 @@ QString Quoted(const QString &path)
 OpenResult OpenFailed(const QString &path, const QString &why)
 {
     OpenResult result;
-    result.error = QStringLiteral("Cannot open %1: %2").arg(Quoted(path), why);
+    result.error = QStringLiteral("Cannot open %1: %2.").arg(Quoted(path), why);
+    result.reason = AsSentence(why);
     return result;
 }
 
 OpenResult TooLarge(const QString &path)
 {
-    return OpenFailed(path,
-                      QStringLiteral("it is larger than %1 MB, more than the editor can hold.")
-                          .arg(kMaxOpenBytes / (1024 * 1024)));
+    return OpenFailed(path, QStringLiteral("it is larger than %1 MB, more than the editor can hold")
+                                .arg(kMaxOpenBytes / (1024 * 1024)));
 }
 
 OpenResult NotRegular(const QString &path)
 {
     return OpenFailed(path, QStringLiteral("it is not an ordinary file (it may be a device or a "
-                                           "pipe)."));
+                                           "pipe)"));
 }
 
-// Lines as the editor will hold them: CR LF ends a line, and so do the
-// characters with which the text widget starts a new paragraph.
-qsizetype CountLines(QStringView text)
+QString ReadReason(int error)
 {
-    if (text.isEmpty())
-        return 0;
-    qsizetype lines = 1;
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("there is no such file");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("you do not have permission to read it");
+    default:
+        return SystemReason(error);
+    }
+}
+
+// Line ends as `wc -l` counts them; the text's line ends are all CR LF.
+qsizetype CountLineEnds(QStringView text)
+{
+    qsizetype ends = 0;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
-            ++lines;
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (text[i] == u'\r' && text[i + 1] == u'\n') {
+            ++ends;
             ++i;
-        } else if (c == u'\x2029' || c == u'\xFDD0' || c == u'\xFDD1') {
-            ++lines;
         }
     }
-    return lines;
+    return ends;
 }
 
 // Reads at most kMaxOpenBytes + 1 bytes, whatever size the file claims: enough
 // to tell that a file is too large without holding more of it.
-bool ReadBounded(QFile &file, qint64 sizeHint, QByteArray &bytes)
+bool ReadBounded(int fd, qint64 sizeHint, QByteArray &bytes)
 {
     constexpr qint64 limit = kMaxOpenBytes + 1;
     qint64 capacity = qBound<qint64>(64 * 1024, sizeHint + 1, limit);
@@ -68,7 +82,9 @@ bool ReadBounded(QFile &file, qint64 sizeHint, QByteArray &bytes)
             capacity = qMin(capacity * 2, limit);
             bytes.resize(capacity);
         }
-        const qint64 got = file.read(bytes.data() + total, capacity - total);
+        const ssize_t got = ::read(fd, bytes.data() + total, size_t(capacity - total));
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
             return false;
         if (got == 0)
@@ -79,79 +95,85 @@ bool ReadBounded(QFile &file, qint64 sizeHint, QByteArray &bytes)
     return true;
 }
 
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 OpenResult OpenReadme(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return OpenFailed(path, QStringLiteral("there is no such file."));
-    if (info.isDir())
-        return OpenFailed(path, QStringLiteral("it is a folder, not a file."));
-    // Checked before opening: opening a pipe would wait for a writer.
-    if (!info.isFile())
+    const QByteArray native = NativePath(path);
+    struct stat info = {};
+    if (path.isEmpty() || ::stat(native.constData(), &info) != 0)
+        return OpenFailed(path, path.isEmpty() ? ReadReason(ENOENT) : ReadReason(errno));
+    if (S_ISDIR(info.st_mode))
+        return OpenFailed(path, QStringLiteral("it is a folder, not a file"));
+    // Checked before opening: opening a pipe for reading would wait for a writer.
+    if (!S_ISREG(info.st_mode))
         return NotRegular(path);
-    if (info.size() > kMaxOpenBytes)
+    if (info.st_size > kMaxOpenBytes)
         return TooLarge(path);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (!info.isReadable())
-            return OpenFailed(path, QStringLiteral("you do not have permission to read it."));
-        return OpenFailed(path,
-                          QStringLiteral("it could not be opened (%1).").arg(file.errorString()));
-    }
-    // It may have been replaced by a device since it was looked at.
-    if (file.isSequential())
+    // O_NONBLOCK, in case it was replaced by a pipe since it was looked at.
+    const FileDescriptor file(
+        ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0)
+        return OpenFailed(path, ReadReason(errno));
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return NotRegular(path);
 
     QByteArray bytes;
-    if (!ReadBounded(file, info.size(), bytes))
-        return OpenFailed(path, QStringLiteral("an error occurred while reading it."));
+    if (!ReadBounded(file.get(), info.st_size, bytes))
+        return OpenFailed(
+            path,
+            QStringLiteral("an error occurred while reading it (%1)").arg(SystemReason(errno)));
     if (bytes.size() > kMaxOpenBytes)
         return TooLarge(path);
 
     OpenResult result;
     result.decoded = DecodeReadme(bytes);
     bytes = QByteArray();
-    if (CountLines(result.decoded.text) > kMaxOpenLines) {
+    if (!result.decoded.problem.isEmpty())
+        return OpenFailed(path, result.decoded.problem);
+    if (CountLineEnds(result.decoded.text) > kMaxOpenLines) {
         return OpenFailed(path,
                           QStringLiteral("it has more than %1 lines, more than the editor can "
-                                         "hold.")
+                                         "hold")
                               .arg(QLocale(QLocale::English).toString(kMaxOpenLines)));
     }
     result.ok = true;
     return result;
 }
 
+QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding)
+{
+    return EncodeReadme(text.endsWith(u"\r\n") ? text : text + QStringLiteral("\r\n"), encoding);
+}
+
 SaveResult SaveReadme(const QString &path, const QString &text, TextEncoding encoding)
 {
-    QByteArray bytes = EncodeReadme(text, encoding);
-    bytes.append("\r\n");
-
-    // QSaveFile writes a temporary file beside the target and renames it over
-    // the target only once everything is written and synced, so a failure at
-    // any point leaves the old file whole. No direct-write fallback: it would
-    // write in place.
-    QSaveFile file(path);
-    const auto failed = [&](const QString &why) {
-        return SaveResult{false, QStringLiteral("Cannot save %1: %2").arg(Quoted(path), why)};
-    };
-    if (path.isEmpty())
-        return failed(QStringLiteral("no file name was given."));
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        // The reason is gone once the write is cancelled.
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return failed(why);
-    }
-    if (!file.commit()) {
-        const QString why = file.errorString();
-        return failed(why.isEmpty() ? QStringLiteral("the file could not be written.") : why);
-    }
-    return {true, {}};
+    const QByteArray bytes = ReadmeFileBytes(text, encoding);
+    const WriteOutcome written = path.isEmpty()
+                                     ? WriteOutcome{false, QStringLiteral("no file name was given")}
+                                     : WriteFileAtomically(NativePath(path), bytes);
+    if (written.ok)
+        return {true, {}, {}};
+    return {false, QStringLiteral("Cannot save %1: %2.").arg(Quoted(path), written.why),
+            AsSentence(written.why)};
 }
 
 } // namespace quillmark

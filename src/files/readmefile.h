@@ -4,15 +4,24 @@
 
 namespace quillmark {
 
-// Largest file Open accepts: the text widget cannot lay out much more.
+// Largest file Open accepts.
 inline constexpr qint64 kMaxOpenBytes = 64ll * 1024 * 1024;
+// Most line ends Open accepts, counted as `wc -l` counts them. Measured under a
+// real X server: a bare QPlainTextEdit given 1,000,000 short lines shows them
+// in about 3.5 s and then answers every key at once; far more lines take
+// longer than that to show (see docs/reliability.md).
 inline constexpr qsizetype kMaxOpenLines = 1'000'000;
+
+// Paths are used as given: a path that came from the system's bytes through
+// PathFromNative (files/nativepath.h) reaches exactly that file, whatever its
+// name's encoding.
 
 struct OpenResult
 {
     bool ok = false;
     DecodedText decoded;
-    QString error; // plain words for the user, naming the file, when !ok
+    QString error;  // when !ok: "Cannot open "PATH": why." for the user, naming the file
+    QString reason; // when !ok: the same why as a sentence, without the file name
 };
 
 // Reads and decodes a readme file. Never shows anything.
@@ -21,11 +30,20 @@ OpenResult OpenReadme(const QString &path);
 struct SaveResult
 {
     bool ok = false;
-    QString error; // why it failed, when !ok
+    QString error;  // when !ok: "Cannot save "PATH": why." for the user, naming the file
+    QString reason; // when !ok: why in plain words as a sentence, without the file name
+                    // ("The disk is full.", "You do not have permission to change it.",
+                    // "The folder does not exist (any more)."), to show beneath a message
 };
 
-// Writes the text followed by one CR LF, atomically: on any failure the file
-// that was there stays whole.
+// The bytes of a readme file: the text in the encoding, followed by CR LF
+// unless it already ends with one, so that a file opened and saved again
+// comes back unchanged.
+QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding);
+
+// Writes ReadmeFileBytes atomically: on any failure the file that was there
+// stays byte for byte as it was. An existing target must be a regular file or
+// a link to one.
 SaveResult SaveReadme(const QString &path, const QString &text, TextEncoding encoding);
 
 } // namespace quillmark

@@ -34,19 +34,103 @@ bool IsAscii(QByteArrayView bytes)
     return true;
 }
 
-// The bytes as UTF-8, or nothing when they are not UTF-8 that comes back
-// byte for byte.
-std::optional<QString> DecodeUtf8Exactly(QByteArrayView bytes)
+bool HasUnpairedSurrogate(QStringView text)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, kDecodeFlags);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+// The bytes in one of the Unicode encodings, or nothing when they are not text
+// in it that comes back byte for byte. Qt's UTF-16 and UTF-32 decoders report
+// no errors (they pass lone surrogates on and turn bad units into U+FFFD), so
+// exactness is what tells.
+std::optional<QString> DecodeExactly(QByteArrayView bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, kDecodeFlags);
     QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (decoder.hasError() || HasUnpairedSurrogate(text))
         return std::nullopt;
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
     const QByteArray back = encoder.encode(text);
     if (encoder.hasError() || QByteArrayView(back) != bytes)
         return std::nullopt;
     return text;
+}
+
+struct ByteOrderMark
+{
+    TextEncoding encoding;
+    QStringConverter::Encoding converter;
+    QByteArrayView bytes;
+};
+
+// UTF-32 LE before UTF-16 LE: its BOM begins with UTF-16 LE's.
+constexpr ByteOrderMark kByteOrderMarks[] = {
+    {TextEncoding::Utf32LE, QStringConverter::Utf32LE, QByteArrayView("\xFF\xFE\0\0", 4)},
+    {TextEncoding::Utf32BE, QStringConverter::Utf32BE, QByteArrayView("\0\0\xFE\xFF", 4)},
+    {TextEncoding::Utf8WithBom, QStringConverter::Utf8, kUtf8Bom},
+    {TextEncoding::Utf16LE, QStringConverter::Utf16LE, QByteArrayView("\xFF\xFE", 2)},
+    {TextEncoding::Utf16BE, QStringConverter::Utf16BE, QByteArrayView("\xFE\xFF", 2)},
+};
+
+const ByteOrderMark *MarkOf(TextEncoding encoding)
+{
+    for (const ByteOrderMark &mark : kByteOrderMarks) {
+        if (mark.encoding == encoding)
+            return &mark;
+    }
+    return nullptr;
+}
+
+// UTF-16 text without a BOM: in many of its code units one byte is NUL and
+// the other is not (ASCII characters, of which every readme has plenty),
+// always the same one of the two. UTF-32 shows the same pattern. Other text
+// holds NULs, if at all, here and there. Counted over the bytes as Save writes
+// them back, every line end as CR LF, and only for an even count, so that a
+// file Open accepts is accepted again once saved (the CR LF Save may add at
+// the end is no such unit: it only lowers the share).
+bool LooksLikeUtf16(QByteArrayView bytes)
+{
+    qsizetype size = 0;
+    qsizetype littleEndian = 0;
+    qsizetype bigEndian = 0;
+    char low = 0;
+    const auto take = [&](char byte) {
+        if (size % 2 == 0) {
+            low = byte;
+        } else {
+            littleEndian += byte == 0 && low != 0;
+            bigEndian += low == 0 && byte != 0;
+        }
+        ++size;
+    };
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            take('\r');
+            take('\n');
+            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            take(c);
+        }
+    }
+    const qsizetype patterned = qMax(littleEndian, bigEndian);
+    return size % 2 == 0 && patterned >= 2 && 4 * patterned >= size / 2;
+}
+
+DecodedText Refused(const QString &problem)
+{
+    DecodedText refused;
+    refused.problem = problem;
+    return refused;
 }
 
 QString DecodeSingleByte(QByteArrayView bytes)
@@ -174,17 +258,17 @@ Encoded EncodeSingleByte(QStringView text)
     return result;
 }
 
-// UTF-8 holds every character; only an unpaired surrogate is no character at all.
-Encoded EncodeUtf8(QStringView text)
+// The Unicode encodings hold every character; only an unpaired surrogate is no
+// character at all. Looked for here: the UTF-16 encoder writes one as it is,
+// without an error, and the UTF-32 one writes U+FFFD.
+Encoded EncodeUnicode(QStringView text, QStringConverter::Encoding converter)
 {
     Encoded result;
-    {
-        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    if (!HasUnpairedSurrogate(text)) {
+        QStringEncoder encoder(converter, QStringConverter::Flag::Stateless);
         result.bytes = encoder.encode(text);
-        if (!encoder.hasError())
-            return result;
+        return result;
     }
-    result.bytes.clear();
     QString clean;
     clean.reserve(text.size());
     ForEachCodePoint(text, [&](QStringView cp, bool surrogate) {
@@ -195,21 +279,18 @@ Encoded EncodeUtf8(QStringView text)
             clean += cp;
         }
     });
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringEncoder encoder(converter, QStringConverter::Flag::Stateless);
     result.bytes = encoder.encode(clean);
     return result;
 }
 
 Encoded Encode(QStringView text, TextEncoding encoding)
 {
-    switch (encoding) {
-    case TextEncoding::Utf8:
-    case TextEncoding::Utf8WithBom:
-        return EncodeUtf8(text);
-    case TextEncoding::Windows1252:
-        break;
-    }
-    return EncodeSingleByte(text);
+    if (encoding == TextEncoding::Windows1252)
+        return EncodeSingleByte(text);
+    if (encoding == TextEncoding::Utf8)
+        return EncodeUnicode(text, QStringConverter::Utf8);
+    return EncodeUnicode(text, MarkOf(encoding)->converter);
 }
 
 } // namespace
@@ -217,15 +298,35 @@ Encoded Encode(QStringView text, TextEncoding encoding)
 DecodedText DecodeReadme(const QByteArray &bytes)
 {
     const QByteArrayView all(bytes);
-    if (all.startsWith(kUtf8Bom)) {
-        if (auto text = DecodeUtf8Exactly(all.sliced(kUtf8Bom.size())))
-            return {NormaliseLineEnds(*text), TextEncoding::Utf8WithBom};
-    } else if (!IsAscii(all)) {
-        if (auto text = DecodeUtf8Exactly(all))
-            return {NormaliseLineEnds(*text), TextEncoding::Utf8};
+    bool unfitMark = false; // a UTF-16 or UTF-32 BOM with bytes that are not that encoding
+    for (const ByteOrderMark &mark : kByteOrderMarks) {
+        if (!all.startsWith(mark.bytes))
+            continue;
+        auto text = DecodeExactly(all.sliced(mark.bytes.size()), mark.converter);
+        // UTF-16 LE text that begins with NUL begins like UTF-32 LE: saved
+        // again, it might read as that. No readme begins with NUL.
+        if (text && mark.encoding == TextEncoding::Utf16LE && text->startsWith(QChar(0)))
+            text.reset();
+        if (text)
+            return {NormaliseLineEnds(*text), mark.encoding, {}};
+        unfitMark = unfitMark || mark.encoding != TextEncoding::Utf8WithBom;
     }
-    // Also a file that starts with a BOM but is not UTF-8: its bytes all stay.
-    return {NormaliseLineEnds(DecodeSingleByte(all)), TextEncoding::Windows1252};
+    if (unfitMark) {
+        return Refused(QStringLiteral("it begins like Unicode text (UTF-16 or UTF-32), but what "
+                                      "follows is not (the file may be damaged or cut short)"));
+    }
+    if (!all.startsWith(kUtf8Bom) && LooksLikeUtf16(all)) {
+        return Refused(QStringLiteral("it looks like UTF-16 or UTF-32 text (what Windows editors "
+                                      "call \"Unicode\") without the byte-order mark that says "
+                                      "which kind; save it again as UTF-8, or as Unicode with "
+                                      "a byte-order mark"));
+    }
+    if (!all.startsWith(kUtf8Bom) && !IsAscii(all)) {
+        if (auto text = DecodeExactly(all, QStringConverter::Utf8))
+            return {NormaliseLineEnds(*text), TextEncoding::Utf8, {}};
+    }
+    // Also a file that starts with a UTF-8 BOM but is not UTF-8: its bytes all stay.
+    return {NormaliseLineEnds(DecodeSingleByte(all)), TextEncoding::Windows1252, {}};
 }
 
 qsizetype CountUnencodable(const QString &text, TextEncoding encoding)
@@ -236,8 +337,8 @@ qsizetype CountUnencodable(const QString &text, TextEncoding encoding)
 QByteArray EncodeReadme(const QString &text, TextEncoding encoding)
 {
     QByteArray bytes = Encode(text, encoding).bytes;
-    if (encoding == TextEncoding::Utf8WithBom)
-        bytes.prepend(kUtf8Bom.data(), kUtf8Bom.size());
+    if (const ByteOrderMark *mark = MarkOf(encoding))
+        bytes.prepend(mark->bytes.data(), mark->bytes.size());
     return bytes;
 }
 

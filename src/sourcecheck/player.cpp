@@ -378,4 +378,23 @@ bool IsFinding(const StepResult &result)
            result.outOfOrder;
 }
 
+QStringView OutcomeName(StepOutcome outcome)
+{
+    switch (outcome) {
+    case StepOutcome::Ok:
+        return u"OK";
+    case StepOutcome::Ambiguous:
+        return u"AMBIGUOUS";
+    case StepOutcome::NotFound:
+        return u"NOT FOUND";
+    case StepOutcome::Failed:
+        return u"FAILED";
+    case StepOutcome::Skipped:
+        return u"SKIPPED";
+    case StepOutcome::NotApplicable:
+        break;
+    }
+    return u"NOT APPLICABLE";
+}
+
 } // namespace quillmark

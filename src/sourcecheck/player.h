@@ -60,4 +60,7 @@ PlayResult PlayReadme(QStringView readme, const SourceTree &tree);
 // True when the outcome is one the user should look at (a finding).
 bool IsFinding(const StepResult &result);
 
+// "OK", "AMBIGUOUS", "NOT FOUND", "FAILED", "SKIPPED", "NOT APPLICABLE".
+QStringView OutcomeName(StepOutcome outcome);
+
 } // namespace quillmark

@@ -1,7 +1,6 @@
 #include "sourcecheck/readmesteps.h"
 
 #include "document/stepindex.h"
-#include "document/stepmarker.h"
 
 #include <QRegularExpression>
 
@@ -90,7 +89,7 @@ StepAction ClassifyStepMarker(QStringView markerLine)
 QList<ReadmeStep> ParseReadmeSteps(QStringView readme)
 {
     const QStringList lines = SplitLines(readme);
-    const StepIndex index = BuildStepIndex(readme);
+    const StepIndex index = BuildMarkerIndex(readme);
     QList<ReadmeStep> steps;
     steps.reserve(index.size());
     for (qsizetype i = 0; i < index.size(); ++i) {

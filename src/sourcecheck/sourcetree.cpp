@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace quillmark {
@@ -31,12 +32,14 @@ QString DecodeSourceFile(const QByteArray &bytes)
 SourceTreeReadResult ReadSourceTree(const QString &folder)
 {
     SourceTreeReadResult result;
-    const QDir root(folder);
+    // Relative to an absolute root, so that a folder given relative to the
+    // working directory still gives paths relative to the tree.
+    const QDir root(QFileInfo(folder).absoluteFilePath());
     if (folder.isEmpty() || !root.exists()) {
         result.error = QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
         return result;
     }
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();

@@ -8,19 +8,28 @@
 #include "editor/editorcontrol.h"
 #include "editor/nowrapmargin.h"
 #include "editor/twips.h"
+#include "files/nativepath.h"
 #include "files/readmefile.h"
 #include "ui/appicon.h"
+#include "ui/captionedframe.h"
 #include "ui/dialogfont.h"
+#include "ui/draftcommand.h"
+#include "ui/enterclicksbutton.h"
 #include "ui/form2.h"
 #include "ui/prompts.h"
 #include "ui/separatorline.h"
+#include "ui/steplist.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTextDocument>
+#include <QTimer>
+#include <QUrl>
 
 #include <limits>
 
@@ -53,12 +62,51 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
+// The first local file among dropped data, or empty. The address carries the
+// name's bytes percent-encoded; they are taken as bytes, so that a name that
+// is not UTF-8 (old zip tools leave Latin-1) still reaches its file.
+QString droppedLocalFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return PathFromNative(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    }
+    return {};
+}
+
+// A file's name for the title and the questions. Bytes of the name that are
+// not UTF-8 are shown as Latin-1 characters, the usual case for such names.
+QString displayName(const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    for (QChar &c : name) {
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+            c = QChar(c.unicode() - 0xDC00);
+    }
+    return name;
+}
+
+QString withShortcut(const QString &tip, const QKeySequence &keys)
+{
+    return QStringLiteral("%1 (%2)").arg(tip, keys.toString(QKeySequence::NativeText));
+}
+
+QTreeWidgetItem *makeStepNode(const StepIndexEntry &entry)
+{
+    const QString number = QString::number(entry.number);
+    auto *node = new QTreeWidgetItem(QStringList{number + QLatin1Char(' ') + entry.title});
+    node->setData(0, Qt::UserRole, QString(QLatin1Char('a') + number));
+    return node;
+}
+
 } // namespace
 
 Form1::Form1(Prompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kAppTitle);
     setWindowIcon(appIcon());
     // Fixed single border without a maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -66,15 +114,18 @@ Form1::Form1(Prompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(pro
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsToPixels(9675), twipsToPixels(8040));
     setFont(dialogFont());
+    setAcceptDrops(true);
 
     createControls();
+    createShortcuts();
     connectSignals();
 
     // Load: the nine step types with none chosen, then the idle layout.
     for (const QString &type : StepTypes())
-        m_Options->addItem(type);
-    m_Options->setCurrentIndex(-1);
+        m_stepTypeList->addItem(type);
+    m_stepTypeList->setCurrentIndex(-1);
     applyIdleLayout(false);
+    markClean();
 }
 
 Form1::~Form1()
@@ -89,98 +140,150 @@ Form2 *Form1::headerDialog() const
 
 void Form1::createControls()
 {
-    m_TreeList = makeControl<QTreeWidget>(this, "TreeList", twipsRect(0, 120, 2535, 7815));
-    m_TreeList->setHeaderHidden(true);
-    m_TreeList->setRootIsDecorated(false);
-    m_TreeList->setUniformRowHeights(true);
+    m_stepList = makeControl<StepList>(this, "TreeList", twipsRect(0, 120, 2535, 7815));
+    m_stepList->setAccessibleName(tr("Steps"));
+    // Commands that write steps from elsewhere live in the step list's menu.
+    m_draftStepsAction = new QAction(tr("Draft steps from changes…"), m_stepList);
+    m_draftStepsAction->setObjectName(QStringLiteral("DraftStepsFromChanges"));
+    m_stepList->addAction(m_draftStepsAction);
+    m_stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_readme =
         makeControl<EditorControl>(this, "readme", twipsRect(2640, 120, 6975, kReadmeIdleHeight));
+    m_readme->setAccessibleName(tr("Readme"));
 
-    m_Line3 = new SeparatorLine(palette().color(QPalette::WindowText), this);
-    m_Line3->setObjectName(QStringLiteral("Line3"));
-    m_Line3->placeTwips(2640, 9600, 4440);
+    m_entryPanelTop = new SeparatorLine(palette().color(QPalette::WindowText), this);
+    m_entryPanelTop->setObjectName(QStringLiteral("Line3"));
+    m_entryPanelTop->placeTwips(2640, 9600, 4440);
 
-    m_NewType = makeControl<QLineEdit>(this, "NewType", twipsRect(2640, 4560, 6975, 285));
-    m_NewType->setMaxLength(std::numeric_limits<int>::max());
-    m_NewField = makeControl<EditorControl>(this, "NewField", twipsRect(2640, 4920, 6975, 1335));
-    m_AddButton = makeButton(this, "AddButton", tr("Add"), twipsRect(5520, 6360, 855, 255));
-    m_CancelButton =
+    m_newMarkerBox = makeControl<QLineEdit>(this, "NewType", twipsRect(2640, 4560, 6975, 285));
+    m_newMarkerBox->setMaxLength(std::numeric_limits<int>::max());
+    m_newMarkerBox->setAccessibleName(tr("New step's marker"));
+    m_newBodyEditor =
+        makeControl<EditorControl>(this, "NewField", twipsRect(2640, 4920, 6975, 1335));
+    m_newBodyEditor->setAccessibleName(tr("New step's text"));
+    m_addButton = makeButton(this, "AddButton", tr("Add"), twipsRect(5520, 6360, 855, 255));
+    m_cancelButton =
         makeButton(this, "CancelButton", tr("Cancel"), twipsRect(6360, 6360, 855, 250));
-    m_CancelButton->setVisible(false);
+    m_cancelButton->setVisible(false);
 
     // A two-tone separator between the editor area and the frames.
-    m_Line1 = new SeparatorLine(palette().color(QPalette::WindowText), this);
-    m_Line1->setObjectName(QStringLiteral("Line1"));
-    m_Line1->placeTwips(2520, 9600, 6710);
-    m_Line2 = new SeparatorLine(QColor(192, 192, 192), this);
-    m_Line2->setObjectName(QStringLiteral("Line2"));
-    m_Line2->placeTwips(2520, 9600, 6720);
+    m_separatorDark = new SeparatorLine(palette().color(QPalette::WindowText), this);
+    m_separatorDark->setObjectName(QStringLiteral("Line1"));
+    m_separatorDark->placeTwips(2520, 9600, 6710);
+    m_separatorLight = new SeparatorLine(QColor(192, 192, 192), this);
+    m_separatorLight->setObjectName(QStringLiteral("Line2"));
+    m_separatorLight->placeTwips(2520, 9600, 6720);
 
-    m_Frame1 =
-        makeControl<QGroupBox>(this, "Frame1", twipsRect(2640, 6840, 1695, 1095), tr("File"));
-    m_Openbtn = makeButton(m_Frame1, "Openbtn", tr("Open"), twipsRect(120, 240, 1455, 255));
-    m_Savebtn = makeButton(m_Frame1, "Savebtn", tr("Save"), twipsRect(120, 600, 1455, 255));
+    m_fileFrame =
+        makeControl<CaptionedFrame>(this, "Frame1", twipsRect(2640, 6840, 1695, 1095), tr("File"));
+    m_openButton = makeButton(m_fileFrame, "Openbtn", tr("Open"), twipsRect(120, 240, 1455, 255));
+    m_saveButton = makeButton(m_fileFrame, "Savebtn", tr("Save"), twipsRect(120, 600, 1455, 255));
 
-    m_Frame2 =
-        makeControl<QGroupBox>(this, "Frame2", twipsRect(4320, 6840, 3855, 1095), tr("Actions"));
-    m_Command2 =
-        makeButton(m_Frame2, "Command2", tr("Re-Number File"), twipsRect(480, 240, 1335, 255));
-    m_Open_Header =
-        makeButton(m_Frame2, "Open_Header", tr("Create Headers"), twipsRect(2040, 240, 1335, 255));
+    m_actionsFrame = makeControl<CaptionedFrame>(this, "Frame2", twipsRect(4320, 6840, 3855, 1095),
+                                                 tr("Actions"));
+    m_renumberButton = makeButton(m_actionsFrame, "Command2", tr("Re-Number File"),
+                                  twipsRect(480, 240, 1335, 255));
+    m_createHeadersButton = makeButton(m_actionsFrame, "Open_Header", tr("Create Headers"),
+                                       twipsRect(2040, 240, 1335, 255));
 
-    m_Frame3 =
-        makeControl<QGroupBox>(this, "Frame3", twipsRect(8160, 6840, 1335, 1095), tr("List"));
-    m_Command3 = makeButton(m_Frame3, "Command3", tr("Refresh"), twipsRect(240, 360, 975, 495));
+    m_listFrame =
+        makeControl<CaptionedFrame>(this, "Frame3", twipsRect(8160, 6840, 1335, 1095), tr("List"));
+    m_refreshButton =
+        makeButton(m_listFrame, "Command3", tr("Refresh"), twipsRect(240, 360, 975, 495));
 
     // Insert and the step-type list belong to the window but lie over the
     // lower part of the "Actions" frame.
-    m_Command1 = makeButton(this, "Command1", tr("Insert"), twipsRect(4440, 7440, 1095, 375));
-    m_Options = makeControl<QComboBox>(this, "Options", twipsRect(5640, 7440, 2415, 315));
-    m_Options->setEditable(false);
-    m_Command1->raise();
-    m_Options->raise();
+    m_insertButton = makeButton(this, "Command1", tr("Insert"), twipsRect(4440, 7440, 1095, 375));
+    m_stepTypeList = makeControl<QComboBox>(this, "Options", twipsRect(5640, 7440, 2415, 315));
+    m_stepTypeList->setEditable(false);
+    m_stepTypeList->setAccessibleName(tr("Step type"));
+    m_insertButton->raise();
+    m_stepTypeList->raise();
 
     const QList<QWidget *> tabOrder = {
-        m_TreeList, m_Command1, m_Options,  m_readme,   m_NewField,    m_NewType,     m_AddButton,
-        m_Openbtn,  m_Savebtn,  m_Command2, m_Command3, m_Open_Header, m_CancelButton};
+        m_stepList,      m_insertButton,        m_stepTypeList, m_readme,     m_newBodyEditor,
+        m_newMarkerBox,  m_addButton,           m_openButton,   m_saveButton, m_renumberButton,
+        m_refreshButton, m_createHeadersButton, m_cancelButton};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
+void Form1::createShortcuts()
+{
+    auto add = [this](QList<QKeySequence> keys, auto handler) {
+        auto *action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    add(QKeySequence::keyBindings(QKeySequence::Open), [this] { openClicked(); });
+    add(QKeySequence::keyBindings(QKeySequence::Save), [this] { save(); });
+    QList<QKeySequence> saveAsKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::SaveAs)) {
+        if (!saveAsKeys.contains(keys))
+            saveAsKeys.append(keys);
+    }
+    add(saveAsKeys, [this] { saveAs(); });
+    add({QKeySequence(Qt::Key_F5)}, [this] { ReloadList(); });
+    // With the focus in an editor, the editor takes these keys for itself.
+    add(QKeySequence::keyBindings(QKeySequence::Undo), [this] { m_readme->undo(); });
+    add(QKeySequence::keyBindings(QKeySequence::Redo), [this] { m_readme->redo(); });
+    add(QKeySequence::keyBindings(QKeySequence::Close) +
+            QKeySequence::keyBindings(QKeySequence::Quit),
+        [this] { close(); });
+
+    m_openButton->setToolTip(withShortcut(tr("Open a readme"), QKeySequence::Open));
+    m_saveButton->setToolTip(
+        withShortcut(tr("Save the readme under a name"), saveAsKeys.first()) +
+        tr("; %1 saves to the file it came from")
+            .arg(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
+    m_refreshButton->setToolTip(withShortcut(tr("Rebuild the step list"), Qt::Key_F5));
+}
+
 void Form1::connectSignals()
 {
-    connect(m_Command1, &QPushButton::clicked, this, &Form1::insertClicked);
-    connect(m_AddButton, &QPushButton::clicked, this, &Form1::addClicked);
-    connect(m_CancelButton, &QPushButton::clicked, this, &Form1::cancelClicked);
-    connect(m_Command2, &QPushButton::clicked, this, &Form1::renumberClicked);
-    connect(m_Command3, &QPushButton::clicked, this, &Form1::ReloadList);
-    connect(m_Openbtn, &QPushButton::clicked, this, &Form1::openClicked);
-    connect(m_Savebtn, &QPushButton::clicked, this, &Form1::saveClicked);
-    connect(m_Open_Header, &QPushButton::clicked, this, &Form1::createHeadersClicked);
-    connect(m_TreeList, &QTreeWidget::itemClicked, this, &Form1::nodeClicked);
-    connect(m_NewField, &EditorControl::changed, this, [this] { refitMargin(*m_NewField); });
+    connect(m_insertButton, &QPushButton::clicked, this, &Form1::insertClicked);
+    connect(m_addButton, &QPushButton::clicked, this, &Form1::addClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &Form1::cancelClicked);
+    connect(m_renumberButton, &QPushButton::clicked, this, &Form1::renumberClicked);
+    connect(m_refreshButton, &QPushButton::clicked, this, &Form1::ReloadList);
+    connect(m_openButton, &QPushButton::clicked, this, &Form1::openClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &Form1::saveAs);
+    connect(m_createHeadersButton, &QPushButton::clicked, this, &Form1::createHeadersClicked);
+    connect(m_draftStepsAction, &QAction::triggered, this, &Form1::draftStepsClicked);
+    connect(m_stepList, &StepList::stepChosen, this, &Form1::nodeClicked);
+    connect(m_newBodyEditor, &EditorControl::changed, this,
+            [this] { refitMargin(*m_newBodyEditor); });
+    connect(m_readme, &EditorControl::changed, this, &Form1::updateTitle);
+
+    EnterClicksButton::installOnButtonsOf(this);
+    for (EditorControl *editor : {m_readme, m_newBodyEditor}) {
+        editor->installEventFilter(this);
+        editor->viewport()->installEventFilter(this);
+    }
 }
 
 void Form1::applyIdleLayout(bool includingCancelButton)
 {
-    m_NewField->setVisible(false);
-    m_NewType->setVisible(false);
+    m_newBodyEditor->setVisible(false);
+    m_newMarkerBox->setVisible(false);
     m_readme->resize(m_readme->width(), twipsToPixels(kReadmeIdleHeight));
-    m_Line3->setVisible(false);
-    m_AddButton->setVisible(false);
+    m_entryPanelTop->setVisible(false);
+    m_addButton->setVisible(false);
     if (includingCancelButton)
-        m_CancelButton->setVisible(false);
+        m_cancelButton->setVisible(false);
 }
 
 void Form1::applyComposingLayout()
 {
-    m_NewField->setVisible(true);
-    m_NewType->setVisible(true);
+    m_newBodyEditor->setVisible(true);
+    m_newMarkerBox->setVisible(true);
     m_readme->resize(m_readme->width(), twipsToPixels(kReadmeComposingHeight));
-    m_Line3->setVisible(true);
-    m_AddButton->setVisible(true);
-    m_CancelButton->setVisible(true);
+    m_entryPanelTop->setVisible(true);
+    m_addButton->setVisible(true);
+    m_cancelButton->setVisible(true);
 }
 
 void Form1::refitMargin(EditorControl &editor)
@@ -192,8 +295,10 @@ void Form1::insertClicked()
 {
     SavedText = m_readme->text();
     applyComposingLayout();
+    // The body is typed next, whether or not a marker goes in first.
+    m_newBodyEditor->setFocus(Qt::OtherFocusReason);
     QString lineReference;
-    const QString type = m_Options->currentText();
+    const QString type = m_stepTypeList->currentText();
     if (type.isEmpty())
         return;
 
@@ -205,18 +310,18 @@ void Form1::insertClicked()
         lineReference = m_prompts.askLine(this, kAppTitle, kLinePrompt);
     const AppendedMarker appended = AppendStepMarker(SavedText, number, type, lineReference);
     m_readme->setText(appended.text, true);
-    m_NewType->setText(appended.marker);
+    m_newMarkerBox->setText(appended.marker);
     m_readme->setSelStart(appended.text.size());
 }
 
 void Form1::addClicked()
 {
-    m_readme->setText(AppendStepBody(m_readme->text(), m_NewField->text()));
+    m_readme->setText(AppendStepBody(m_readme->text(), m_newBodyEditor->text()));
     refitMargin(*m_readme);
     applyIdleLayout(true);
     ReloadList();
-    m_NewType->setText(QString());
-    m_NewField->setText(QString());
+    m_newMarkerBox->setText(QString());
+    m_newBodyEditor->setText(QString());
 }
 
 void Form1::cancelClicked()
@@ -233,7 +338,7 @@ void Form1::renumberClicked()
 
 void Form1::ReloadList()
 {
-    m_TreeList->clear();
+    m_stepList->clear();
     const StepIndex index = BuildStepIndex(m_readme->text());
     if (StepLines.size() < index.size() + 1)
         StepLines.resize(index.size() + 1);
@@ -242,12 +347,9 @@ void Form1::ReloadList()
     nodes.reserve(index.size());
     for (const StepIndexEntry &entry : index) {
         StepLines[entry.number] = entry.line;
-        const QString number = QString::number(entry.number);
-        auto *node = new QTreeWidgetItem(QStringList{number + QLatin1Char(' ') + entry.title});
-        node->setData(0, Qt::UserRole, QString(QLatin1Char('a') + number));
-        nodes.append(node);
+        nodes.append(makeStepNode(entry));
     }
-    m_TreeList->addTopLevelItems(nodes);
+    m_stepList->addTopLevelItems(nodes);
 }
 
 void Form1::nodeClicked(QTreeWidgetItem *node)
@@ -277,25 +379,56 @@ void Form1::ShowLine(qint32 line)
 
 void Form1::openClicked()
 {
-    const QString path = m_prompts.askOpenFileName(this, kFileFilter);
-    if (path.isEmpty())
-        return;
-    const OpenResult opened = OpenReadme(path);
-    if (!opened.ok) {
-        m_prompts.showMessage(this, QStringLiteral("Error"), opened.error);
-        return;
-    }
-    m_readme->loadText(opened.decoded.text);
-    m_encoding = opened.decoded.encoding;
-    ReloadList();
-    refitMargin(*m_readme);
+    const QString path = m_prompts.askOpenFileName(this, kFileFilter, m_filePath);
+    if (!path.isEmpty())
+        openFile(path);
 }
 
-void Form1::saveClicked()
+bool Form1::openFile(const QString &path)
 {
-    const QString path = m_prompts.askSaveFileName(this, kFileFilter);
-    if (path.isEmpty())
+    const OpenResult opened = OpenReadme(path);
+    if (!opened.ok) {
+        m_prompts.showMessage(this, QStringLiteral("Error"), opened.error, QString());
+        return false;
+    }
+    if (!maySetDocumentAside())
+        return false;
+    // An undoable assignment: undo steps back over the Open.
+    m_readme->setText(opened.decoded.text);
+    m_encoding = opened.decoded.encoding;
+    m_filePath = path;
+    markClean();
+    ReloadList();
+    refitMargin(*m_readme);
+    headerDialogAfterOpen();
+    return true;
+}
+
+void Form1::headerDialogAfterOpen()
+{
+    if (!m_Form2)
         return;
+    // A hidden dialog holds the previous file's values: unloading it makes the
+    // next Create Headers read this file. A visible one reads it now.
+    if (m_Form2->isVisible())
+        m_Form2->readBack();
+    else
+        delete m_Form2.data();
+}
+
+bool Form1::save()
+{
+    return m_filePath.isEmpty() ? saveAs() : saveTo(m_filePath);
+}
+
+bool Form1::saveAs()
+{
+    const QString path = m_prompts.askSaveFileName(this, kFileFilter, m_filePath);
+    return !path.isEmpty() && saveTo(path);
+}
+
+bool Form1::saveTo(const QString &path)
+{
     const QString text = m_readme->text();
     TextEncoding encoding = m_encoding;
     // Only Windows-1252 lacks characters a user can type; in UTF-8 the one
@@ -309,14 +442,66 @@ void Form1::saveClicked()
         case Prompts::UnencodableAnswer::ReplaceWithQuestionMarks:
             break;
         case Prompts::UnencodableAnswer::Cancel:
-            return;
+            return false;
         }
     }
-    if (!SaveReadme(path, text, encoding).ok) {
-        m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed);
-        return;
+    const SaveResult saved = SaveReadme(path, text, encoding);
+    if (!saved.ok) {
+        m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed, saved.reason);
+        return false;
     }
     m_encoding = encoding;
+    m_filePath = path;
+    markClean();
+    return true;
+}
+
+bool Form1::isDocumentModified() const
+{
+    if (m_readme->document()->characterCount() != m_cleanCharacterCount)
+        return true;
+    return m_readme->text() != m_cleanText;
+}
+
+bool Form1::maySetDocumentAside()
+{
+    if (!isDocumentModified())
+        return true;
+    switch (m_prompts.askSaveChanges(this, documentName())) {
+    case Prompts::SaveChangesAnswer::Save:
+        // A cancelled or failed save keeps the document.
+        return save();
+    case Prompts::SaveChangesAnswer::Discard:
+        return true;
+    case Prompts::SaveChangesAnswer::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void Form1::markClean()
+{
+    m_cleanText = m_readme->text();
+    m_cleanCharacterCount = m_readme->document()->characterCount();
+    updateTitle();
+}
+
+QString Form1::documentName() const
+{
+    return m_filePath.isEmpty() ? tr("Untitled") : displayName(m_filePath);
+}
+
+void Form1::updateTitle()
+{
+    if (m_filePath.isEmpty()) {
+        setWindowTitle(kAppTitle + QStringLiteral("[*]"));
+    } else {
+        // "[*]" in a file name is doubled so that it is shown, not taken for the mark.
+        QString name = documentName();
+        name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+        setWindowTitle(name + QStringLiteral("[*] \u2014 ") + kAppTitle);
+    }
+    setWindowModified(isDocumentModified());
 }
 
 void Form1::createHeadersClicked()
@@ -326,6 +511,18 @@ void Form1::createHeadersClicked()
     m_Form2->show();
     m_Form2->raise();
     m_Form2->activateWindow();
+}
+
+// The drafted steps are appended as one undoable edit; the step list and the
+// margin follow as they do after Add.
+void Form1::draftStepsClicked()
+{
+    const std::optional<QString> drafted = DraftStepsFromChanges(this, m_prompts, m_readme->text());
+    if (!drafted)
+        return;
+    m_readme->setText(*drafted);
+    refitMargin(*m_readme);
+    ReloadList();
 }
 
 void Form1::ClearHeader()
@@ -344,8 +541,89 @@ void Form1::Generate()
     m_joinNextGenerate = false;
 }
 
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_readme || watched == m_newBodyEditor) {
+        if (event->type() == QEvent::KeyPress)
+            return handleEditorKey(static_cast<QKeyEvent *>(event));
+    } else if (watched == m_readme->viewport() || watched == m_newBodyEditor->viewport()) {
+        return handleEditorDrag(event);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Form1::handleEditorKey(QKeyEvent *event)
+{
+    // Tab inserts a tab (code in readmes holds tabs); Ctrl+Tab and
+    // Ctrl+Shift+Tab move the focus on, as Tab does elsewhere.
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return false;
+    if (event->key() == Qt::Key_Backtab ||
+        (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier)))
+        return focusNextPrevChild(false);
+    if (event->key() == Qt::Key_Tab)
+        return focusNextPrevChild(true);
+    return false;
+}
+
+bool Form1::handleEditorDrag(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!droppedLocalFile(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        // Text goes to the editor, which inserts it as plain text; nothing
+        // else is taken (hasText() would also be true of bare addresses).
+        if (drag->mimeData()->hasFormat(QStringLiteral("text/plain")) ||
+            drag->mimeData()->hasHtml())
+            return false;
+        drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (droppedLocalFile(drop->mimeData()).isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        openDroppedFile(drop->mimeData());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedLocalFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    if (droppedLocalFile(event->mimeData()).isEmpty())
+        return;
+    event->acceptProposedAction();
+    openDroppedFile(event->mimeData());
+}
+
+void Form1::openDroppedFile(const QMimeData *data)
+{
+    // Opened once the drop has finished, so that the source program is not
+    // held while the guard or an error message waits for an answer.
+    QTimer::singleShot(0, this, [this, path = droppedLocalFile(data)] { openFile(path); });
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
+    if (!maySetDocumentAside()) {
+        event->ignore();
+        return;
+    }
     // Unloading the main window unloads the header dialog in whatever state.
     delete m_Form2.data();
     event->accept();

@@ -7,19 +7,21 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QComboBox;
-class QGroupBox;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quillmark {
 
+class CaptionedFrame;
 class EditorControl;
 class Form2;
 class Prompts;
 class SeparatorLine;
+class StepList;
 
 // The main window: the document editor, the step list, the step-type list
 // with Insert, the entry panel for a new step's body, and the file, action
@@ -39,8 +41,13 @@ public:
     void ClearHeader();
     void Generate();
 
+    // Opens a readme as Open does, without the file dialog: a file that cannot
+    // be read is reported, and a modified document is asked about first.
+    // False when nothing was opened.
+    bool openFile(const QString &path);
+
     EditorControl *readme() const { return m_readme; }
-    EditorControl *newField() const { return m_NewField; }
+    EditorControl *newField() const { return m_newBodyEditor; }
     // The header dialog while it is loaded, else null.
     Form2 *headerDialog() const;
 
@@ -48,12 +55,21 @@ public:
     qint32 marginWidth() const { return MarginWidth; }
     const QList<qint32> &stepLines() const { return StepLines; }
     TextEncoding documentEncoding() const { return m_encoding; }
+    // The file last opened or saved; empty while there is none.
+    const QString &filePath() const { return m_filePath; }
+    // Whether the document differs from what was last opened or saved, or
+    // from the empty start.
+    bool isDocumentModified() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
+    void createShortcuts();
     void connectSignals();
     void applyIdleLayout(bool includingCancelButton);
     void applyComposingLayout();
@@ -64,32 +80,52 @@ private:
     void cancelClicked();
     void renumberClicked();
     void openClicked();
-    void saveClicked();
     void createHeadersClicked();
+    void draftStepsClicked();
     void nodeClicked(QTreeWidgetItem *node);
     void ShowLine(qint32 line);
 
+    // Save: straight to the file when there is one, else as Save As does.
+    // Save As (the Save button): asks for a name, starting at the file.
+    // Each returns whether the document was written.
+    bool save();
+    bool saveAs();
+    bool saveTo(const QString &path);
+
+    // Asks about a modified document before it is closed or replaced; true
+    // when it may go (not modified, saved, or discarded).
+    bool maySetDocumentAside();
+    void markClean();
+    void updateTitle();
+    QString documentName() const;
+    void headerDialogAfterOpen();
+
+    bool handleEditorKey(QKeyEvent *event);
+    bool handleEditorDrag(QEvent *event);
+    void openDroppedFile(const QMimeData *data);
+
     Prompts &m_prompts;
 
-    QTreeWidget *m_TreeList = nullptr;
+    StepList *m_stepList = nullptr;
     EditorControl *m_readme = nullptr;
-    SeparatorLine *m_Line3 = nullptr;
-    QLineEdit *m_NewType = nullptr;
-    EditorControl *m_NewField = nullptr;
-    QPushButton *m_AddButton = nullptr;
-    QPushButton *m_CancelButton = nullptr;
-    SeparatorLine *m_Line1 = nullptr;
-    SeparatorLine *m_Line2 = nullptr;
-    QGroupBox *m_Frame1 = nullptr;
-    QPushButton *m_Openbtn = nullptr;
-    QPushButton *m_Savebtn = nullptr;
-    QGroupBox *m_Frame2 = nullptr;
-    QPushButton *m_Command2 = nullptr;
-    QPushButton *m_Open_Header = nullptr;
-    QGroupBox *m_Frame3 = nullptr;
-    QPushButton *m_Command3 = nullptr;
-    QPushButton *m_Command1 = nullptr;
-    QComboBox *m_Options = nullptr;
+    SeparatorLine *m_entryPanelTop = nullptr;
+    QLineEdit *m_newMarkerBox = nullptr;
+    EditorControl *m_newBodyEditor = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    SeparatorLine *m_separatorDark = nullptr;
+    SeparatorLine *m_separatorLight = nullptr;
+    CaptionedFrame *m_fileFrame = nullptr;
+    QPushButton *m_openButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    CaptionedFrame *m_actionsFrame = nullptr;
+    QPushButton *m_renumberButton = nullptr;
+    QPushButton *m_createHeadersButton = nullptr;
+    CaptionedFrame *m_listFrame = nullptr;
+    QPushButton *m_refreshButton = nullptr;
+    QPushButton *m_insertButton = nullptr;
+    QComboBox *m_stepTypeList = nullptr;
+    QAction *m_draftStepsAction = nullptr;
 
     QPointer<Form2> m_Form2;
 
@@ -101,6 +137,12 @@ private:
     // Set by ClearHeader when it changed the text, so that the Generate that
     // follows joins it into one undo step.
     bool m_joinNextGenerate = false;
+
+    QString m_filePath;
+    // The document as last opened or saved, and its size in the editor's
+    // characters, which settles most comparisons without reading the text.
+    QString m_cleanText;
+    int m_cleanCharacterCount = 1;
 };
 
 } // namespace quillmark

@@ -6,6 +6,7 @@
 #include "editor/twips.h"
 #include "ui/appicon.h"
 #include "ui/dialogfont.h"
+#include "ui/enterclicksbutton.h"
 #include "ui/form1.h"
 
 #include <QButtonGroup>
@@ -36,6 +37,15 @@ QString multiLineText(const QPlainTextEdit &box)
     return text;
 }
 
+// A label's caption as a name: without the colon that ends it on screen.
+QString captionOf(const QLabel &label)
+{
+    QString caption = label.text().trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption;
+}
+
 } // namespace
 
 Form2::Form2(Form1 &main) : QWidget(nullptr), m_main(main)
@@ -50,10 +60,15 @@ Form2::Form2(Form1 &main) : QWidget(nullptr), m_main(main)
 
     // Load: the fields start empty with neither option chosen, then the
     // header already in the document fills them.
+    readBack();
+    m_titleBox->setFocus();
+}
+
+void Form2::readBack()
+{
     HeaderFields fields;
     ReadHeader(m_main.readme()->text(), fields);
     setFields(fields);
-    m_Title->setFocus();
 }
 
 void Form2::createControls()
@@ -85,45 +100,60 @@ void Form2::createControls()
     };
 
     label("Label1", tr("Mod Title:"), twipsRect(480, 240, 855, 255), false);
-    m_Title = lineBox("Title", twipsRect(2160, 240, 4215, 285));
-    label("Label5", tr("Mod Version:"), twipsRect(480, 600, 975, 255), false);
-    m_Version = lineBox("Version", twipsRect(2160, 600, 4215, 285));
-    label("Label4", tr("Works with PunBB versions:"), twipsRect(480, 960, 1215, 495), true);
-    m_Versions = lineBox("Versions", twipsRect(2160, 1080, 4215, 285));
-    label("Label3", tr("Release Date:"), twipsRect(480, 1560, 1095, 255), false);
-    m_Date = lineBox("Date", twipsRect(2160, 1560, 4215, 285));
+    m_titleBox = lineBox("Title", twipsRect(2160, 240, 4215, 285));
+    label("Label5", tr("Mod Version:"), twipsRect(480, 600, 1215, 255), false);
+    m_versionBox = lineBox("Version", twipsRect(2160, 600, 4215, 285));
+    label("Label4", tr("Works with PunBB versions:"), twipsRect(480, 960, 1620, 495), true);
+    m_versionsBox = lineBox("Versions", twipsRect(2160, 1080, 4215, 285));
+    label("Label3", tr("Release Date:"), twipsRect(480, 1560, 1215, 255), false);
+    m_dateBox = lineBox("Date", twipsRect(2160, 1560, 4215, 285));
     label("Label2", tr("Author:"), twipsRect(480, 2040, 855, 255), false);
-    m_Author = lineBox("Author", twipsRect(2160, 2040, 4215, 285));
-    label("Label6", tr("Affected Files (seperate by spaces):"), twipsRect(480, 2400, 1575, 495),
+    m_authorBox = lineBox("Author", twipsRect(2160, 2040, 4215, 285));
+    label("Label6", tr("Affected Files (seperate by spaces):"), twipsRect(480, 2400, 1620, 600),
           true);
-    m_Files = lineBox("Files", twipsRect(2160, 2520, 4215, 285));
+    m_filesBox = lineBox("Files", twipsRect(2160, 2520, 4215, 285));
     label("Label9", tr("Affects DB"), twipsRect(480, 3000, 1695, 255), false);
 
-    m_EffectsDB = new QRadioButton(tr("Yes"), this);
-    m_EffectsDB->setObjectName(QStringLiteral("EffectsDB"));
-    m_EffectsDB->setGeometry(twipsRect(2280, 3000, 1455, 255));
-    m_EffectsDB2 = new QRadioButton(tr("No"), this);
-    m_EffectsDB2->setObjectName(QStringLiteral("EffectsDB2"));
-    m_EffectsDB2->setGeometry(twipsRect(3840, 3000, 1215, 255));
+    m_affectsDbYes = new QRadioButton(tr("Yes"), this);
+    m_affectsDbYes->setObjectName(QStringLiteral("EffectsDB"));
+    m_affectsDbYes->setGeometry(twipsRect(2280, 3000, 1455, 255));
+    m_affectsDbNo = new QRadioButton(tr("No"), this);
+    m_affectsDbNo->setObjectName(QStringLiteral("EffectsDB2"));
+    m_affectsDbNo->setGeometry(twipsRect(3840, 3000, 1215, 255));
     // One group: selecting one deselects the other, and once one is chosen
     // one stays chosen. Both start unselected.
-    auto *group = new QButtonGroup(this);
-    group->addButton(m_EffectsDB);
-    group->addButton(m_EffectsDB2);
+    m_affectsDbGroup = new QButtonGroup(this);
+    m_affectsDbGroup->addButton(m_affectsDbYes);
+    m_affectsDbGroup->addButton(m_affectsDbNo);
 
     label("Label8", tr("Description:"), twipsRect(480, 3360, 1455, 255), false);
-    m_Description = multiBox("Description", twipsRect(2160, 3360, 5175, 1095));
+    m_descriptionBox = multiBox("Description", twipsRect(2160, 3360, 5175, 1095));
     label("Label7", tr("Notes:"), twipsRect(480, 4680, 1455, 255), false);
-    m_Notes = multiBox("Notes", twipsRect(2160, 4680, 5175, 1095));
+    m_notesBox = multiBox("Notes", twipsRect(2160, 4680, 5175, 1095));
 
-    m_Command1 = new QPushButton(tr("Generate"), this);
-    m_Command1->setObjectName(QStringLiteral("Command1"));
-    m_Command1->setGeometry(twipsRect(3360, 6000, 1095, 255));
-    m_Command1->setAutoDefault(false);
-    connect(m_Command1, &QPushButton::clicked, this, &Form2::generateClicked);
+    m_generateButton = new QPushButton(tr("Generate"), this);
+    m_generateButton->setObjectName(QStringLiteral("Command1"));
+    m_generateButton->setGeometry(twipsRect(3360, 6000, 1095, 255));
+    m_generateButton->setAutoDefault(false);
+    connect(m_generateButton, &QPushButton::clicked, this, &Form2::generateClicked);
 
-    const QList<QWidget *> tabOrder = {m_Title, m_Version,     m_Versions, m_Date,     m_Author,
-                                       m_Files, m_Description, m_Notes,    m_Command1, m_EffectsDB};
+    // Each box is named, for assistive tools, by the label beside it.
+    const std::pair<const char *, QWidget *> labelled[] = {
+        {"Label1", m_titleBox},       {"Label5", m_versionBox}, {"Label4", m_versionsBox},
+        {"Label3", m_dateBox},        {"Label2", m_authorBox},  {"Label6", m_filesBox},
+        {"Label8", m_descriptionBox}, {"Label7", m_notesBox}};
+    for (const auto &[labelName, box] : labelled) {
+        auto *l = findChild<QLabel *>(QString::fromLatin1(labelName));
+        l->setBuddy(box);
+        box->setAccessibleName(captionOf(*l));
+    }
+    for (QRadioButton *option : {m_affectsDbYes, m_affectsDbNo})
+        option->setAccessibleDescription(captionOf(*findChild<QLabel *>(QStringLiteral("Label9"))));
+    EnterClicksButton::installOnButtonsOf(this);
+
+    const QList<QWidget *> tabOrder = {
+        m_titleBox, m_versionBox,     m_versionsBox, m_dateBox,        m_authorBox,
+        m_filesBox, m_descriptionBox, m_notesBox,    m_generateButton, m_affectsDbYes};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
@@ -131,35 +161,43 @@ void Form2::createControls()
 HeaderFields Form2::fields() const
 {
     HeaderFields f;
-    f.Title = m_Title->text();
-    f.Version = m_Version->text();
-    f.Versions = m_Versions->text();
-    f.Date = m_Date->text();
-    f.Author = m_Author->text();
-    f.Files = m_Files->text();
-    f.EffectsDB = m_EffectsDB->isChecked()    ? EffectsDbChoice::Yes
-                  : m_EffectsDB2->isChecked() ? EffectsDbChoice::No
-                                              : EffectsDbChoice::NotChosen;
-    f.Description = multiLineText(*m_Description);
-    f.Notes = multiLineText(*m_Notes);
+    f.Title = m_titleBox->text();
+    f.Version = m_versionBox->text();
+    f.Versions = m_versionsBox->text();
+    f.Date = m_dateBox->text();
+    f.Author = m_authorBox->text();
+    f.Files = m_filesBox->text();
+    f.EffectsDB = m_affectsDbYes->isChecked()  ? EffectsDbChoice::Yes
+                  : m_affectsDbNo->isChecked() ? EffectsDbChoice::No
+                                               : EffectsDbChoice::NotChosen;
+    f.Description = multiLineText(*m_descriptionBox);
+    f.Notes = multiLineText(*m_notesBox);
     return f;
 }
 
 void Form2::setFields(const HeaderFields &f)
 {
-    m_Title->setText(f.Title);
-    m_Version->setText(f.Version);
-    m_Versions->setText(f.Versions);
-    m_Date->setText(f.Date);
-    m_Author->setText(f.Author);
-    m_Files->setText(f.Files);
-    if (f.EffectsDB == EffectsDbChoice::Yes)
-        m_EffectsDB->setChecked(true);
-    else if (f.EffectsDB == EffectsDbChoice::No)
-        m_EffectsDB2->setChecked(true);
-    m_Description->setPlainText(
+    m_titleBox->setText(f.Title);
+    m_versionBox->setText(f.Version);
+    m_versionsBox->setText(f.Versions);
+    m_dateBox->setText(f.Date);
+    m_authorBox->setText(f.Author);
+    m_filesBox->setText(f.Files);
+    if (f.EffectsDB == EffectsDbChoice::Yes) {
+        m_affectsDbYes->setChecked(true);
+    } else if (f.EffectsDB == EffectsDbChoice::No) {
+        m_affectsDbNo->setChecked(true);
+    } else {
+        // An exclusive group keeps one button checked: lift that while clearing.
+        m_affectsDbGroup->setExclusive(false);
+        m_affectsDbYes->setChecked(false);
+        m_affectsDbNo->setChecked(false);
+        m_affectsDbGroup->setExclusive(true);
+    }
+    m_descriptionBox->setPlainText(
         QString(f.Description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    m_Notes->setPlainText(QString(f.Notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_notesBox->setPlainText(
+        QString(f.Notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void Form2::generateClicked()

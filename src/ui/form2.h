@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -26,23 +27,27 @@ public:
 
     HeaderFields fields() const;
     void setFields(const HeaderFields &fields);
+    // The header read-back: empties the fields, then fills them from the
+    // main window's document as it is now.
+    void readBack();
 
 private:
     void createControls();
     void generateClicked();
 
     Form1 &m_main;
-    QLineEdit *m_Title = nullptr;
-    QLineEdit *m_Version = nullptr;
-    QLineEdit *m_Versions = nullptr;
-    QLineEdit *m_Date = nullptr;
-    QLineEdit *m_Author = nullptr;
-    QLineEdit *m_Files = nullptr;
-    QRadioButton *m_EffectsDB = nullptr;
-    QRadioButton *m_EffectsDB2 = nullptr;
-    QPlainTextEdit *m_Description = nullptr;
-    QPlainTextEdit *m_Notes = nullptr;
-    QPushButton *m_Command1 = nullptr;
+    QLineEdit *m_titleBox = nullptr;
+    QLineEdit *m_versionBox = nullptr;
+    QLineEdit *m_versionsBox = nullptr;
+    QLineEdit *m_dateBox = nullptr;
+    QLineEdit *m_authorBox = nullptr;
+    QLineEdit *m_filesBox = nullptr;
+    QRadioButton *m_affectsDbYes = nullptr;
+    QRadioButton *m_affectsDbNo = nullptr;
+    QPlainTextEdit *m_descriptionBox = nullptr;
+    QPlainTextEdit *m_notesBox = nullptr;
+    QPushButton *m_generateButton = nullptr;
+    QButtonGroup *m_affectsDbGroup = nullptr;
 };
 
 } // namespace quillmark

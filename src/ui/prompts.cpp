@@ -2,10 +2,34 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace quillmark {
+
+namespace {
+
+const QString kAppTitle = QStringLiteral("Quillmark");
+
+// A message box's text format is automatic by default: a file name such as
+// "<b>x</b>.txt" would be rendered, and a link in it opened by the desktop.
+// Both the text and the informative text are set to plain text here.
+void setPlainTexts(QMessageBox &box, const QString &text, const QString &detail)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    if (!detail.isEmpty())
+        box.setInformativeText(detail);
+    // The informative text has a label of its own, always automatic, and
+    // both labels would open links.
+    for (QLabel *label : box.findChildren<QLabel *>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
+}
+
+} // namespace
 
 QString DialogPrompts::askLine(QWidget *parent, const QString &title, const QString &prompt)
 {
@@ -15,31 +39,38 @@ QString DialogPrompts::askLine(QWidget *parent, const QString &title, const QStr
     return ok ? answer : QString();
 }
 
-QString DialogPrompts::askOpenFileName(QWidget *parent, const QString &filter)
+QString DialogPrompts::askOpenFileName(QWidget *parent, const QString &filter, const QString &start)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    return QFileDialog::getOpenFileName(parent, QString(), start, filter);
 }
 
-QString DialogPrompts::askSaveFileName(QWidget *parent, const QString &filter)
+QString DialogPrompts::askSaveFileName(QWidget *parent, const QString &filter, const QString &start)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+    return QFileDialog::getSaveFileName(parent, QString(), start, filter);
 }
 
-void DialogPrompts::showMessage(QWidget *parent, const QString &title, const QString &text)
+QString DialogPrompts::askFolder(QWidget *parent, const QString &caption)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
+void DialogPrompts::showMessage(QWidget *parent, const QString &title, const QString &text,
+                                const QString &detail)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, QString(), QMessageBox::Ok, parent);
+    setPlainTexts(box, text, detail);
     box.exec();
 }
 
 Prompts::UnencodableAnswer DialogPrompts::askUnencodable(QWidget *parent, qsizetype count)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillmark"),
-                    QObject::tr("%n character(s) of this document cannot be written in the "
-                                "Windows-1252 encoding.",
-                                nullptr, int(count)),
-                    QMessageBox::NoButton, parent);
-    box.setInformativeText(QObject::tr("Save the file as UTF-8 instead, or write each of "
-                                       "these characters as \"?\"?"));
+    QMessageBox box(QMessageBox::Question, kAppTitle, QString(), QMessageBox::NoButton, parent);
+    setPlainTexts(box,
+                  QObject::tr("%n character(s) of this document cannot be written in the "
+                              "Windows-1252 encoding.",
+                              nullptr, int(count)),
+                  QObject::tr("Save the file as UTF-8 instead, or write each of "
+                              "these characters as \"?\"?"));
     QPushButton *utf8 = box.addButton(QObject::tr("Save as UTF-8"), QMessageBox::AcceptRole);
     QPushButton *question = box.addButton(QObject::tr("Write as \"?\""), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
@@ -50,6 +81,23 @@ Prompts::UnencodableAnswer DialogPrompts::askUnencodable(QWidget *parent, qsizet
     if (box.clickedButton() == question)
         return UnencodableAnswer::ReplaceWithQuestionMarks;
     return UnencodableAnswer::Cancel;
+}
+
+Prompts::SaveChangesAnswer DialogPrompts::askSaveChanges(QWidget *parent, const QString &name)
+{
+    QMessageBox box(QMessageBox::Warning, kAppTitle, QString(),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    setPlainTexts(box, QObject::tr("Save changes to %1?").arg(name), QString());
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChangesAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveChangesAnswer::Discard;
+    default:
+        return SaveChangesAnswer::Cancel;
+    }
 }
 
 } // namespace quillmark

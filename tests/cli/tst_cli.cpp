@@ -1,6 +1,7 @@
 // quillmark-cli run as a process: its commands over the real readmes, its
 // exit statuses, and what it refuses to do.
 
+#include "document/checkreadme.h"
 #include "document/stepindex.h"
 #include "files/readmefile.h"
 
@@ -105,6 +106,15 @@ private slots:
     void renumberOutputs();
     void renumberCheckStatuses();
 
+    void headerSetOfPrintedValues_data() { AddCorpusRows(); }
+    void headerSetOfPrintedValues();
+    void headerSetChangesFields();
+    void unencodableNeedsAnAnswer();
+
+    void checkAgreesWithLint_data() { AddCorpusRows(); }
+    void checkAgreesWithLint();
+    void checkStatuses();
+
     void failuresWriteNothing_data();
     void failuresWriteNothing();
 
@@ -119,7 +129,8 @@ void TestCli::linksNoGuiLibrary()
 {
     const QString linked = QString::fromUtf8(ReadAll(QStringLiteral(QUILLMARK_CLI_LINK_LIBRARIES)));
     QCOMPARE(linked.split(u';'),
-             (QStringList{u"quillmark_document"_s, u"quillmark_files"_s, u"Qt6::Core"_s}));
+             (QStringList{u"quillmark_document"_s, u"quillmark_files"_s, u"quillmark_sourcecheck"_s,
+                          u"quillmark_draft"_s, u"Qt6::Core"_s}));
 
     QProcess readelf;
     readelf.start(u"readelf"_s, {u"--dynamic"_s, u"--wide"_s, QStringLiteral(QUILLMARK_CLI)});
@@ -135,7 +146,7 @@ void TestCli::helpAndVersion()
 {
     const Run program = Cli({u"--help"_s});
     QCOMPARE(program.status, 0);
-    for (const char *command : {"steps", "renumber"}) {
+    for (const char *command : {"steps", "renumber", "header", "check"}) {
         QVERIFY2(program.out.contains(command), command);
         const Run help = Cli({QString::fromLatin1(command), u"--help"_s});
         QCOMPARE(help.status, 0);
@@ -176,6 +187,10 @@ void TestCli::stepsText()
                       "3\tAFTER, ADD\t12\n"
                       "4\t\\x1b[2J\t15\n"_ba);
     QVERIFY(run.err.isEmpty());
+
+    // JSON holds the title exactly, quotes and backslashes escaped.
+    const Run json = Cli({u"steps"_s, u"--json"_s, u"-"_s}, "#---------[ 1. \"A\\B\x01 ]---\r\n");
+    QCOMPARE(QJsonDocument::fromJson(json.out).array().at(0)[u"title"].toString(), u"\"A\\B\x01"_s);
 }
 
 void TestCli::renumberThenCheckIsClean()
@@ -232,6 +247,139 @@ void TestCli::renumberCheckStatuses()
     QVERIFY(missing.err.contains("none.txt"));
 }
 
+QStringList SetArguments(const QJsonObject &fields)
+{
+    QStringList arguments;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        arguments << u"--set"_s << it.key() + u'=' + it.value().toString();
+    return arguments;
+}
+
+// Setting every field to the value printed gives a header that reads back the same.
+void TestCli::headerSetOfPrintedValues()
+{
+    QFETCH(QString, path);
+    const Run printed = Cli({u"header"_s, u"--json"_s, path});
+    QCOMPARE(printed.status, 0);
+    const QJsonObject fields = QJsonDocument::fromJson(printed.out).object();
+    QVERIFY(fields.contains(u"Title"));
+
+    const QString out = this->path(u"header.txt"_s);
+    const Run set = Cli(QStringList{u"header"_s, path, u"-o"_s, out} + SetArguments(fields));
+    QVERIFY2(set.status == 0, set.err.constData());
+    QJsonObject again = QJsonDocument::fromJson(Cli({u"header"_s, u"--json"_s, out}).out).object();
+    // The block always says yes or no; without a choice it says no.
+    QJsonObject expected = fields;
+    if (expected[u"EffectsDB"].toString().isEmpty())
+        expected[u"EffectsDB"] = u"no"_s;
+    // Notes is read back with the spaces the block puts around a value.
+    for (QJsonObject *object : {&again, &expected})
+        (*object)[u"Notes"] = (*object)[u"Notes"].toString().trimmed();
+    QCOMPARE(again, expected);
+}
+
+void TestCli::headerSetChangesFields()
+{
+    const QString file = path(u"readme.txt"_s);
+    QVERIFY(WriteAll(file, kMisnumbered));
+    const Run set = Cli({u"header"_s, file, u"-i"_s, u"--set"_s, u"title=New: name"_s, u"--set"_s,
+                         u"EffectsDB=YES"_s, u"--set"_s, u"Files=a.php b.php"_s});
+    QCOMPARE(set.status, 0);
+    const QByteArray text = ReadAll(file);
+    QVERIFY(text.contains("##        Mod title:  New: name \r\n"));
+    QVERIFY(text.contains("##       Affects DB:  Yes \r\n"));
+    QVERIFY(text.contains("##   Affected files:  a.php \r\n##                    b.php \r\n"));
+    // The old header line is gone, the steps are kept.
+    QVERIFY(!text.contains("Demo"));
+    QVERIFY(text.contains("caf\xE9.php\r\n"));
+
+    const Run printed = Cli({u"header"_s, file});
+    QCOMPARE(printed.status, 0);
+    QVERIFY(printed.out.startsWith("Title:       New: name\n"));
+    QVERIFY(printed.out.contains("\nEffectsDB:   yes\n"));
+}
+
+// A Windows-1252 readme given a character that encoding lacks is written only
+// when --encoding says how.
+void TestCli::unencodableNeedsAnAnswer()
+{
+    const QString file = path(u"readme.txt"_s);
+    QVERIFY(WriteAll(file, kMisnumbered));
+    const QString out = path(u"unencodable.txt"_s);
+    const QStringList set{u"header"_s, file, u"-o"_s, out, u"--set"_s, u"Author=\u0141ukasz"_s};
+
+    const Run refused = Cli(set);
+    QCOMPARE(refused.status, 2);
+    QVERIFY2(refused.err.contains("--encoding"), refused.err.constData());
+    QVERIFY(!QFile::exists(out));
+
+    QCOMPARE(Cli(set + QStringList{u"--encoding"_s, u"utf-8"_s}).status, 0);
+    const QByteArray utf8 = ReadAll(out);
+    QVERIFY(utf8.contains("Author:  \xC5\x81ukasz \r\n"));
+    QVERIFY(utf8.contains("caf\xC3\xA9.php")); // the whole file is UTF-8 now
+
+    QCOMPARE(Cli(set + QStringList{u"--encoding"_s, u"windows-1252"_s}).status, 0);
+    const QByteArray questionMark = ReadAll(out);
+    QVERIFY(questionMark.contains("Author:  ?ukasz \r\n"));
+    QVERIFY(questionMark.contains("caf\xE9.php"));
+}
+
+// The window shows CheckReadme of the opened text; check prints the same.
+void TestCli::checkAgreesWithLint()
+{
+    QFETCH(QString, path);
+    const OpenResult opened = OpenReadme(path);
+    QVERIFY(opened.ok);
+    const Findings findings = CheckReadme(opened.decoded.text);
+
+    const Run run = Cli({u"check"_s, u"--json"_s, path});
+    const bool problems = std::any_of(findings.begin(), findings.end(), [](const Finding &f) {
+        return f.severity != Severity::Note;
+    });
+    QCOMPARE(run.status, problems ? 1 : 0);
+    const QJsonArray printed = QJsonDocument::fromJson(run.out).array();
+    QCOMPARE(printed.size(), findings.size());
+    for (qsizetype i = 0; i < findings.size(); ++i) {
+        const QJsonObject f = printed[i].toObject();
+        QCOMPARE(f[u"file"].toString(), path);
+        QCOMPARE(f[u"line"].toInt(), findings[i].line + 1);
+        QCOMPARE(f[u"severity"].toString(), SeverityName(findings[i].severity).toString());
+        QCOMPARE(f[u"rule"].toString(), findings[i].rule);
+        QCOMPARE(f[u"message"].toString(), findings[i].message);
+    }
+}
+
+void TestCli::checkStatuses()
+{
+    const QString bad = path(u"check-bad.txt"_s);
+    QVERIFY(WriteAll(bad, kMisnumbered));
+    const Run problems = Cli({u"check"_s, bad});
+    QCOMPARE(problems.status, 1);
+    QVERIFY2(problems.out.contains(bad.toUtf8() +
+                                   ":12: error: step number 3 is repeated; 4 was expected "
+                                   "[step-number-sequence]\n"),
+             problems.out.constData());
+
+    // Renumbered and with a whole header, only the note on a variant is left.
+    const QString clean = path(u"check-clean.txt"_s);
+    QCOMPARE(Cli({u"renumber"_s, bad, u"-o"_s, clean}).status, 0);
+    QCOMPARE(
+        Cli({u"header"_s, clean, u"-i"_s, u"--set"_s, u"Version=1.0"_s, u"--set"_s,
+             u"Versions=1.2"_s, u"--set"_s, u"Author=Ann"_s, u"--set"_s, u"Files=caf\u00e9.php"_s})
+            .status,
+        0);
+    const Run none = Cli({u"check"_s, clean});
+    QVERIFY2(none.status == 0 && none.out.isEmpty(), none.out.constData());
+    const Run note =
+        Cli({u"check"_s, u"-"_s}, ReadAll(clean).replace("3. AFTER, ADD", "3. ADD AFTER"));
+    QCOMPARE(note.status, 0);
+    QVERIFY2(note.out.startsWith("-:") && note.out.contains(": note: "), note.out.constData());
+
+    const Run missing = Cli({u"check"_s, clean, path(u"none.txt"_s), bad});
+    QCOMPARE(missing.status, 2);
+    QVERIFY(missing.out.contains("check-bad.txt:12:"));
+}
+
 // Each failure exits 2 with a message on standard error, prints nothing on
 // standard output and leaves no output file.
 void TestCli::failuresWriteNothing_data()
@@ -260,10 +408,18 @@ void TestCli::failuresWriteNothing_data()
         << u"--encoding"_s;
     QTest::newRow("usage: --check with -o")
         << QStringList{u"renumber"_s, u"--check"_s, in, u"-o"_s, out} << u"--check"_s;
+    QTest::newRow("usage: unknown header field")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Colour=red"_s, u"-o"_s, out} << u"Colour"_s;
+    QTest::newRow("usage: EffectsDB neither yes nor no")
+        << QStringList{u"header"_s, in, u"--set"_s, u"EffectsDB=maybe"_s, u"-o"_s, out}
+        << u"maybe"_s;
+    QTest::newRow("usage: -o without --set")
+        << QStringList{u"header"_s, in, u"-o"_s, out} << u"--set"_s;
     QTest::newRow("missing file") << QStringList{u"renumber"_s, path(u"no.txt"_s), u"-o"_s, out}
                                   << u"there is no such file"_s;
     QTest::newRow("folder") << QStringList{u"renumber"_s, m_dir.path(), u"-o"_s, out}
                             << u"it is a folder"_s;
+    QTest::newRow("usage: check without a file") << QStringList{u"check"_s} << u"FILE"_s;
     QTest::newRow("steps of a missing file")
         << QStringList{u"steps"_s, path(u"no.txt"_s)} << u"there is no such file"_s;
     QTest::newRow("output in a missing folder")

@@ -1,5 +1,6 @@
 // Reading and writing readme files: encodings, line ends, and saves that fail.
 
+#include "files/nativepath.h"
 #include "files/readmefile.h"
 #include "files/textencoding.h"
 
@@ -10,13 +11,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <iterator>
 #include <string_view>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +50,14 @@ const char *Name(TextEncoding encoding)
         return "Utf8";
     case TextEncoding::Utf8WithBom:
         return "Utf8WithBom";
+    case TextEncoding::Utf16LE:
+        return "Utf16LE";
+    case TextEncoding::Utf16BE:
+        return "Utf16BE";
+    case TextEncoding::Utf32LE:
+        return "Utf32LE";
+    case TextEncoding::Utf32BE:
+        return "Utf32BE";
     }
     return "?";
 }
@@ -68,6 +81,35 @@ QByteArray ToCrLf(QByteArray bytes)
     bytes.replace('\r', '\n');
     bytes.replace("\n", "\r\n");
     return bytes;
+}
+
+// What Open then Save gives for a single-byte or UTF-8 file: every line end as
+// CR LF, and one at the end when the file has none there.
+QByteArray AsSaved(const QByteArray &bytes)
+{
+    QByteArray saved = ToCrLf(bytes);
+    if (!saved.endsWith("\r\n"))
+        saved += "\r\n";
+    return saved;
+}
+
+// Text in UTF-16 or UTF-32 with its BOM, from ASCII with \n standing for CR LF.
+QByteArray Wide(std::string_view ascii, int width, bool bigEndian)
+{
+    QByteArray out;
+    const auto unit = [&](char32_t c) {
+        for (int i = 0; i < width; ++i) {
+            const int shift = 8 * (bigEndian ? width - 1 - i : i);
+            out += char(c >> shift & 0xFF);
+        }
+    };
+    unit(0xFEFF);
+    for (const char c : ascii) {
+        if (c == '\n')
+            unit('\r');
+        unit(char32_t(uchar(c)));
+    }
+    return out;
 }
 
 // Runs fn in a child process; returns the child's wait status.
@@ -106,6 +148,23 @@ QStringList Entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                   QDir::NoDotAndDotDot);
+}
+
+// The names in a folder as the system's bytes (QDir leaves out names that are
+// not UTF-8).
+QList<QByteArray> NativeEntries(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = opendir(folder.constData())) {
+        while (const dirent *entry = readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names += name;
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -164,6 +223,22 @@ private slots:
         QTest::newRow("a second BOM is text") << Bytes("\xef\xbb\xbf\xef\xbb\xbf"
                                                        "a")
                                               << Text(u"\ufeffa") << bom;
+        QTest::newRow("UTF-16 LE") << Bytes("\xff\xfe"
+                                            "A\0\xe9\0"sv)
+                                   << Text(u"A\u00e9") << TextEncoding::Utf16LE;
+        QTest::newRow("UTF-16 BE")
+            << Bytes("\xfe\xff\0A\x04\x36"sv) << Text(u"A\u0436") << TextEncoding::Utf16BE;
+        QTest::newRow("UTF-16 LE surrogate pair")
+            << Bytes("\xff\xfe\x3d\xd8\x00\xde"sv) << Text(u"\U0001F600") << TextEncoding::Utf16LE;
+        QTest::newRow("UTF-16 BOM alone")
+            << Bytes("\xfe\xff") << QString() << TextEncoding::Utf16BE;
+        QTest::newRow("UTF-16: a second BOM is text") << Bytes("\xff\xfe\xff\xfe"
+                                                               "A\0"sv)
+                                                      << Text(u"\ufeffA") << TextEncoding::Utf16LE;
+        QTest::newRow("UTF-32 LE") << Bytes("\xff\xfe\0\0A\0\0\0\xe9\0\0\0"sv) << Text(u"A\u00e9")
+                                   << TextEncoding::Utf32LE;
+        QTest::newRow("UTF-32 BE")
+            << Bytes("\0\0\xfe\xff\0\x01\xf6\0"sv) << Text(u"\U0001F600") << TextEncoding::Utf32BE;
         QTest::newRow("robustness: BOM then invalid UTF-8 keeps every byte")
             << Bytes("\xef\xbb\xbf"
                      "caf\xe9")
@@ -191,6 +266,55 @@ private slots:
         QCOMPARE(EncodeReadme(decoded.text, decoded.encoding), bytes);
     }
 
+    // Bytes that would show as garbage are refused, with a reason, not shown.
+    void decodeRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("words");
+        const QString noBom = "without the byte-order mark";
+        const QString damaged = "what follows is not";
+        QTest::newRow("UTF-16 LE without BOM") << Bytes("#\0#\0 \0x\0"sv) << noBom;
+        QTest::newRow("UTF-16 BE without BOM") << Bytes("\0#\0#\0 \0x"sv) << noBom;
+        QTest::newRow("UTF-32 LE without BOM") << Bytes("#\0\0\0#\0\0\0"sv) << noBom;
+        QTest::newRow("UTF-16 without BOM, a quarter ASCII")
+            << Bytes("A\0 \0"sv) + Bytes("\x36\x04").repeated(6) << noBom;
+        QTest::newRow("UTF-16 BOM, odd length") << Bytes("\xff\xfe"
+                                                         "A\0B"sv)
+                                                << damaged;
+        QTest::newRow("UTF-16 BOM, lone surrogate") << Bytes("\xff\xfe\x00\xd8"
+                                                             "A\0"sv)
+                                                    << damaged;
+        QTest::newRow("UTF-16 LE beginning with NUL, which would read as UTF-32 once saved")
+            << Bytes("\xff\xfe\0\0A\0"sv) << damaged;
+        QTest::newRow("UTF-32 BOM, beyond U+10FFFF")
+            << Bytes("\0\0\xfe\xff\0\x11\0\0"sv) << damaged;
+    }
+    // NULs here and there, or a UTF-16 pattern too weak or cut short, are text.
+    void decodeAcceptsNuls_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("one unit like UTF-16") << Bytes("a\0"sv);
+        QTest::newRow("less than a quarter ASCII")
+            << Bytes("A\0 \0"sv) + Bytes("\x36\x04").repeated(7);
+        QTest::newRow("odd length") << Bytes("A\0B\0C\0D"sv);
+    }
+    void decodeAcceptsNuls()
+    {
+        QFETCH(QByteArray, bytes);
+        const DecodedText decoded = DecodeReadme(bytes);
+        QVERIFY2(decoded.problem.isEmpty(), qPrintable(decoded.problem));
+        QCOMPARE(EncodeReadme(decoded.text, decoded.encoding), bytes);
+    }
+
+    void decodeRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, words);
+        const DecodedText decoded = DecodeReadme(bytes);
+        QVERIFY2(decoded.problem.contains(words), qPrintable(decoded.problem));
+        QVERIFY(decoded.text.isEmpty());
+    }
+
     void lineEnds_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -206,6 +330,10 @@ private slots:
         QTest::newRow("UTF-8 BOM with CR") << Bytes("\xef\xbb\xbf"
                                                     "a\rb")
                                            << Text(u"a\r\nb");
+        QTest::newRow("UTF-16 LE line ends are characters, not bytes")
+            << Wide("a\nb\n", 2, false) << Text(u"a\r\nb\r\n");
+        QTest::newRow("UTF-32 BE lone LF")
+            << Bytes("\0\0\xfe\xff\0\0\0a\0\0\0\n"sv) << Text(u"a\r\n");
     }
     void lineEnds()
     {
@@ -247,7 +375,10 @@ private slots:
                                      "\xff",
                                      "\xf0\x9f\x98\x80",
                                      "\xed\xa0\x80",
-                                     QByteArray("\0", 1)};
+                                     "\xff\xfe",
+                                     "\xfe\xff",
+                                     QByteArray("\0", 1),
+                                     QByteArray("\0\0", 2)};
         QRandomGenerator random(4);
         for (int round = 0; round < 5000; ++round) {
             QByteArray bytes;
@@ -257,6 +388,12 @@ private slots:
             for (int i = 0; i < count; ++i)
                 bytes += pieces[random.bounded(int(std::size(pieces)))];
             const DecodedText decoded = DecodeReadme(bytes);
+            if (!decoded.problem.isEmpty()) {
+                // Only what looks like UTF-16 or UTF-32 is refused.
+                QVERIFY(bytes.contains('\0') || bytes.startsWith("\xff\xfe") ||
+                        bytes.startsWith("\xfe\xff"));
+                continue;
+            }
             QCOMPARE(EncodeReadme(decoded.text, decoded.encoding).toHex(' '), bytes.toHex(' '));
         }
     }
@@ -338,8 +475,11 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         const auto w1252 = TextEncoding::Windows1252;
         QTest::newRow("empty text: CR LF only") << QString() << w1252 << Bytes("\r\n");
-        QTest::newRow("text ending in CR LF gets an empty last line")
-            << Text(u"a\r\n") << w1252 << Bytes("a\r\n\r\n");
+        QTest::newRow("text ending in CR LF gets no second one")
+            << Text(u"a\r\n") << w1252 << Bytes("a\r\n");
+        QTest::newRow("empty last line kept") << Text(u"a\r\n\r\n") << w1252 << Bytes("a\r\n\r\n");
+        QTest::newRow("lone CR at the end is no line end")
+            << Text(u"a\r") << w1252 << Bytes("a\r\r\n");
         QTest::newRow("lines and NUL unchanged")
             << Text(u"a\r\n\0\r\n\u00e9\u20ac"sv) << w1252 << Bytes("a\r\n\0\r\n\xe9\x80\r\n"sv);
         QTest::newRow("unencodable written as ?") << Text(u"\u0436!") << w1252 << Bytes("?!\r\n");
@@ -348,6 +488,12 @@ private slots:
             << Text(u"\u0436") << TextEncoding::Utf8WithBom << Bytes("\xef\xbb\xbf\xd0\xb6\r\n");
         QTest::newRow("UTF-8 with BOM, empty text")
             << QString() << TextEncoding::Utf8WithBom << Bytes("\xef\xbb\xbf\r\n");
+        QTest::newRow("UTF-16 LE: BOM, and CR LF as two characters")
+            << Text(u"a\r\nb") << TextEncoding::Utf16LE << Wide("a\nb\n", 2, false);
+        QTest::newRow("UTF-16 BE")
+            << Text(u"a\r\n") << TextEncoding::Utf16BE << Wide("a\n", 2, true);
+        QTest::newRow("UTF-32 LE") << Text(u"a") << TextEncoding::Utf32LE << Wide("a\n", 4, false);
+        QTest::newRow("UTF-32 BE") << QString() << TextEncoding::Utf32BE << Wide("\n", 4, true);
     }
     void save()
     {
@@ -379,16 +525,68 @@ private slots:
         QTest::newRow("Unix line ends") << Bytes("a\n\nb\n");
         QTest::newRow("old Mac line ends") << Bytes("caf\xe9\r\rb\r");
         QTest::newRow("binary") << Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe"sv);
+        QTest::newRow("ends with CR LF") << Bytes("a\r\n");
+        QTest::newRow("ends with an empty line") << Bytes("a\r\n\r\n");
+        QTest::newRow("empty") << QByteArray();
     }
+    // Open then Save gives the bytes back (line ends as CR LF, a missing final
+    // one added); doing it again changes nothing.
     void roundTrip()
     {
         QFETCH(QByteArray, bytes);
         const QString file = path("r.txt");
         QVERIFY(WriteAll(file, bytes));
+        for (int round = 0; round < 2; ++round) {
+            const OpenResult opened = OpenReadme(file);
+            QVERIFY2(opened.ok, qPrintable(opened.error));
+            QVERIFY(SaveReadme(file, opened.decoded.text, opened.decoded.encoding).ok);
+            QCOMPARE(ReadAll(file), AsSaved(bytes));
+        }
+    }
+
+    // UTF-16 and UTF-32 files come back in their own encoding and BOM, byte
+    // for byte; each line end is one character there, not two bytes.
+    void roundTripWide_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QString>("encoding");
+        constexpr std::string_view readme = "## Mod title: x\n#\n#---------[ 1. OPEN ]---\n";
+        const QString text = Text(u"## Mod title: x\r\n#\r\n#---------[ 1. OPEN ]---\r\n");
+        const auto row = [&](const char *name, const char *encoding, int width, bool big) {
+            QTest::newRow(name) << Wide(readme, width, big) << text << Wide(readme, width, big)
+                                << QString(encoding);
+        };
+        row("UTF-16 LE", "Utf16LE", 2, false);
+        row("UTF-16 BE", "Utf16BE", 2, true);
+        row("UTF-32 LE", "Utf32LE", 4, false);
+        row("UTF-32 BE", "Utf32BE", 4, true);
+        QTest::newRow("UTF-16 LE, no final line end, beyond Latin-1")
+            << Bytes("\xff\xfe"
+                     "a\0\r\0\n\0\x36\x04\x3d\xd8\x00\xde"sv)
+            << Text(u"a\r\n\u0436\U0001F600")
+            << Bytes("\xff\xfe"
+                     "a\0\r\0\n\0\x36\x04\x3d\xd8\x00\xde\r\0\n\0"sv)
+            << "Utf16LE";
+    }
+    void roundTripWide()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, encoding);
+        const QString file = path("r.txt");
+        QVERIFY(WriteAll(file, bytes));
         const OpenResult opened = OpenReadme(file);
         QVERIFY2(opened.ok, qPrintable(opened.error));
-        QVERIFY(SaveReadme(file, opened.decoded.text, opened.decoded.encoding).ok);
-        QCOMPARE(ReadAll(file), ToCrLf(bytes) + "\r\n");
+        QCOMPARE(opened.decoded.text, text);
+        QCOMPARE(Name(opened.decoded.encoding), qPrintable(encoding));
+        for (int round = 0; round < 2; ++round) {
+            const OpenResult reopened = OpenReadme(file);
+            QVERIFY(SaveReadme(file, reopened.decoded.text, reopened.decoded.encoding).ok);
+            QCOMPARE(ReadAll(file).toHex(' '), saved.toHex(' '));
+        }
     }
 
     void corpus_data()
@@ -415,34 +613,96 @@ private slots:
         QCOMPARE(Name(opened.decoded.encoding),
                  Name(utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252));
 
+        // Open then Save is byte-identical but for line ends; and stays so.
         const QString copy = path("copy.txt");
         QVERIFY(SaveReadme(copy, opened.decoded.text, opened.decoded.encoding).ok);
-        QCOMPARE(ReadAll(copy), ToCrLf(original) + "\r\n");
+        QCOMPARE(ReadAll(copy), AsSaved(original));
+        const OpenResult again = OpenReadme(copy);
+        QVERIFY(again.ok);
+        QVERIFY(SaveReadme(copy, again.decoded.text, again.decoded.encoding).ok);
+        QCOMPARE(ReadAll(copy), AsSaved(original));
     }
 
     void saveErrors_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("missing folder") << "missing/r.txt";
-        QTest::newRow("target is a folder") << "folder";
-        QTest::newRow("no file name") << "";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << "missing/r.txt"
+                                        << "The folder does not exist (any more).";
+        QTest::newRow("target is a folder") << "folder"
+                                            << "It is a folder, not a file.";
+        QTest::newRow("a file where a folder should be") << "folder/old.txt/r.txt"
+                                                         << "A part of the path is not a folder.";
+        QTest::newRow("no file name") << ""
+                                      << "No file name was given.";
     }
     void saveErrors()
     {
         QFETCH(QString, target);
+        QFETCH(QString, reason);
         QVERIFY(QDir(m_dir->path()).mkdir("folder"));
         QVERIFY(WriteAll(path("folder/old.txt"), "old"));
         const QString file = target.isEmpty() ? QString() : path(target);
 
         const SaveResult failed = SaveReadme(file, "new", TextEncoding::Windows1252);
         QVERIFY(!failed.ok);
-        QVERIFY(!failed.error.isEmpty());
+        QVERIFY2(failed.error.contains(QDir::toNativeSeparators(file)), qPrintable(failed.error));
+        QCOMPARE(failed.reason, reason);
         QCOMPARE(Entries(m_dir->path()), QStringList{"folder"});
         QCOMPARE(Entries(path("folder")), QStringList{"old.txt"});
         QCOMPARE(ReadAll(path("folder/old.txt")), Bytes("old"));
 
         QVERIFY(SaveReadme(path("ok.txt"), "new", TextEncoding::Windows1252).ok);
         QCOMPARE(ReadAll(path("ok.txt")), Bytes("new\r\n"));
+    }
+
+    // A path typed by mistake must not turn a device or a pipe into a file
+    // (the program may run as root); nor may a link that leads to one, or nowhere.
+    void saveRefusesNonRegularTarget_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString notOrdinary = "not an ordinary file";
+        QTest::newRow("FIFO") << "fifo" << notOrdinary;
+        QTest::newRow("character device") << "device" << notOrdinary;
+        QTest::newRow("link to a FIFO") << "link to fifo" << notOrdinary;
+        QTest::newRow("link to nothing") << "dangling link"
+                                         << "link to a file that does not exist";
+    }
+    void saveRefusesNonRegularTarget()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString node = path("node");
+        const QByteArray native = QFile::encodeName(node);
+        if (kind == "device") {
+            // The same device as /dev/null.
+            if (mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("Cannot make a device node here (not root).");
+        } else if (kind != "dangling link") {
+            QCOMPARE(mkfifo(native.constData(), 0600), 0);
+        }
+        QString target = node;
+        if (kind.contains("link")) {
+            target = path("link.txt");
+            QVERIFY(QFile::link(node, target));
+        }
+        struct stat before = {};
+        QCOMPARE(::lstat(native.constData(), &before), kind == "dangling link" ? -1 : 0);
+
+        const SaveResult failed = SaveReadme(target, "new", TextEncoding::Windows1252);
+        QVERIFY(!failed.ok);
+        QVERIFY2(failed.error.contains(QDir::toNativeSeparators(target)), qPrintable(failed.error));
+        QVERIFY2(failed.reason.contains(reason), qPrintable(failed.reason));
+        struct stat after = {};
+        if (kind == "dangling link") {
+            QVERIFY(!QFileInfo::exists(node));
+        } else {
+            QCOMPARE(::lstat(native.constData(), &after), 0);
+            QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            QCOMPARE(after.st_ino, before.st_ino);
+        }
+        QCOMPARE(Entries(m_dir->path()).size(), kind == "link to fifo" ? 2 : 1);
     }
 
     void saveOverReadOnlyFile()
@@ -468,24 +728,147 @@ private slots:
 
     // In a folder where no file can be created, the save fails even over a
     // writable file (it would otherwise be rewritten in place, not atomically)
-    // and the old file stays whole.
+    // and the old file stays whole. The child can reach and write the file.
     void saveIntoReadOnlyFolder()
     {
         QVERIFY(QDir(m_dir->path()).mkdir("locked"));
         const QString file = path("locked/r.txt");
         QVERIFY(WriteAll(file, "old"));
         QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
-        QVERIFY(QFile::setPermissions(path("locked"),
-                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther));
-        const int result = AsOrdinaryUser(
-            [&] { return SaveReadme(file, "new", TextEncoding::Windows1252).ok ? 1 : 0; });
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::setPermissions(path("locked"), QFileDevice::Permissions(0x5555)));
+        const int result = AsOrdinaryUser([&] {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND);
+            if (fd < 0)
+                return 3;
+            ::close(fd);
+            const SaveResult saved = SaveReadme(file, "new", TextEncoding::Windows1252);
+            if (saved.ok)
+                return 1;
+            return saved.reason.contains("permission") ? 0 : 2;
+        });
         QFile::setPermissions(path("locked"), QFileDevice::Permissions(0x7777));
         if (result == kCannotDropRoot)
             QSKIP("Cannot give up root to test permissions.");
         QCOMPARE(result, 0);
         QCOMPARE(ReadAll(file), Bytes("old"));
         QCOMPARE(Entries(path("locked")), QStringList{"r.txt"});
+    }
+
+    // A save that does not fit fails, whatever its size, and leaves the old
+    // file byte for byte; one that fits is written whole. The file size limit
+    // stands in for a full disk: past it the system refuses a write as it does
+    // past the end of free space, and it reaches below Qt's 16 KB write buffer.
+    // SIGXFSZ keeps its default action, which would end the child.
+    void saveAtFileSizeLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("1 KB, limit 512 bytes") << 1024 << 512 << false;
+        QTest::newRow("5 KB, limit 4 KB") << 5 * 1024 << 4096 << false;
+        QTest::newRow("16 KB, limit 4 KB") << 16 * 1024 << 4096 << false;
+        QTest::newRow("16 KB, limit one byte short") << 16 * 1024 << 16 * 1024 - 1 << false;
+        QTest::newRow("1 KB, limit 1 MB") << 1024 << 1024 * 1024 << true;
+        QTest::newRow("5 KB, limit 1 MB") << 5 * 1024 << 1024 * 1024 << true;
+        QTest::newRow("16 KB, limit 1 MB") << 16 * 1024 << 1024 * 1024 << true;
+        QTest::newRow("16 KB, limit exactly 16 KB") << 16 * 1024 << 16 * 1024 << true;
+    }
+    void saveAtFileSizeLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(int, limit);
+        QFETCH(bool, fits);
+        const QString file = path("r.txt");
+        QByteArray old;
+        for (int i = 0; old.size() < 32 * 1024; ++i)
+            old += "old line " + QByteArray::number(i) + "\r\n";
+        QVERIFY(WriteAll(file, old));
+        const QString text(size - 2, u'n');
+
+        const int status = StatusInChild([&] {
+            const rlimit small = {rlim_t(limit), rlim_t(limit)};
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+                return 3;
+            const SaveResult saved = SaveReadme(file, text, TextEncoding::Windows1252);
+            if (saved.ok)
+                return 1;
+            return saved.reason == "The file would be larger than this system allows." ? 0 : 2;
+        });
+        QVERIFY2(WIFEXITED(status), "the save ended the program");
+        QCOMPARE(WEXITSTATUS(status), fits ? 1 : 0);
+        QCOMPARE(ReadAll(file), fits ? text.toLatin1() + "\r\n" : old);
+        QCOMPARE(Entries(m_dir->path()), QStringList{"r.txt"});
+    }
+
+    // Root may save a file of another user's: it stays theirs, with its
+    // permission bits; set-user-ID and set-group-ID are not carried over.
+    void saveKeepsOwnerDropsSetId()
+    {
+        if (geteuid() != 0)
+            QSKIP("Only root can save a file that belongs to someone else.");
+        const QString file = path("r.txt");
+        const QByteArray native = QFile::encodeName(file);
+        QVERIFY(WriteAll(file, "old"));
+        QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(native.constData(), 06754), 0);
+        QVERIFY(SaveReadme(file, "new", TextEncoding::Windows1252).ok);
+        struct stat info = {};
+        QCOMPARE(::stat(native.constData(), &info), 0);
+        QCOMPARE(info.st_uid, uid_t(65534));
+        QCOMPARE(info.st_gid, gid_t(65534));
+        QCOMPARE(info.st_mode & 07777, mode_t(0754));
+        QCOMPARE(ReadAll(file), Bytes("new\r\n"));
+    }
+
+    void nativePaths_data()
+    {
+        QTest::addColumn<QByteArray>("native");
+        QTest::newRow("ASCII") << Bytes("/tmp/r.txt");
+        QTest::newRow("UTF-8") << Bytes("caf\xc3\xa9 \xf0\x9f\x98\x80.txt");
+        QTest::newRow("Latin-1") << Bytes("caf\xe9.txt");
+        QTest::newRow("UTF-8 and Latin-1") << Bytes("\xc3\xa9\xe9");
+        QTest::newRow("sequence cut off") << Bytes("a\xc3");
+        QTest::newRow("overlong") << Bytes("\xc0\xaf");
+        QTest::newRow("encoded surrogate") << Bytes("\xed\xb2\x80");
+        QByteArray high;
+        for (int b = 0x80; b < 0x100; ++b)
+            high += char(b);
+        QTest::newRow("every high byte") << high;
+    }
+    // Every name the system can hold survives the round trip through QString;
+    // a UTF-8 name is its ordinary text.
+    void nativePaths()
+    {
+        QFETCH(QByteArray, native);
+        const QString path = PathFromNative(native);
+        QCOMPARE(NativePath(path).toHex(' '), native.toHex(' '));
+        if (QByteArrayView(native).isValidUtf8())
+            QCOMPARE(path, QString::fromUtf8(native));
+        else
+            QVERIFY(path != QString::fromUtf8(native));
+    }
+
+    // A name in Latin-1 (as old zip tools leave them) opens and saves.
+    void latin1FileName()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir->path());
+        const QByteArray name = folder + "/caf\xe9.txt";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "old\n", 4), 4);
+        ::close(fd);
+
+        const OpenResult opened = OpenReadme(PathFromNative(name));
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QCOMPARE(opened.decoded.text, Text(u"old\r\n"));
+        QVERIFY(SaveReadme(PathFromNative(name), "new", TextEncoding::Windows1252).ok);
+        const QByteArray other = folder + "/na\xefve";
+        QVERIFY(SaveReadme(PathFromNative(other), "other", TextEncoding::Windows1252).ok);
+
+        QCOMPARE(NativeEntries(folder), (QList<QByteArray>{"caf\xe9.txt", "na\xefve"}));
+        QCOMPARE(OpenReadme(PathFromNative(name)).decoded.text, Text(u"new\r\n"));
+        QCOMPARE(OpenReadme(PathFromNative(other)).decoded.text, Text(u"other\r\n"));
     }
 
     void saveThroughSymbolicLink()
@@ -573,8 +956,8 @@ private slots:
                                    << "larger than 64 MB";
         QTest::newRow("too many lines") << "too many lines"
                                         << "more than 1,000,000 lines";
-        QTest::newRow("too many paragraphs") << "too many paragraphs"
-                                             << "1,000,000 lines";
+        QTest::newRow("UTF-16 without BOM") << "UTF-16 without BOM"
+                                            << "UTF-16 or UTF-32 text";
     }
     void openErrors()
     {
@@ -595,9 +978,9 @@ private slots:
             QVERIFY(sparse.open(QIODevice::WriteOnly));
             QVERIFY(sparse.resize(kMaxOpenBytes + 1));
         } else if (kind == "too many lines") {
-            QVERIFY(WriteAll(file, QByteArray(kMaxOpenLines, '\n')));
-        } else if (kind == "too many paragraphs") {
-            QVERIFY(WriteAll(file, Bytes("\xe2\x80\xa9").repeated(kMaxOpenLines)));
+            QVERIFY(WriteAll(file, QByteArray(kMaxOpenLines + 1, '\n')));
+        } else if (kind == "UTF-16 without BOM") {
+            QVERIFY(WriteAll(file, Bytes("#\0#\0\r\0\n\0"sv)));
         }
         if (kind != "missing" && !QFileInfo::exists(file))
             QSKIP("No such file here.");
@@ -606,6 +989,9 @@ private slots:
         QVERIFY(!opened.ok);
         QVERIFY2(opened.error.contains(QDir::toNativeSeparators(file)), qPrintable(opened.error));
         QVERIFY2(opened.error.contains(words), qPrintable(opened.error));
+        QVERIFY2(opened.reason.contains(words, Qt::CaseInsensitive) &&
+                     !opened.reason.contains(file),
+                 qPrintable(opened.reason));
         QVERIFY(opened.decoded.text.isEmpty());
     }
 
@@ -632,8 +1018,12 @@ private slots:
         QTest::addColumn<qint64>("sparseSize");
         QTest::addColumn<qsizetype>("textSize");
         QTest::newRow("empty file") << QByteArray() << qint64(0) << qsizetype(0);
-        QTest::newRow("exactly the most lines")
-            << QByteArray(kMaxOpenLines - 1, '\n') << qint64(0) << 2 * (kMaxOpenLines - 1);
+        QTest::newRow("exactly the most lines, as wc -l counts them")
+            << QByteArray("x\n").repeated(kMaxOpenLines) << qint64(0) << 3 * kMaxOpenLines;
+        QTest::newRow("the most lines and a last one without line end")
+            << QByteArray(kMaxOpenLines, '\n') + 'x' << qint64(0) << 2 * kMaxOpenLines + 1;
+        QTest::newRow("paragraph separators are characters, not line ends")
+            << Bytes("\xe2\x80\xa9").repeated(kMaxOpenLines + 1) << qint64(0) << kMaxOpenLines + 1;
         QTest::newRow("exactly the largest size")
             << QByteArray() << kMaxOpenBytes << qsizetype(kMaxOpenBytes);
     }
@@ -650,7 +1040,8 @@ private slots:
         QVERIFY2(opened.ok, qPrintable(opened.error));
         QVERIFY(opened.error.isEmpty());
         QCOMPARE(opened.decoded.text.size(), textSize);
-        QCOMPARE(Name(opened.decoded.encoding), Name(TextEncoding::Windows1252));
+        QCOMPARE(Name(opened.decoded.encoding),
+                 Name(bytes.startsWith("\xe2") ? TextEncoding::Utf8 : TextEncoding::Windows1252));
     }
 };
 

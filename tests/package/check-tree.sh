@@ -9,7 +9,7 @@
 # pass, that the desktop entry, the AppStream file and the icons name the same
 # id and the installed programs, and that the installed program starts on the
 # offscreen platform and prints its version. Prints every problem it finds;
-# exits 1 if there was one, 77 (skipped) if a check could not run yet.
+# exits 1 if there was one.
 set -uo pipefail
 
 expected_env=$1 prefix=$2 source_dir=$3
@@ -18,7 +18,6 @@ expected_env=$1 prefix=$2 source_dir=$3
 : "${version:?}" "${app_id:?}" "${files_url:?}" "${programs:?}"
 
 problems=0
-skipped=0
 fail() {
     echo "FAIL: $*" >&2
     problems=$((problems + 1))
@@ -115,11 +114,7 @@ for p in $programs; do
     [ -x "bin/$p" ] || continue
     out=$(timeout 10 "bin/$p" --version 2>&1)
     rc=$?
-    if [ "$p" = quillmark ] && [ "$rc" = 124 ]; then
-        echo "SKIP (version): bin/$p --version opened the window instead of printing" \
-            "the version; the command line is not in src/app/main.cpp yet" >&2
-        skipped=1
-    elif [ "$rc" != 0 ] || [[ "$(head -n 1 <<<"$out")" != *" $version" ]]; then
+    if [ "$rc" != 0 ] || [[ "$(head -n 1 <<<"$out")" != *" $version" ]]; then
         fail "bin/$p --version: exit $rc, printed: $out"
     fi
 done
@@ -135,5 +130,3 @@ if ((problems)); then
     exit 1
 fi
 echo "check-tree.sh: $prefix is complete and in place (${#files[@]} files)"
-((skipped)) && exit 77
-exit 0

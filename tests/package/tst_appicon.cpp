@@ -13,6 +13,7 @@ class TestAppIcon : public QObject
 private slots:
     void eachSizeIsItsOwnDrawing();
     void sharpOnHighDensityScreens();
+    void windowsNameTheirDesktopEntry();
 };
 
 // Every size the desktop asks for comes from its own rendering of the SVG,
@@ -40,6 +41,12 @@ void TestAppIcon::sharpOnHighDensityScreens()
                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     native.setDevicePixelRatio(2.0);
     QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), native);
+}
+
+// The id Wayland looks the icon up by is the installed desktop entry's name.
+void TestAppIcon::windowsNameTheirDesktopEntry()
+{
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(QUILLMARK_APP_ID));
 }
 
 QTEST_MAIN(TestAppIcon)

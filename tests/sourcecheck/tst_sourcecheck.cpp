@@ -1,5 +1,14 @@
+#include "document/stepindex.h"
+#include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/player.h"
+#include "sourcecheck/sourcefindings.h"
 #include "sourcecheck/sourcepath.h"
+#include "sourcecheck/unifieddiff.h"
+
+#include "files/readmefile.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 #include <QTest>
 
@@ -53,6 +62,11 @@ private slots:
     void comparesWorksOnWithTreeVersion_data();
     void comparesWorksOnWithTreeVersion();
     void readsTreeFromFolder();
+    void unifiedDiffOfAnInstall();
+    void fillsLineNumbers();
+    void findingsInTheLintsTerms();
+    void corpusFillRoundTrips_data();
+    void corpusFillRoundTrips();
 };
 
 void TestSourceCheck::classifiesMarkerTitles_data()
@@ -317,11 +331,10 @@ void TestSourceCheck::stackedTranslatedMarkersPlayOnce()
         "]------\r\n#\r\n\r\nb\r\n");
     const PlayResult result =
         PlayReadme(readme, {{QStringLiteral("a.php"), QStringLiteral("a\n")}});
-    QCOMPARE(result.steps.size(), 6);
+    QCOMPARE(result.steps.size(), 6); // one result per marker line
+    QCOMPARE(result.steps.at(1).title, QStringLiteral("OUVRIR"));
     for (const StepResult &r : result.steps)
         QCOMPARE(r.outcome, StepOutcome::Ok);
-    QCOMPARE(result.steps.at(0).title, QStringLiteral("OPEN"));
-    QCOMPARE(result.steps.at(1).title, QStringLiteral("OUVRIR"));
     QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("a\nb\n"));
 }
 
@@ -406,6 +419,133 @@ void TestSourceCheck::readsTreeFromFolder()
     QVERIFY(off.message.contains(u"1.4.9"));
 
     QVERIFY(!ReadSourceTree(QStringLiteral(QUILLMARK_TEST_DATA_DIR "/no such folder")).ok);
+
+    // A folder named relative to the working directory gives the same paths.
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QStringLiteral(QUILLMARK_TEST_DATA_DIR)));
+    const SourceTree relative = ReadSourceTree(QStringLiteral("tree")).tree;
+    QDir::setCurrent(working);
+    QCOMPARE(relative, read.tree);
+}
+
+void TestSourceCheck::unifiedDiffOfAnInstall()
+{
+    const SourceTree tree{
+        {QStringLiteral("a.php"), QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n")},
+        {QStringLiteral("b.php"), QStringLiteral("x")}};
+    const PlayResult result = PlayReadme(Readme({{"OPEN", "a.php"},
+                                                 {"FIND", "2"},
+                                                 {"REPLACE WITH", "two"},
+                                                 {"FIND", "12"},
+                                                 {"AFTER, ADD", "13"},
+                                                 {"OPEN", "b.php"},
+                                                 {"AT THE END OF FILE ADD", "y"}}),
+                                         tree);
+    QCOMPARE(InstallDiff(tree, result),
+             QStringLiteral("--- a/a.php\n+++ b/a.php\n"
+                            "@@ -1,5 +1,5 @@\n 1\n-2\n+two\n 3\n 4\n 5\n"
+                            "@@ -10,3 +10,4 @@\n 10\n 11\n 12\n+13\n"
+                            "--- a/b.php\n+++ b/b.php\n"
+                            "@@ -1 +1,2 @@\n-x\n\\ No newline at end of file\n+x\n+y\n"
+                            "\\ No newline at end of file\n"));
+    QVERIFY(UnifiedDiff(QStringLiteral("a.php"), QStringLiteral("same"), QStringLiteral("same"))
+                .isEmpty());
+}
+
+void TestSourceCheck::fillsLineNumbers()
+{
+    const SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("a\nb\nc\nd\n")}};
+    const QString readme = QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n"
+                                          "#---------[ 2. FIND (line: 40) ]---\r\n\r\nb\r\n"
+                                          "#---------[ 3. FIND (line:7) ]---\r\n\r\nc\r\n"
+                                          "#---------[ 4. FIND ]---\r\n\r\nd\r\n"
+                                          "#---------[ 5. FIND line 1 ]---\r\n\r\nd\r\n"
+                                          "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
+                                          "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n");
+    const QString once = FillLineNumbers(readme, PlayReadme(readme, tree));
+    QCOMPARE(once, QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n"
+                                  "#---------[ 2. FIND (line: 2) ]---\r\n\r\nb\r\n"
+                                  "#---------[ 3. FIND (line:3) ]---\r\n\r\nc\r\n"
+                                  "#---------[ 4. FIND (line:4) ]---\r\n\r\nd\r\n"
+                                  "#---------[ 5. FIND line 4 ]---\r\n\r\nd\r\n"
+                                  "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
+                                  "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n"));
+    QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
+}
+
+void TestSourceCheck::findingsInTheLintsTerms()
+{
+    const SourceTree tree{{QStringLiteral("include/common.php"),
+                           QStringLiteral("define('FORUM_VERSION', '1.5.11');\n")},
+                          {QStringLiteral("a.php"), QStringLiteral("x\ny\nz\nz\n")}};
+    const QString readme = Readme({{"OPEN", "a.php"},
+                                   {"FIND", "y"},
+                                   {"FIND", "x"}, // before y: out of order
+                                   {"FIND", "z"}, // lines 3 and 4
+                                   {"FIND", "q"},
+                                   {"AFTER, ADD", "w"},
+                                   {"OPEN", "b.php"},
+                                   {"OPEN", "a.php"},
+                                   {"AFTER, ADD", "w"}});
+    QStringList rules;
+    QList<qint32> lines;
+    for (const Finding &finding : SourceFindings(readme, PlayReadme(readme, tree))) {
+        rules << finding.rule;
+        lines << finding.line;
+    }
+    QCOMPARE(rules, (QStringList{"source-version", "source-out-of-order", "source-ambiguous",
+                                 "source-not-found", "source-skipped", "source-missing-file",
+                                 "source-cannot-apply"}));
+    QCOMPARE(lines.first(), 1); // the Works on line
+    QCOMPARE(lines.at(1), BuildMarkerIndex(readme).at(2).line);
+}
+
+// The forum tree a corpus readme is written for, by the first version its
+// "Works on" line names: 1.2 is PunBB 1.2.50, 1.4 FluxBB 1.4.9, else 1.5.11.
+static QString TreeFor(const QString &readme)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("(\\d+)\\.(\\d+)")).match(ReadWorksOn(readme));
+    const QString series = m.hasMatch() ? m.captured(1) + u'.' + m.captured(2) : QString();
+    if (series == u"1.2")
+        return QStringLiteral("punbb-1.2.50");
+    if (series == u"1.4")
+        return QStringLiteral("fluxbb-1.4.9");
+    return QStringLiteral("fluxbb-1.5.11");
+}
+
+void TestSourceCheck::corpusFillRoundTrips_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
+    const QStringList names = corpus.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (names.isEmpty() || !corpus.exists(QStringLiteral("../forum-src")))
+        QSKIP("corpus or forum trees not found");
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+}
+
+// Over every real readme and its tree: one result per marker line, and
+// filling the line numbers twice gives the text of filling once, with no line
+// added or removed.
+void TestSourceCheck::corpusFillRoundTrips()
+{
+    static QMap<QString, SourceTree> trees;
+    QFETCH(QString, path);
+    const QString readme = OpenReadme(path).decoded.text;
+    const QString treeName = TreeFor(readme);
+    if (!trees.contains(treeName))
+        trees.insert(
+            treeName,
+            ReadSourceTree(QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src/") + treeName).tree);
+    const SourceTree &tree = trees[treeName];
+    QVERIFY(!tree.isEmpty());
+
+    const PlayResult result = PlayReadme(readme, tree);
+    QCOMPARE(result.steps.size(), BuildMarkerIndex(readme).size());
+    const QString once = FillLineNumbers(readme, result);
+    QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
+    QCOMPARE(SplitLines(once).size(), SplitLines(readme).size());
 }
 
 QTEST_APPLESS_MAIN(TestSourceCheck)

@@ -15,37 +15,56 @@ public:
     QQueue<QString> lineAnswers;
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
+    QQueue<QString> folderAnswers;
     QQueue<UnencodableAnswer> unencodableAnswers;
+    QQueue<SaveChangesAnswer> saveChangesAnswers;
 
-    QStringList asked;    // "title|prompt" of every line prompt
-    QStringList filters;  // filter of every file dialog
-    QStringList messages; // "title|text" of every message box
+    QStringList asked;          // "title|prompt" of every line prompt
+    QStringList filters;        // filter of every file dialog
+    QStringList saveStarts;     // where every Save dialog started
+    QStringList folderCaptions; // caption of every folder dialog
+    QStringList messages;       // "title|text", or "title|text|detail", of every message box
     QList<qsizetype> unencodableCounts;
+    QStringList saveChangesNames; // NAME of every "Save changes to NAME?"
 
     QString askLine(QWidget *, const QString &title, const QString &prompt) override
     {
         asked.append(title + QLatin1Char('|') + prompt);
         return lineAnswers.isEmpty() ? QString() : lineAnswers.dequeue();
     }
-    QString askOpenFileName(QWidget *, const QString &filter) override
+    QString askOpenFileName(QWidget *, const QString &filter, const QString &) override
     {
         filters.append(filter);
         return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
     }
-    QString askSaveFileName(QWidget *, const QString &filter) override
+    QString askSaveFileName(QWidget *, const QString &filter, const QString &start) override
     {
         filters.append(filter);
+        saveStarts.append(start);
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
-    void showMessage(QWidget *, const QString &title, const QString &text) override
+    QString askFolder(QWidget *, const QString &caption) override
     {
-        messages.append(title + QLatin1Char('|') + text);
+        folderCaptions.append(caption);
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
+    }
+    void showMessage(QWidget *, const QString &title, const QString &text,
+                     const QString &detail) override
+    {
+        messages.append(title + QLatin1Char('|') + text +
+                        (detail.isEmpty() ? QString() : QLatin1Char('|') + detail));
     }
     UnencodableAnswer askUnencodable(QWidget *, qsizetype count) override
     {
         unencodableCounts.append(count);
         return unencodableAnswers.isEmpty() ? UnencodableAnswer::Cancel
                                             : unencodableAnswers.dequeue();
+    }
+    SaveChangesAnswer askSaveChanges(QWidget *, const QString &name) override
+    {
+        saveChangesNames.append(name);
+        return saveChangesAnswers.isEmpty() ? SaveChangesAnswer::Cancel
+                                            : saveChangesAnswers.dequeue();
     }
 };
 

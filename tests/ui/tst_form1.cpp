@@ -6,8 +6,10 @@
 #include "editor/nowrapmargin.h"
 #include "scriptedprompts.h"
 #include "ui/form1.h"
+#include "ui/form2.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,7 +72,10 @@ private slots:
         m_prompts = new ScriptedPrompts;
         m_window = new Form1(*m_prompts);
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // Active, so that the focus checks also hold on an X server without
+        // a window manager.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
     void cleanup()
     {
@@ -80,7 +85,8 @@ private slots:
 
     void launchState()
     {
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillmark"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillmark[*]"));
+        QVERIFY(!m_window->isWindowModified());
         QCOMPARE(m_window->size(), QSize(645, 536));
         QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
         QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -103,6 +109,33 @@ private slots:
         for (const char *name : {"Frame1", "Frame2", "Frame3", "Openbtn", "Savebtn", "Command1",
                                  "Command2", "Command3", "Open_Header", "Line1", "Line2"})
             QVERIFY2(child<QWidget>(name)->isVisible(), name);
+    }
+
+    // What assistive tools read for each control: its caption, or the text
+    // of the label beside it.
+    void everyControlHasAnAccessibleName()
+    {
+        child<QPushButton>("Open_Header")->click();
+        QList<QWidget *> controls;
+        for (QWidget *window :
+             {static_cast<QWidget *>(m_window), static_cast<QWidget *>(m_window->headerDialog())}) {
+            for (QWidget *w : window->findChildren<QWidget *>()) {
+                if (w->focusPolicy() != Qt::NoFocus && !w->objectName().isEmpty() &&
+                    !w->objectName().startsWith(QLatin1String("qt_")))
+                    controls.append(w);
+            }
+        }
+        QVERIFY(controls.size() >= 24); // 13 in the main window, 11 in the dialog
+        for (QWidget *w : controls) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY2(a && !a->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+        }
+        auto name = [this](const char *control) {
+            QWidget *w = m_window->headerDialog()->findChild<QWidget *>(control);
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
+        QCOMPARE(name("Files"), QStringLiteral("Affected Files (seperate by spaces)"));
+        QCOMPARE(name("Notes"), QStringLiteral("Notes"));
     }
 
     void insertFind_data()

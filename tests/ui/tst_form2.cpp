@@ -8,10 +8,12 @@
 #include "ui/form1.h"
 #include "ui/form2.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quillmark;
@@ -170,6 +172,45 @@ private slots:
         m_window->readme()->setText(QStringLiteral("##        Mod title:  Other \r\nrest"));
         generate(openHeaders());
         QCOMPARE(text(), Generate(sampleFields(), QStringLiteral("rest")));
+    }
+
+    void openReadsTheNewFileIntoTheDialog_data()
+    {
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("hidden dialog") << false;
+        QTest::newRow("visible dialog") << true;
+    }
+    void openReadsTheNewFileIntoTheDialog()
+    {
+        QFETCH(bool, visible);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("new.txt"));
+        HeaderFields newFields;
+        newFields.Title = QStringLiteral("New mod");
+        newFields.EffectsDB = EffectsDbChoice::NotChosen;
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(Generate(newFields, QStringLiteral("rest")).toUtf8());
+        }
+        Form2 *dialog = openHeaders();
+        dialog->setFields(sampleFields());
+        if (!visible)
+            generate(dialog); // hides it, keeping the values
+        m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
+        QVERIFY(m_window->openFile(file));
+        if (visible) {
+            QCOMPARE(m_window->headerDialog(), dialog);
+            QCOMPARE(dialog->fields().Title, QStringLiteral("New mod"));
+            QVERIFY(!child<QRadioButton>(dialog, "EffectsDB")->isChecked());
+        } else {
+            QTRY_VERIFY(!m_window->headerDialog());
+            QCOMPARE(openHeaders()->fields().Title, QStringLiteral("New mod"));
+        }
+        // Generate now writes the new file's values, not the old mod's.
+        generate(m_window->headerDialog());
+        QVERIFY(text().contains(QStringLiteral("New mod")));
+        QVERIFY(!text().contains(sampleFields().Author));
     }
 
     void closingMainWindowUnloadsDialog()

@@ -108,6 +108,7 @@ private slots:
         QCOMPARE(m_prompts->messages.size(), 1);
         QVERIFY(m_prompts->messages[0].startsWith(QStringLiteral("Error|")));
         QVERIFY(m_prompts->messages[0].contains(QStringLiteral("missing.txt")));
+        QVERIFY(m_prompts->saveChangesNames.isEmpty()); // nothing to replace the document with
         QCOMPARE(m_window->readme()->text(), FormatStepMarker(1, "RUN", {}));
         QCOMPARE(tree()->topLevelItemCount(), 1);
         QCOMPARE(m_window->marginWidth(), 0);
@@ -117,7 +118,12 @@ private slots:
     {
         m_window->readme()->setText(QStringLiteral("text"));
         save(path("no/such/folder/r.txt"));
-        QCOMPARE(m_prompts->messages, QStringList{QStringLiteral("Error|There has been a error!")});
+        // The reason, in plain words without the file name, goes beneath the message.
+        QCOMPARE(m_prompts->messages.size(), 1);
+        const QStringList parts = m_prompts->messages[0].split(QLatin1Char('|'));
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts.mid(0, 2), (QStringList{"Error", "There has been a error!"}));
+        QCOMPARE(parts[2], QStringLiteral("The folder does not exist (any more)."));
         save(path("r"));
         QCOMPARE(read(path("r")), QByteArray("text\r\n")); // no ".txt" added
     }
@@ -131,7 +137,9 @@ private slots:
         click("Command1");
         const QString saved = m_window->savedText();
         write(path("other.txt"), "other\r\n");
+        m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
         open(path("other.txt"));
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("other\r\n"));
         QVERIFY(m_window->newField()->isVisible());
         QCOMPARE(m_window->savedText(), saved);
         click("CancelButton");

@@ -1,0 +1,97 @@
+// draft --stock DIR --modded DIR [-o OUT]: the steps that turn one tree into
+// the other, proved by playing them back, as a readme.
+
+#include "cli/cli.h"
+#include "cli/commandparser.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/readmeio.h"
+#include "draft/draftreadme.h"
+#include "files/textencoding.h"
+
+#include <QDir>
+
+namespace quillmark {
+
+namespace {
+
+std::optional<SourceTree> ReadTree(const QString &folder)
+{
+    // Paths in the tree are relative to its root; reading from the absolute
+    // folder keeps a relative argument's own folders out of them.
+    SourceTreeReadResult read =
+        ReadSourceTree(folder.isEmpty() ? folder : QDir(folder).absolutePath());
+    if (!read.ok) {
+        PrintError(PlainText(read.error) + u'\n');
+        return std::nullopt;
+    }
+    return std::move(read.tree);
+}
+
+// Windows-1252 as new readmes are, unless the code holds characters it lacks.
+TextEncoding EncodingFor(const QString &text)
+{
+    return CountUnencodable(text, TextEncoding::Windows1252) == 0 ? TextEncoding::Windows1252
+                                                                  : TextEncoding::Utf8;
+}
+
+} // namespace
+
+int RunDraftCommand(const QStringList &arguments)
+{
+    CommandParser parser(
+        QStringLiteral("draft"), {QStringLiteral("draft --stock DIR --modded DIR [-o OUT]")},
+        QStringLiteral("Drafts the readme's steps from two folders, the stock forum and the same "
+                       "forum with the mod applied: UPLOAD for new files, DELETE for removed "
+                       "ones, and OPEN, FIND and the edit for each changed region. The draft is "
+                       "played back against the stock folder before it is written; a region "
+                       "that does not play back to the modded file is left out and listed on "
+                       "standard error (exit status 1)."));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("stock"), QStringLiteral("The forum as released."), QStringLiteral("DIR")));
+    parser.addOption(QCommandLineOption(QStringLiteral("modded"),
+                                        QStringLiteral("The same forum with the mod applied."),
+                                        QStringLiteral("DIR")));
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                        QStringLiteral("Write the readme to OUT (\"-\": standard "
+                                                       "output, the default)."),
+                                        QStringLiteral("OUT")));
+    if (const auto status = parser.parse(arguments))
+        return *status;
+    if (!parser.positional().isEmpty())
+        return parser.usageError(
+            QStringLiteral("the folders are given with --stock and --modded."));
+    if (!parser.isSet(QStringLiteral("stock")) || !parser.isSet(QStringLiteral("modded")))
+        return parser.usageError(QStringLiteral("give both --stock DIR and --modded DIR."));
+
+    const std::optional<SourceTree> stock = ReadTree(parser.value(QStringLiteral("stock")));
+    if (!stock)
+        return kExitError;
+    const std::optional<SourceTree> modded = ReadTree(parser.value(QStringLiteral("modded")));
+    if (!modded)
+        return kExitError;
+
+    const ProvedDraft proved = DraftProvedSteps(*stock, *modded);
+    const QString text = AppendDraftToReadme(QString(), proved, *stock);
+    const QString out = parser.isSet(QStringLiteral("output"))
+                            ? parser.value(QStringLiteral("output"))
+                            : kStandardStream.toString();
+    const WriteResult written =
+        WriteReadme(out, text, EncodingFor(text), UnencodableChoice::Refuse);
+    if (!written.ok) {
+        PrintError(PlainText(written.error) + u'\n');
+        return kExitError;
+    }
+
+    for (const LeftOutRegion &region : proved.draft.leftOut)
+        PrintError(QStringLiteral("%1:%2: left out of the draft: %3\n")
+                       .arg(PlainText(region.file))
+                       .arg(region.stockLine)
+                       .arg(region.reason));
+    for (const QString &finding : proved.proof.findings)
+        PrintError(
+            QStringLiteral("the draft does not play back cleanly: %1\n").arg(PlainText(finding)));
+    return proved.proof.reproduced ? kExitOk : kExitProblems;
+}
+
+} // namespace quillmark

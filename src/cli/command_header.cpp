@@ -1,0 +1,193 @@
+// header FILE [--json]: the header read back as the header dialog shows it.
+// header FILE --set FIELD=VALUE...: the dialog's Generate with some fields changed.
+
+#include "cli/cli.h"
+#include "cli/commandparser.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/readmeio.h"
+#include "document/headerblock.h"
+#include "document/headerfields.h"
+#include "document/headerreadback.h"
+#include "document/lines.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace quillmark {
+
+namespace {
+
+struct TextField
+{
+    QStringView name;
+    QString HeaderFields::*member;
+};
+
+// The dialog's text fields, in its order; EffectsDB is the tenth.
+constexpr TextField kTextFields[] = {
+    {u"Title", &HeaderFields::Title},       {u"Version", &HeaderFields::Version},
+    {u"Versions", &HeaderFields::Versions}, {u"Date", &HeaderFields::Date},
+    {u"Author", &HeaderFields::Author},     {u"Description", &HeaderFields::Description},
+    {u"Files", &HeaderFields::Files},       {u"Notes", &HeaderFields::Notes},
+};
+constexpr QStringView kEffectsDbName = u"EffectsDB";
+
+QString EffectsDbText(EffectsDbChoice choice)
+{
+    switch (choice) {
+    case EffectsDbChoice::Yes:
+        return QStringLiteral("yes");
+    case EffectsDbChoice::No:
+        return QStringLiteral("no");
+    case EffectsDbChoice::NotChosen:
+        break;
+    }
+    return {};
+}
+
+QString FieldNames()
+{
+    QStringList names;
+    for (const TextField &field : kTextFields)
+        names << field.name.toString();
+    names << kEffectsDbName.toString();
+    return names.join(QStringLiteral(", "));
+}
+
+// One field a line, further lines of a value indented under its first.
+QString FieldsAsText(const HeaderFields &fields)
+{
+    constexpr int kWidth = 13;
+    const auto line = [](QStringView name, const QString &value) {
+        QString out = (name.toString() + u':').leftJustified(kWidth);
+        const QStringList lines = value.isEmpty() ? QStringList{QString()} : SplitLines(value);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                out += QString(kWidth, u' ');
+            out += PlainText(lines[i]) + u'\n';
+        }
+        return out;
+    };
+    QString out;
+    for (const TextField &field : kTextFields)
+        out += line(field.name, fields.*field.member);
+    out += line(kEffectsDbName, EffectsDbText(fields.EffectsDB));
+    return out;
+}
+
+QString FieldsAsJson(const HeaderFields &fields)
+{
+    QJsonObject object;
+    for (const TextField &field : kTextFields)
+        object.insert(field.name.toString(), fields.*field.member);
+    object.insert(kEffectsDbName.toString(), EffectsDbText(fields.EffectsDB));
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+// A value from the command line, with its line breaks made the document's CR LF.
+QString DocumentLineBreaks(const QString &value)
+{
+    QString out = value;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    out.replace(QStringLiteral("\n"), kLineBreak.toString());
+    return out;
+}
+
+// Applies "FIELD=VALUE"; the reason for refusing it otherwise.
+std::optional<QString> SetField(HeaderFields &fields, const QString &assignment)
+{
+    const qsizetype equals = assignment.indexOf(u'=');
+    if (equals < 0)
+        return QStringLiteral("--set takes FIELD=VALUE, not \"%1\".").arg(assignment);
+    const QString name = assignment.first(equals);
+    const QString value = DocumentLineBreaks(assignment.sliced(equals + 1));
+    for (const TextField &field : kTextFields) {
+        if (name.compare(field.name, Qt::CaseInsensitive) == 0) {
+            fields.*field.member = value;
+            return std::nullopt;
+        }
+    }
+    if (name.compare(kEffectsDbName, Qt::CaseInsensitive) == 0) {
+        const QString choice = value.toLower();
+        if (choice == u"yes")
+            fields.EffectsDB = EffectsDbChoice::Yes;
+        else if (choice == u"no")
+            fields.EffectsDB = EffectsDbChoice::No;
+        else if (choice.isEmpty())
+            fields.EffectsDB = EffectsDbChoice::NotChosen;
+        else
+            return QStringLiteral("EffectsDB takes yes, no or nothing, not \"%1\".").arg(value);
+        return std::nullopt;
+    }
+    return QStringLiteral("no field \"%1\"; the fields are %2.").arg(name, FieldNames());
+}
+
+} // namespace
+
+int RunHeaderCommand(const QStringList &arguments)
+{
+    CommandParser parser(
+        QStringLiteral("header"),
+        {QStringLiteral("header FILE [--json]"),
+         QStringLiteral("header FILE --set FIELD=VALUE... [-i | -o OUT] [--encoding E]")},
+        QStringLiteral("Prints the header's fields as the header dialog reads them back. With "
+                       "--set, changes the given fields and rewrites the header block as the "
+                       "dialog's Generate does, writing the readme to standard output, to OUT, "
+                       "or back to FILE.\nFields: %1.")
+            .arg(FieldNames()));
+    OutputChoice output(parser);
+    parser.addOption(QCommandLineOption(QStringLiteral("json"),
+                                        QStringLiteral("Print the fields as a JSON object.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("set"),
+                                        QStringLiteral("Give FIELD the VALUE (may be repeated; "
+                                                       "EffectsDB takes yes, no or nothing)."),
+                                        QStringLiteral("FIELD=VALUE")));
+    parser.addPositional(QStringLiteral("FILE"),
+                         QStringLiteral("The readme (\"-\": standard input)."));
+    if (const auto status = parser.parse(arguments))
+        return *status;
+    if (parser.positional().size() != 1)
+        return parser.usageError(QStringLiteral("give exactly one FILE."));
+    const QString file = parser.positional().first();
+    const bool setting = parser.isSet(QStringLiteral("set"));
+    if (!setting &&
+        (parser.isSet(QStringLiteral("in-place")) || parser.isSet(QStringLiteral("output")) ||
+         parser.isSet(QStringLiteral("encoding")))) {
+        return parser.usageError(QStringLiteral("-i, -o and --encoding go with --set."));
+    }
+    if (setting && parser.isSet(QStringLiteral("json")))
+        return parser.usageError(
+            QStringLiteral("--json prints the fields; it goes without --set."));
+    if (const auto status = setting ? output.resolve(file) : std::nullopt)
+        return *status;
+
+    const ReadmeInput input = ReadReadme(file);
+    if (!input.ok) {
+        PrintError(PlainText(input.error) + u'\n');
+        return kExitError;
+    }
+    HeaderFields fields;
+    ReadHeader(input.decoded.text, fields);
+    if (!setting) {
+        PrintOut(parser.isSet(QStringLiteral("json")) ? FieldsAsJson(fields)
+                                                      : FieldsAsText(fields));
+        return kExitOk;
+    }
+
+    for (const QString &assignment : parser.values(QStringLiteral("set"))) {
+        if (const auto refused = SetField(fields, assignment))
+            return parser.usageError(*refused);
+    }
+    const QString generated = Generate(fields, ClearHeader(input.decoded.text));
+    const WriteResult written =
+        WriteReadme(output.path(), generated, input.decoded.encoding, output.unencodable());
+    if (!written.ok) {
+        PrintError(PlainText(written.error) + u'\n');
+        return kExitError;
+    }
+    return kExitOk;
+}
+
+} // namespace quillmark

@@ -1,0 +1,88 @@
+// install FILE --source DIR [--diff]: plays the readme's steps against a
+// forum folder in memory and prints what each step did, or the unified diff
+// of the whole install. Nothing is written to the folder.
+
+#include "cli/cli.h"
+#include "cli/commandparser.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/readmeio.h"
+#include "sourcecheck/player.h"
+#include "sourcecheck/unifieddiff.h"
+
+namespace quillmark {
+
+namespace {
+
+QString StepsAsText(const PlayResult &result)
+{
+    QString out;
+    for (const StepResult &step : result.steps) {
+        out += QString::number(step.number) + u'\t' + PlainText(step.title) + u'\t' +
+               OutcomeName(step.outcome).toString() + u'\t' + PlainText(step.message) + u'\n';
+    }
+    if (!result.version.message.isEmpty())
+        out += QStringLiteral("version: %1\n").arg(PlainText(result.version.message));
+    return out;
+}
+
+// The diff made safe for a terminal line by line; its line breaks stay.
+QString DiffAsText(const QString &diff)
+{
+    QStringList lines = diff.split(u'\n');
+    for (QString &line : lines)
+        line = PlainText(line);
+    return lines.join(u'\n');
+}
+
+bool HasFinding(const PlayResult &result)
+{
+    for (const StepResult &step : result.steps)
+        if (IsFinding(step))
+            return true;
+    return result.version.mismatch;
+}
+
+} // namespace
+
+int RunInstallCommand(const QStringList &arguments)
+{
+    CommandParser parser(
+        QStringLiteral("install"), {QStringLiteral("install FILE --source DIR [--diff]")},
+        QStringLiteral("Plays the readme's steps against the forum in DIR, in memory, as an "
+                       "installer would, and prints each step's result (number, title, "
+                       "outcome, message, separated by tabs), or with --diff the unified diff "
+                       "of every file the install changes. DIR is never written to. Exit "
+                       "status 0 when every step applies, 1 when a step fails, is ambiguous or "
+                       "out of order, or the version differs, 2 when a file or the folder "
+                       "cannot be read."));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("source"), QStringLiteral("The forum's folder."), QStringLiteral("DIR")));
+    parser.addOption(QCommandLineOption(QStringLiteral("diff"),
+                                        QStringLiteral("Print the unified diff of the install.")));
+    parser.addPositional(QStringLiteral("FILE"), QStringLiteral("The readme (\"-\": standard "
+                                                                "input)."));
+    if (const auto status = parser.parse(arguments))
+        return *status;
+    if (parser.positional().size() != 1)
+        return parser.usageError(QStringLiteral("give exactly one FILE."));
+    if (!parser.isSet(QStringLiteral("source")))
+        return parser.usageError(QStringLiteral("give the forum's folder with --source DIR."));
+
+    const ReadmeInput input = ReadReadme(parser.positional().first());
+    if (!input.ok) {
+        PrintError(PlainText(input.error) + u'\n');
+        return kExitError;
+    }
+    const SourceTreeReadResult tree = ReadSourceTree(parser.value(QStringLiteral("source")));
+    if (!tree.ok) {
+        PrintError(PlainText(tree.error) + u'\n');
+        return kExitError;
+    }
+    const PlayResult result = PlayReadme(input.decoded.text, tree.tree);
+    PrintOut(parser.isSet(QStringLiteral("diff")) ? DiffAsText(InstallDiff(tree.tree, result))
+                                                  : StepsAsText(result));
+    return HasFinding(result) ? kExitProblems : kExitOk;
+}
+
+} // namespace quillmark

@@ -1,0 +1,515 @@
+#include "document/checkreadme.h"
+
+#include "document/headerfields.h"
+#include "document/headerreadback.h"
+#include "document/headerregion.h"
+#include "document/lines.h"
+#include "document/lintmarker.h"
+#include "document/lintsteptypes.h"
+#include "document/stepmarker.h"
+#include "document/stepreader.h"
+
+#include <algorithm>
+
+namespace quillmark {
+
+namespace {
+
+constexpr LintRule kRules[] = {
+    {u"step-number-sequence", Severity::Error,
+     u"a step's number is not the previous step's plus one (a gap, a repeat, out of order)"},
+    {u"step-number-missing", Severity::Error, u"a marker line with no step number"},
+    {u"step-number-not-digits", Severity::Error, u"a step number that is not made of digits"},
+    {u"marker-unclosed", Severity::Error, u"no \"]\" after the marker's \"[\""},
+    {u"marker-number-separator", Severity::Warning, u"no \". \" after the step number"},
+    {u"step-type-unknown", Severity::Warning,
+     u"a step type that is none of the nine and no known variant"},
+    {u"step-type-variant", Severity::Note,
+     u"a known translation or alias of a step type instead of one of the nine"},
+    {u"line-reference-form", Severity::Warning,
+     u"a line reference not written \"(line:N)\" or \"(line: N)\""},
+    {u"step-before-open", Severity::Error,
+     u"FIND, REPLACE WITH or an ADD step with no OPEN before it"},
+    {u"step-without-find", Severity::Error,
+     u"REPLACE WITH or an ADD step with no FIND before it in the same file"},
+    {u"step-empty-body", Severity::Warning, u"a step with nothing below its marker"},
+    {u"open-not-listed", Severity::Warning,
+     u"an OPEN of a file that the header's Affected files does not list"},
+    {u"listed-not-opened", Severity::Warning,
+     u"a file listed in Affected files that no step opens or uploads"},
+    {u"header-missing", Severity::Warning, u"no header block of \"##\" lines before the steps"},
+    {u"header-field-empty", Severity::Warning,
+     u"the header's Mod title, Mod version, Works on or Author empty or missing"},
+    {u"header-line-long", Severity::Warning,
+     u"a header line longer than 78 characters (the credit line excepted)"},
+    {u"header-tab", Severity::Warning, u"a header line holding a tab"},
+};
+
+constexpr qsizetype kMaxHeaderLineLength = 78;
+
+// A header line with a label: its first ":" within its first 25 characters,
+// with more than spaces between the "##" and it.
+bool IsLabelledLine(QStringView line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    return colon >= 0 && colon < 25 && !TrimSpaces(line.sliced(2, colon - 2)).isEmpty();
+}
+
+Severity RuleSeverity(QStringView id)
+{
+    for (const LintRule &rule : kRules) {
+        if (rule.id == id)
+            return rule.severity;
+    }
+    Q_ASSERT_X(false, "RuleSeverity", "no such rule");
+    return Severity::Error;
+}
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Empty, spaces and tabs only, or a lone "#" as Insert writes around a marker.
+bool IsFillerLine(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    return i == line.size() || (line.sliced(i) == u"#");
+}
+
+// A file name as readmes write it, made comparable: the first word, without
+// quotes or a closing comma, in lower case, with "/" for "\" and no leading "./" or "/".
+QString NormalisedFileName(QStringView name)
+{
+    qsizetype begin = 0;
+    while (begin < name.size() && IsBlank(name[begin]))
+        ++begin;
+    qsizetype end = begin;
+    while (end < name.size() && !IsBlank(name[end]))
+        ++end;
+    QString out = name.sliced(begin, end - begin).toString().toLower();
+    out.replace(u'\\', u'/');
+    while (!out.isEmpty() && QStringView(u"\"'`,;:").contains(out.back()))
+        out.chop(1);
+    while (!out.isEmpty() && QStringView(u"\"'`").contains(out.front()))
+        out.remove(0, 1);
+    while (out.startsWith(u"./"))
+        out.remove(0, 2);
+    while (out.startsWith(u'/'))
+        out.remove(0, 1);
+    return out;
+}
+
+// "viewtopic.php", "include/", "lang/English/common.php"; not a word of prose.
+bool LooksLikeFileName(const QString &name)
+{
+    if (name.contains(u'/'))
+        return true;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && dot + 1 < name.size() && name[dot + 1].isLetterOrNumber();
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    return a == b || a.endsWith(u'/' + b) || b.endsWith(u'/' + a);
+}
+
+struct Step
+{
+    qint32 line = 0;
+    bool bracketed = false; // false for a line of hyphens that only counts as a marker
+    StepRole role = StepRole::Other;
+    QStringView typeName;
+    bool numbered = false;
+    qint32 number = 0;
+    bool hasBody = false;
+    QStringView firstBodyLine;
+    qsizetype bodyStart = 0; // offsets of the body in the text
+    qsizetype bodyEnd = 0;
+};
+
+class Checker
+{
+public:
+    explicit Checker(QStringView text) : m_text(text) {}
+
+    Findings run()
+    {
+        scanSteps();
+        checkNumbering();
+        checkOrder();
+        checkHeader();
+        std::stable_sort(m_findings.begin(), m_findings.end(),
+                         [](const Finding &a, const Finding &b) {
+                             return a.line != b.line ? a.line < b.line : a.severity < b.severity;
+                         });
+        return m_findings;
+    }
+
+private:
+    void add(qint32 line, QStringView rule, const QString &message)
+    {
+        m_findings.append({line, RuleSeverity(rule), rule.toString(), message});
+    }
+
+    void scanSteps()
+    {
+        // Walks the marker lines beside the lines, so that a translated pair
+        // is one step exactly where Re-Number and the step list see one.
+        StepLineReader markers(m_text);
+        for (LineReader reader(m_text); reader.next();) {
+            const QStringView line = reader.line();
+            const qint32 number = qint32(reader.number());
+            if (!IsStepMarkerLine(line)) {
+                if (m_steps.isEmpty())
+                    continue;
+                Step &step = m_steps.last();
+                step.bodyEnd = reader.position() + line.size();
+                if (!IsFillerLine(line)) {
+                    if (!step.hasBody)
+                        step.firstBodyLine = line;
+                    step.hasBody = true;
+                }
+                continue;
+            }
+
+            markers.next();
+            const MarkerParts parts = SplitMarker(line);
+            const StepTypeInfo type = checkMarker(number, parts);
+            const qsizetype bodyStart = reader.position() + line.size();
+            if (!markers.opensStep() && !m_steps.isEmpty()) {
+                // The same step in a second language: one step, its body below both.
+                Step &step = m_steps.last();
+                if (step.role == StepRole::Other)
+                    step.role = type.role;
+                step.bodyStart = step.bodyEnd = bodyStart;
+                continue;
+            }
+            Step step;
+            step.line = number;
+            step.bracketed = parts.hasOpenBracket;
+            step.role = type.role;
+            step.typeName = parts.type;
+            step.numbered = parts.numberIsDigits && parts.numberFits;
+            step.number = parts.number;
+            step.bodyStart = step.bodyEnd = bodyStart;
+            m_steps.append(step);
+        }
+    }
+
+    StepTypeInfo checkMarker(qint32 line, const MarkerParts &parts)
+    {
+        if (!parts.hasOpenBracket) {
+            add(line, u"step-number-missing",
+                QStringLiteral("this line holds \"#---------\", so it counts as a step, but it "
+                               "has no \"[ N. TYPE ]\""));
+            return {};
+        }
+        if (!parts.hasCloseBracket)
+            add(line, u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""));
+        if (parts.numberText.isEmpty()) {
+            add(line, u"step-number-missing", QStringLiteral("the marker has no step number"));
+        } else if (!parts.numberIsDigits) {
+            add(line, u"step-number-not-digits",
+                QStringLiteral("the step number \"%1\" is not made of digits")
+                    .arg(parts.numberText));
+        } else if (!parts.numberFits) {
+            add(line, u"step-number-not-digits",
+                QStringLiteral("the step number %1 is too large").arg(parts.numberText));
+        } else if (!parts.dotSpaceAfterNumber) {
+            add(line, u"marker-number-separator",
+                QStringLiteral("no \". \" after the step number %1").arg(parts.numberText));
+        }
+        if (!parts.lineReference.isEmpty() && !parts.lineReferenceWellFormed) {
+            add(line, u"line-reference-form",
+                QStringLiteral("the line reference \"%1\" is not written \"(line:N)\" or "
+                               "\"(line: N)\"")
+                    .arg(parts.lineReference));
+        }
+
+        const StepTypeInfo type = ClassifyStepType(parts.type);
+        switch (type.kind) {
+        case StepTypeKind::Standard:
+            break;
+        case StepTypeKind::Variant:
+            add(line, u"step-type-variant",
+                type.standard.isEmpty()
+                    ? QStringLiteral("\"%1\" is a step type readmes use, but not one of the nine")
+                          .arg(parts.type)
+                    : QStringLiteral("\"%1\" stands for \"%2\", which is one of the nine step "
+                                     "types")
+                          .arg(parts.type, type.standard));
+            break;
+        case StepTypeKind::Miscased:
+            add(line, u"step-type-unknown",
+                QStringLiteral("the step type \"%1\" is written \"%2\"")
+                    .arg(parts.type, type.standard));
+            break;
+        case StepTypeKind::Unknown:
+            add(line, u"step-type-unknown",
+                parts.type.isEmpty()
+                    ? QStringLiteral("the marker names no step type")
+                    : QStringLiteral("\"%1\" is none of the nine step types and no known "
+                                     "variant of one")
+                          .arg(parts.type));
+            break;
+        }
+        return type;
+    }
+
+    // Each step should carry the previous numbered step's number plus one.
+    void checkNumbering()
+    {
+        qint64 previous = 0;
+        bool first = true;
+        for (const Step &step : std::as_const(m_steps)) {
+            // A marker without a readable number is reported as such and takes
+            // no place in the count, so one fault gives one finding.
+            if (!step.numbered)
+                continue;
+            const qint64 expected = previous + 1;
+            if (step.numbered && step.number != expected) {
+                QString message;
+                if (first)
+                    message =
+                        QStringLiteral("the first step is numbered %1, not 1").arg(step.number);
+                else if (step.number == previous)
+                    message = QStringLiteral("step number %1 is repeated; %2 was expected")
+                                  .arg(step.number)
+                                  .arg(expected);
+                else if (step.number < previous)
+                    message = QStringLiteral("step %1 comes after step %2; %3 was expected")
+                                  .arg(step.number)
+                                  .arg(previous)
+                                  .arg(expected);
+                else
+                    message = QStringLiteral("step %1 follows step %2; %3 was expected")
+                                  .arg(step.number)
+                                  .arg(previous)
+                                  .arg(expected);
+                add(step.line, u"step-number-sequence", message);
+            }
+            previous = step.number;
+            first = false;
+        }
+    }
+
+    void checkOrder()
+    {
+        bool opened = false;
+        bool reportedBeforeOpen = false;
+        bool foundInFile = false;
+        for (const Step &step : std::as_const(m_steps)) {
+            switch (step.role) {
+            case StepRole::Open:
+                opened = true;
+                reportedBeforeOpen = false;
+                foundInFile = false;
+                m_opened.append({step.line, NormalisedFileName(step.firstBodyLine)});
+                break;
+            case StepRole::Find:
+            case StepRole::Replace:
+            case StepRole::AddNearFind:
+            case StepRole::AddAtEnd:
+                if (!opened && !reportedBeforeOpen) {
+                    add(step.line, u"step-before-open",
+                        QStringLiteral("\"%1\" comes before any OPEN step: which file does it "
+                                       "change?")
+                            .arg(step.typeName));
+                    reportedBeforeOpen = true;
+                }
+                if ((step.role == StepRole::Replace || step.role == StepRole::AddNearFind) &&
+                    !foundInFile) {
+                    add(step.line, u"step-without-find",
+                        QStringLiteral("\"%1\" has no FIND before it in this file")
+                            .arg(step.typeName));
+                }
+                if (step.role == StepRole::Find)
+                    foundInFile = true;
+                break;
+            default:
+                break;
+            }
+            if (!step.hasBody && step.bracketed && step.role != StepRole::Save) {
+                add(step.line, u"step-empty-body",
+                    step.typeName.isEmpty()
+                        ? QStringLiteral("the step has nothing below its marker")
+                        : QStringLiteral("the \"%1\" step has nothing below its marker")
+                              .arg(step.typeName));
+            }
+        }
+    }
+
+    void checkHeader()
+    {
+        struct Label
+        {
+            QStringView key;
+            QStringView name;
+            QString HeaderFields::*field;
+            qint32 line = -1;
+        };
+        Label labels[] = {
+            {u"mod title:", u"Mod title", &HeaderFields::Title},
+            {u"mod version:", u"Mod version", &HeaderFields::Version},
+            {u"works on", u"Works on", &HeaderFields::Versions},
+            {u"author:", u"Author", &HeaderFields::Author},
+        };
+        qint32 filesLine = -1;
+        bool inFileList = false;
+        QString listedText;
+        bool anyHeaderLine = false;
+        for (HeaderRegionReader header(m_text); header.next();) {
+            const QStringView line = header.line();
+            if (!line.startsWith(u"##"))
+                continue;
+            anyHeaderLine = true;
+            const qint32 number = qint32(lineNumberAt(header.position()));
+            const qsizetype colon = line.indexOf(u':');
+            const QStringView label = colon < 0 ? QStringView() : line.first(colon + 1);
+            for (Label &l : labels) {
+                if (l.line < 0 && label.contains(l.key, Qt::CaseInsensitive))
+                    l.line = number;
+            }
+            if (inFileList) {
+                const QStringView rest = TrimSpaces(line.sliced(2));
+                inFileList = !rest.isEmpty() && !IsLabelledLine(line);
+                if (inFileList)
+                    listedText += u' ' + rest.toString();
+            }
+            if (filesLine < 0 && label.contains(u"affected files:", Qt::CaseInsensitive)) {
+                filesLine = number;
+                listedText = line.sliced(colon + 1).toString();
+                inFileList = true;
+            }
+            if (line.size() > kMaxHeaderLineLength &&
+                !label.contains(u"generated by:", Qt::CaseInsensitive)) {
+                add(number, u"header-line-long",
+                    QStringLiteral("the header line is %1 characters long, more than %2")
+                        .arg(line.size())
+                        .arg(kMaxHeaderLineLength));
+            }
+            if (line.contains(u'\t')) {
+                add(number, u"header-tab",
+                    QStringLiteral("the header line holds a tab; align it with spaces"));
+            }
+        }
+        if (!anyHeaderLine) {
+            add(0, u"header-missing",
+                QStringLiteral("the readme has no header block (\"##\" lines with the mod's "
+                               "title, version, author ...) before its steps"));
+            return;
+        }
+
+        HeaderFields fields;
+        ReadHeader(m_text, fields);
+        for (const Label &l : labels) {
+            if (!TrimSpaces(fields.*l.field).isEmpty())
+                continue;
+            add(qMax(l.line, 0), u"header-field-empty",
+                l.line < 0 ? QStringLiteral("the header has no \"%1\" line").arg(l.name)
+                           : QStringLiteral("the header's \"%1\" is empty").arg(l.name));
+        }
+        if (filesLine >= 0)
+            checkAffectedFiles(listedText, filesLine);
+    }
+
+    void checkAffectedFiles(const QString &files, qint32 filesLine)
+    {
+        QStringList listed;
+        for (const QString &word : files.split(u' ', Qt::SkipEmptyParts)) {
+            for (const QString &piece : word.split(u',', Qt::SkipEmptyParts)) {
+                const QString name = NormalisedFileName(piece);
+                if (LooksLikeFileName(name) && !listed.contains(name))
+                    listed.append(name);
+            }
+        }
+        for (const auto &open : std::as_const(m_opened)) {
+            const qint32 line = open.first;
+            const QString &name = open.second;
+            if (name.isEmpty())
+                continue;
+            const bool isListed =
+                std::any_of(listed.begin(), listed.end(),
+                            [&name](const QString &file) { return SameFile(file, name); });
+            if (!isListed) {
+                add(line, u"open-not-listed",
+                    QStringLiteral("\"%1\" is opened here, but the header's Affected files does "
+                                   "not list it")
+                        .arg(name));
+            }
+        }
+        if (listed.isEmpty())
+            return;
+        // Where the files are named: the bodies of OPEN and UPLOAD steps.
+        QString named;
+        for (const Step &step : std::as_const(m_steps)) {
+            if (step.role == StepRole::Open || step.role == StepRole::Upload) {
+                named += m_text.sliced(step.bodyStart, step.bodyEnd - step.bodyStart);
+                named += u'\n';
+            }
+        }
+        named = named.toLower();
+        named.replace(u'\\', u'/');
+        for (const QString &file : std::as_const(listed)) {
+            const bool opened =
+                std::any_of(m_opened.begin(), m_opened.end(),
+                            [&file](const auto &open) { return SameFile(file, open.second); });
+            if (!opened && !named.contains(file)) {
+                add(filesLine, u"listed-not-opened",
+                    QStringLiteral("\"%1\" is listed in Affected files, but no step opens or "
+                                   "uploads it")
+                        .arg(file));
+            }
+        }
+    }
+
+    // Header lines are few and near the top: counting from the start is cheap.
+    qsizetype lineNumberAt(qsizetype position)
+    {
+        while (m_countedTo < position) {
+            const qsizetype next = m_text.indexOf(kLineBreak, m_countedTo);
+            if (next < 0 || next >= position)
+                break;
+            ++m_linesCounted;
+            m_countedTo = next + kLineBreak.size();
+        }
+        return m_linesCounted;
+    }
+
+    QStringView m_text;
+    Findings m_findings;
+    QList<Step> m_steps;
+    QList<std::pair<qint32, QString>> m_opened; // line of each OPEN, the file it names
+    qsizetype m_countedTo = 0;
+    qsizetype m_linesCounted = 0;
+};
+
+} // namespace
+
+Findings CheckReadme(QStringView text)
+{
+    return Checker(text).run();
+}
+
+QStringView SeverityName(Severity severity)
+{
+    switch (severity) {
+    case Severity::Error:
+        return u"error";
+    case Severity::Warning:
+        return u"warning";
+    case Severity::Note:
+        break;
+    }
+    return u"note";
+}
+
+std::span<const LintRule> LintRules()
+{
+    return kRules;
+}
+
+} // namespace quillmark

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "draft/draftsteps.h"
+#include "sourcecheck/sourcetree.h"
+
+namespace quillmark {
+
+// True when playing the steps against the one file gives the expected lines
+// (line ends aside) and every step plays cleanly: each FIND at one place, in
+// the file's order, at the line its marker names.
+bool ProveFileSteps(const QString &path, const QString &stockText, const QList<DraftStep> &steps,
+                    const QStringList &expectedLines);
+
+struct DraftProof
+{
+    bool reproduced = false; // every file as in the modded tree, every step clean
+    QStringList differing;   // edited or changed files that do not come out as modded
+    QStringList findings;    // steps that did not play cleanly, as "N. TITLE: message"
+};
+
+// Plays the draft's text against the stock tree and compares the outcome with
+// the modded tree: every changed file must come out with the modded lines,
+// and the UPLOAD and DELETE lists must name exactly the files added and
+// removed.
+DraftProof ProveDraft(const QString &draftText, const Draft &draft, const SourceTree &stock,
+                      const SourceTree &modded);
+
+struct ProvedDraft
+{
+    Draft draft;
+    QString text; // the steps in the marker format, numbered from 1
+    DraftProof proof;
+};
+
+// Drafts with every file's steps proved as they are made, then proves the
+// whole draft.
+ProvedDraft DraftProvedSteps(const SourceTree &stock, const SourceTree &modded);
+
+} // namespace quillmark

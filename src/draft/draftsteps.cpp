@@ -1,0 +1,148 @@
+#include "draft/draftsteps.h"
+
+#include "diff/histogramdiff.h"
+#include "draft/codelines.h"
+#include "draft/regionplan.h"
+
+namespace quillmark {
+
+namespace {
+
+struct Region
+{
+    DiffHunk hunk;
+    bool leftOut = false;
+    QString reason;
+};
+
+struct FileDraft
+{
+    QList<DraftStep> steps;
+    QStringList result; // the stock lines with the kept regions applied
+    // Per region kept: the number of steps after its pair.
+    QList<qsizetype> keptEnds;
+    QList<qsizetype> keptIndex;
+};
+
+// Plans every region not left out, in order, on the file as the earlier ones
+// leave it; a region without a plan is marked left out.
+FileDraft planFile(const QString &path, const QStringList &stock, const QStringList &modded,
+                   QList<Region> &regions)
+{
+    FileDraft draft;
+    draft.steps.append({DraftAction::Open, {path}, 0});
+    draft.result = stock;
+    qsizetype growth = 0;
+    FindStart from;
+    for (qsizetype k = 0; k < regions.size(); ++k) {
+        Region &region = regions[k];
+        if (region.leftOut)
+            continue;
+        const DiffHunk &h = region.hunk;
+        ChangedRegion changed{h.oldStart + growth, h.oldStart + growth + h.oldCount,
+                              modded.mid(h.newStart, h.newCount)};
+        const RegionPlan plan = PlanRegion(draft.result, changed, from);
+        if (!plan.ok) {
+            region.leftOut = true;
+            region.reason = plan.reason;
+            continue;
+        }
+        draft.result.remove(changed.start, changed.end - changed.start);
+        for (qsizetype i = 0; i < changed.replacement.size(); ++i)
+            draft.result.insert(changed.start + i, changed.replacement[i]);
+        growth += h.newCount - h.oldCount;
+        from = {plan.nextFrom, plan.nextSearchFrom};
+        draft.steps.append(plan.find);
+        draft.steps.append(plan.edit);
+        draft.keptEnds.append(draft.steps.size());
+        draft.keptIndex.append(k);
+    }
+    return draft;
+}
+
+// The lines that the first `kept` kept regions give.
+bool provePrefix(const FileStepsProof &proof, const QString &path, const QString &stockText,
+                 const QStringList &stock, const QStringList &modded, const QList<Region> &regions,
+                 const FileDraft &draft, qsizetype kept)
+{
+    QStringList expected = stock;
+    qsizetype growth = 0;
+    for (qsizetype i = 0; i < kept; ++i) {
+        const DiffHunk &h = regions[draft.keptIndex[i]].hunk;
+        const qsizetype start = h.oldStart + growth;
+        expected.remove(start, h.oldCount);
+        for (qsizetype j = 0; j < h.newCount; ++j)
+            expected.insert(start + j, modded[h.newStart + j]);
+        growth += h.newCount - h.oldCount;
+    }
+    const QList<DraftStep> steps = draft.steps.mid(0, kept == 0 ? 1 : draft.keptEnds[kept - 1]);
+    return proof(path, stockText, steps, expected);
+}
+
+void draftFile(const QString &path, const QString &stockText, const QString &moddedText,
+               const FileStepsProof &proof, Draft &out)
+{
+    const QStringList stock = ContentLines(stockText);
+    const QStringList modded = ContentLines(moddedText);
+    QList<Region> regions;
+    for (const DiffHunk &h : DiffLines(stock, modded))
+        regions.append({h, false, {}});
+
+    FileDraft draft = planFile(path, stock, modded, regions);
+    // Each failed proof leaves out one more region, so this ends.
+    while (proof && draft.keptIndex.size() > 0 &&
+           !provePrefix(proof, path, stockText, stock, modded, regions, draft,
+                        draft.keptIndex.size())) {
+        // The first kept region whose steps no longer play back.
+        qsizetype lo = 1, hi = draft.keptIndex.size();
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi) / 2;
+            if (provePrefix(proof, path, stockText, stock, modded, regions, draft, mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        Region &bad = regions[draft.keptIndex[lo - 1]];
+        bad.leftOut = true;
+        bad.reason = QStringLiteral("its steps do not play back to the modded file");
+        draft = planFile(path, stock, modded, regions);
+    }
+
+    for (const Region &region : regions)
+        if (region.leftOut)
+            out.leftOut.append(
+                {path, region.hunk.oldStart + 1, region.hunk.newStart + 1, region.reason});
+    if (draft.keptIndex.isEmpty())
+        return;
+    out.edited.append(path);
+    out.steps += draft.steps;
+}
+
+} // namespace
+
+Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileStepsProof &proof)
+{
+    Draft out;
+    for (auto it = modded.cbegin(); it != modded.cend(); ++it)
+        if (!stock.contains(it.key()))
+            out.added.append(it.key());
+    for (auto it = stock.cbegin(); it != stock.cend(); ++it)
+        if (!modded.contains(it.key()))
+            out.removed.append(it.key());
+    if (!out.added.isEmpty())
+        out.steps.append({DraftAction::Upload, out.added, 0});
+    if (!out.removed.isEmpty())
+        out.steps.append({DraftAction::Delete, out.removed, 0});
+
+    for (auto it = stock.cbegin(); it != stock.cend(); ++it) {
+        const auto other = modded.constFind(it.key());
+        if (other == modded.cend() || *other == *it || ContentLines(*other) == ContentLines(*it))
+            continue;
+        draftFile(it.key(), *it, *other, proof, out);
+    }
+    if (!out.edited.isEmpty())
+        out.steps.append({DraftAction::Save, {}, 0});
+    return out;
+}
+
+} // namespace quillmark

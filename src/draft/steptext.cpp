@@ -1,0 +1,20 @@
+#include "draft/steptext.h"
+
+#include "document/composition.h"
+
+namespace quillmark {
+
+DocumentText AppendDraftSteps(const DocumentText &text, const QList<DraftStep> &steps)
+{
+    DocumentText result = text;
+    qint32 number = NextStepNumber(text);
+    for (const DraftStep &step : steps) {
+        const QString reference =
+            step.action == DraftAction::Find ? QString::number(step.line) : QString();
+        result = AppendStepMarker(result, number++, DraftStepType(step.action), reference).text;
+        result = AppendStepBody(result, step.body.join(kLineBreak));
+    }
+    return result;
+}
+
+} // namespace quillmark

@@ -1,0 +1,66 @@
+#include "sourcecheck/filllinenumbers.h"
+
+#include "document/lines.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace quillmark {
+
+namespace {
+
+// The marker line with its reference set to the line number.
+QString WithLineReference(const QString &marker, qint32 line)
+{
+    const QString number = QString::number(line);
+    static const QRegularExpression parenthesised(
+        QStringLiteral("(\\(\\s*line\\s*:\\s*)([^)\\]]*?)(\\s*(?:\\)|\\]|$))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression loose(QStringLiteral("(\\bline\\s+)(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpression *pattern : {&parenthesised, &loose}) {
+        const QRegularExpressionMatch match = pattern->match(marker);
+        if (match.hasMatch()) {
+            QString out = marker;
+            out.replace(match.capturedStart(2), match.capturedLength(2), number);
+            return out;
+        }
+    }
+    const qsizetype open = marker.indexOf(u'[');
+    qsizetype close = marker.indexOf(u']', open + 1);
+    if (open < 0 || close < 0)
+        return marker;
+    while (close > open + 1 && marker.at(close - 1) == u' ')
+        --close;
+    QString out = marker;
+    out.insert(close, QStringLiteral(" (line:%1)").arg(number));
+    return out;
+}
+
+} // namespace
+
+QString FillLineNumbers(QStringView readme, const PlayResult &result)
+{
+    QHash<qint32, qint32> lineOfMarker;
+    for (const StepResult &step : result.steps) {
+        const bool located =
+            step.outcome == StepOutcome::Ok || step.outcome == StepOutcome::Ambiguous;
+        if (step.action == StepAction::Find && located && step.line > 0)
+            lineOfMarker.insert(step.markerLine, step.line);
+    }
+    QString out;
+    out.reserve(readme.size() + 16 * lineOfMarker.size());
+    qsizetype copied = 0;
+    for (LineReader reader(readme); reader.next();) {
+        const auto it = lineOfMarker.constFind(qint32(reader.number()));
+        if (it == lineOfMarker.constEnd())
+            continue;
+        out += readme.mid(copied, reader.position() - copied);
+        out += WithLineReference(reader.line().toString(), *it);
+        copied = reader.position() + reader.line().size();
+    }
+    out += readme.mid(copied);
+    return out;
+}
+
+} // namespace quillmark

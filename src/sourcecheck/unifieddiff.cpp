@@ -1,0 +1,81 @@
+#include "sourcecheck/unifieddiff.h"
+
+#include "diff/histogramdiff.h"
+#include "sourcecheck/filelines.h"
+
+namespace quillmark {
+
+namespace {
+
+constexpr qsizetype kContext = 3;
+
+QString RangeText(qsizetype start, qsizetype length)
+{
+    // A hunk that holds no line of a side names the line before it.
+    const qsizetype first = length == 0 ? start : start + 1;
+    return length == 1 ? QString::number(first) : QStringLiteral("%1,%2").arg(first).arg(length);
+}
+
+} // namespace
+
+QString UnifiedDiff(const QString &path, const QString &before, const QString &after)
+{
+    if (before == after)
+        return {};
+    const FileLines oldFile = SplitFileLines(before);
+    const FileLines newFile = SplitFileLines(after);
+    QStringList oldLines = oldFile.lines;
+    QStringList newLines = newFile.lines;
+    // A missing final line end makes the last line differ, as in diff(1).
+    const QString noEnd = QStringLiteral("\n\\ No newline at end of file");
+    if (!oldFile.endsWithLineEnd && !oldLines.isEmpty())
+        oldLines.last() += noEnd;
+    if (!newFile.endsWithLineEnd && !newLines.isEmpty())
+        newLines.last() += noEnd;
+
+    const QList<DiffHunk> hunks = DiffLines(oldLines, newLines);
+    QString out = QStringLiteral("--- a/%1\n+++ b/%1\n").arg(path);
+    for (qsizetype i = 0; i < hunks.size();) {
+        // Changes less than two contexts apart share one hunk.
+        qsizetype j = i;
+        while (j + 1 < hunks.size() &&
+               hunks.at(j + 1).oldStart - (hunks.at(j).oldStart + hunks.at(j).oldCount) <=
+                   2 * kContext)
+            ++j;
+        const DiffHunk &first = hunks.at(i);
+        const DiffHunk &last = hunks.at(j);
+        const qsizetype oldFrom = qMax(qsizetype(0), first.oldStart - kContext);
+        const qsizetype newFrom = first.newStart - (first.oldStart - oldFrom);
+        const qsizetype oldEnd = last.oldStart + last.oldCount;
+        const qsizetype oldTo = qMin(oldLines.size(), oldEnd + kContext);
+        const qsizetype newTo = last.newStart + last.newCount + (oldTo - oldEnd);
+
+        out += QStringLiteral("@@ -%1 +%2 @@\n")
+                   .arg(RangeText(oldFrom, oldTo - oldFrom), RangeText(newFrom, newTo - newFrom));
+        qsizetype o = oldFrom;
+        for (qsizetype k = i; k <= j; ++k) {
+            const DiffHunk &h = hunks.at(k);
+            for (; o < h.oldStart; ++o)
+                out += u' ' + oldLines.at(o) + u'\n';
+            for (qsizetype r = 0; r < h.oldCount; ++r)
+                out += u'-' + oldLines.at(h.oldStart + r) + u'\n';
+            for (qsizetype a = 0; a < h.newCount; ++a)
+                out += u'+' + newLines.at(h.newStart + a) + u'\n';
+            o = h.oldStart + h.oldCount;
+        }
+        for (; o < oldTo; ++o)
+            out += u' ' + oldLines.at(o) + u'\n';
+        i = j + 1;
+    }
+    return out;
+}
+
+QString InstallDiff(const SourceTree &tree, const PlayResult &result)
+{
+    QString out;
+    for (const QString &path : result.editedFiles)
+        out += UnifiedDiff(path, tree.value(path), result.files.value(path));
+    return out;
+}
+
+} // namespace quillmark

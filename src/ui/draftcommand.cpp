@@ -1,0 +1,71 @@
+#include "ui/draftcommand.h"
+
+#include "draft/draftreadme.h"
+#include "ui/prompts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace quillmark {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("DraftStepsFromChanges", text);
+}
+
+const QString kTitle = QStringLiteral("Quillmark");
+
+std::optional<SourceTree> askTree(QWidget *parent, Prompts &prompts, const QString &caption)
+{
+    const QString folder = prompts.askFolder(parent, caption);
+    if (folder.isEmpty())
+        return std::nullopt;
+    SourceTreeReadResult read = ReadSourceTree(QDir(folder).absolutePath());
+    if (!read.ok) {
+        prompts.showMessage(parent, kTitle, tr("The folder could not be read."), read.error);
+        return std::nullopt;
+    }
+    return std::move(read.tree);
+}
+
+} // namespace
+
+std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
+                                             const QString &document)
+{
+    const std::optional<SourceTree> stock =
+        askTree(parent, prompts, tr("Draft steps from changes: the forum as released"));
+    if (!stock)
+        return std::nullopt;
+    const std::optional<SourceTree> modded =
+        askTree(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"));
+    if (!modded)
+        return std::nullopt;
+
+    const ProvedDraft proved = DraftProvedSteps(*stock, *modded);
+    if (proved.draft.steps.isEmpty() && proved.draft.leftOut.isEmpty()) {
+        prompts.showMessage(parent, kTitle,
+                            tr("The two folders hold the same files: there is nothing to draft."),
+                            QString());
+        return std::nullopt;
+    }
+    if (!proved.draft.leftOut.isEmpty()) {
+        QStringList lines;
+        for (const LeftOutRegion &region : proved.draft.leftOut)
+            lines.append(QStringLiteral("%1, line %2: %3")
+                             .arg(region.file)
+                             .arg(region.stockLine)
+                             .arg(region.reason));
+        prompts.showMessage(parent, kTitle,
+                            tr("Some changes are not in the draft: their steps would not give "
+                               "the modded files."),
+                            lines.join(u'\n'));
+    }
+    if (proved.draft.steps.isEmpty())
+        return std::nullopt;
+    return AppendDraftToReadme(document, proved, *stock);
+}
+
+} // namespace quillmark

@@ -1,0 +1,13 @@
+<?php
+
+function first()
+{
+	$result = $db->query($sql);
+	return $result;
+}
+
+function second()
+{
+	$result = $db->query($sql);
+	return $result;
+}

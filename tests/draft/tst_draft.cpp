@@ -1,0 +1,199 @@
+#include "draft/codelines.h"
+#include "draft/draftproof.h"
+#include "draft/draftsteps.h"
+#include "draft/regionplan.h"
+#include "draft/steptext.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+
+using namespace quillmark;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kData = QStringLiteral(QUILLMARK_TEST_DATA_DIR);
+
+SourceTree readTree(const QString &folder)
+{
+    SourceTree tree;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            tree.insert(root.relativeFilePath(path), QString::fromUtf8(file.readAll()));
+    }
+    return tree;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestDraft : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixtureDrafts_data();
+    void fixtureDrafts();
+    void contextChoice_data();
+    void contextChoice();
+    void regionsLeftOut_data();
+    void regionsLeftOut();
+    void unprovedRegionIsLeftOutAndTheRestRedrafted();
+};
+
+void TestDraft::fixtureDrafts_data()
+{
+    QTest::addColumn<QString>("folder");
+    for (const QString &name : QDir(kData).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QTest::newRow(qPrintable(name)) << kData + u'/' + name;
+}
+
+// Each fixture holds a stock and a modded tree and the steps expected from
+// them, checked by hand: shape, context, line references and marker format.
+void TestDraft::fixtureDrafts()
+{
+    QFETCH(QString, folder);
+    const SourceTree stock = readTree(folder + u"/stock"_s);
+    const SourceTree modded = readTree(folder + u"/modded"_s);
+    const ProvedDraft proved = DraftProvedSteps(stock, modded);
+    QVERIFY(proved.draft.leftOut.isEmpty());
+    QVERIFY2(proved.proof.reproduced, qPrintable(proved.proof.findings.join(u'\n')));
+    const QString text = proved.text;
+    const QString expectedPath = folder + u"/expected.txt"_s;
+    if (qEnvironmentVariableIsSet("QUILLMARK_WRITE_EXPECTED")) {
+        QFile out(expectedPath);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    QCOMPARE(text, readText(expectedPath));
+}
+
+void TestDraft::contextChoice_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QStringList>("replacement");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QStringList>("find");
+    QTest::addColumn<int>("preferredStart");
+
+    const QStringList twoBlocks = {u"if ($a)"_s, u"{"_s, u"    run();"_s, u"}"_s, u""_s,
+                                   u"if ($b)"_s, u"{"_s, u"\trun();"_s,   u"}"_s};
+    // "\trun();" and "    run();" differ in indentation only: the same line
+    // to a FIND, so the nearest telling context is taken from above.
+    QTest::newRow("indentation is no difference")
+        << twoBlocks << 8 << 8 << QStringList{u"\tstop();"_s} << int(DraftAction::AddAfter)
+        << QStringList{u"if ($b)"_s, u"{"_s, u"\trun();"_s} << 0;
+    // Above the insertion stands a lone brace, below it a telling line: the
+    // brace, though it stands once, says too little to be the FIND.
+    QTest::newRow("a lone brace is passed over")
+        << QStringList{u"start();"_s, u"}"_s, u"finish();"_s} << 2 << 2 << QStringList{u"more();"_s}
+        << int(DraftAction::AddBefore) << QStringList{u"finish();"_s} << 0;
+    // Nothing telling above the start of the file: BEFORE, ADD.
+    QTest::newRow("top of file") << twoBlocks << 0 << 0 << QStringList{u"<?php"_s}
+                                 << int(DraftAction::AddBefore) << QStringList{u"if ($a)"_s} << 0;
+    // New code that begins with a blank line cannot be an ADD body: the
+    // context is written again in a REPLACE WITH.
+    QTest::newRow("blank edge becomes a replacement")
+        << twoBlocks << 4 << 4 << QStringList{u""_s, u"// between"_s} << int(DraftAction::Replace)
+        << QStringList{u"}"_s, u""_s, u"if ($b)"_s} << 0;
+    // A removed line that stands once is its own FIND, replaced by nothing.
+    QTest::newRow("removal") << twoBlocks << 5 << 6 << QStringList{} << int(DraftAction::Replace)
+                             << QStringList{u"if ($b)"_s} << 0;
+    // The line above the insertion belongs to the previous FIND, and the
+    // blank line below rules out BEFORE, ADD: the FIND overlaps the previous
+    // one rather than leave the change out ("{" is passed over for "end();").
+    QTest::newRow("overlap when nothing else will do")
+        << QStringList{u"if (x)"_s, u"{"_s, u"\tt();"_s, u""_s, u"end();"_s, u"\tt();"_s} << 3 << 3
+        << QStringList{u"}"_s} << int(DraftAction::Replace)
+        << QStringList{u"\tt();"_s, u""_s, u"end();"_s} << 3;
+}
+
+void TestDraft::contextChoice()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QStringList, replacement);
+    QFETCH(int, action);
+    QFETCH(QStringList, find);
+    QFETCH(int, preferredStart);
+    const RegionPlan plan = PlanRegion(lines, {start, end, replacement}, {preferredStart, 0});
+    QVERIFY(plan.ok);
+    QCOMPARE(int(plan.edit.action), action);
+    QCOMPARE(plan.find.body, find);
+    QCOMPARE(plan.find.line, plan.first + 1);
+}
+
+void TestDraft::regionsLeftOut_data()
+{
+    QTest::addColumn<QString>("stockText");
+    QTest::addColumn<QString>("moddedText");
+    QTest::addColumn<qsizetype>("stockLine");
+
+    // A line holding "#---------" would be read back as a new step.
+    QTest::newRow("code reads as a marker")
+        << u"<?php\nfirst();\n"_s << u"<?php\nfirst();\n#---------[ 1. OPEN ]---\n"_s
+        << qsizetype(3);
+    // Nothing in the file to find.
+    QTest::newRow("empty stock file") << QString() << u"<?php\n"_s << qsizetype(1);
+}
+
+// The draft leaves such a region out and says where it stands; the rest of
+// the draft still plays back cleanly.
+void TestDraft::regionsLeftOut()
+{
+    QFETCH(QString, stockText);
+    QFETCH(QString, moddedText);
+    QFETCH(qsizetype, stockLine);
+    const SourceTree stock{{u"a.php"_s, stockText}, {u"b.php"_s, u"one();\ntwo();\n"_s}};
+    const SourceTree modded{{u"a.php"_s, moddedText},
+                            {u"b.php"_s, u"one();\nadded();\ntwo();\n"_s}};
+    const ProvedDraft proved = DraftProvedSteps(stock, modded);
+    QCOMPARE(proved.draft.leftOut.size(), 1);
+    QCOMPARE(proved.draft.leftOut.first().file, u"a.php"_s);
+    QCOMPARE(proved.draft.leftOut.first().stockLine, stockLine);
+    QCOMPARE(proved.draft.edited, QStringList{u"b.php"_s});
+    QVERIFY(proved.proof.findings.isEmpty());
+    QCOMPARE(proved.proof.differing, QStringList{u"a.php"_s});
+}
+
+// When a file's steps do not play back, the failing region is found, left
+// out, and the file drafted again without it; the regions after it are kept.
+void TestDraft::unprovedRegionIsLeftOutAndTheRestRedrafted()
+{
+    const QString stockText = u"a();\nb();\nc();\nd();\ne();\n"_s;
+    const QString moddedText = u"a();\nB();\nc();\nD();\ne();\n"_s;
+    const SourceTree stock{{u"f.php"_s, stockText}};
+    const SourceTree modded{{u"f.php"_s, moddedText}};
+    int calls = 0;
+    const FileStepsProof rejectB = [&](const QString &path, const QString &text,
+                                       const QList<DraftStep> &steps, const QStringList &expected) {
+        ++calls;
+        for (const DraftStep &step : steps)
+            if (step.body.contains(u"B();"_s))
+                return false;
+        return ProveFileSteps(path, text, steps, expected);
+    };
+    const Draft draft = DraftSteps(stock, modded, rejectB);
+    QCOMPARE(draft.leftOut.size(), 1);
+    QCOMPARE(draft.leftOut.first().stockLine, 2);
+    QCOMPARE(draft.steps.size(), 4); // OPEN, FIND d(), REPLACE WITH D(), SAVE/UPLOAD
+    QCOMPARE(draft.steps.at(2).body, QStringList{u"D();"_s});
+    QVERIFY(calls >= 2);
+}
+
+QTEST_APPLESS_MAIN(TestDraft)
+#include "tst_draft.moc"

@@ -1,0 +1,94 @@
+#include "draft/draftreadme.h"
+#include "files/textencoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillmark;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kData = QStringLiteral(QUILLMARK_TEST_DATA_DIR);
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run cli(const QStringList &arguments, const QString &workingDirectory = QString())
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestDraftCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesTheSameDraftAsTheCore();
+    void reportsWhatItLeavesOut();
+    void usageErrors();
+};
+
+// Run from the fixture's parent folder with relative folders: the paths in the
+// steps are those inside the trees, and the text is the one the window's
+// command appends to an empty document.
+void TestDraftCli::writesTheSameDraftAsTheCore()
+{
+    const QString folder = kData + u"/not-unique"_s;
+    const Run run = cli({u"draft"_s, u"--stock"_s, u"stock"_s, u"--modded"_s, u"modded"_s}, folder);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+
+    const SourceTree stock = ReadSourceTree(folder + u"/stock"_s).tree;
+    const SourceTree modded = ReadSourceTree(folder + u"/modded"_s).tree;
+    QString expected = AppendDraftToReadme(QString(), DraftProvedSteps(stock, modded), stock);
+    // Written as every readme file is: a final CR LF only where the text has none.
+    if (!expected.endsWith(u"\r\n"_s))
+        expected += u"\r\n"_s;
+    QCOMPARE(QString::fromLatin1(run.out), expected);
+    QVERIFY(expected.contains(u"\r\ninclude/functions.php\r\n"_s));
+}
+
+void TestDraftCli::reportsWhatItLeavesOut()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(u"stock/a.php"_s), "<?php\nfirst();\n"));
+    QVERIFY(writeFile(dir.filePath(u"modded/a.php"_s), "<?php\nfirst();\n#---------[ x ]\n"));
+    const QString out = dir.filePath(u"draft.txt"_s);
+    const Run run = cli({u"draft"_s, u"--stock"_s, dir.filePath(u"stock"_s), u"--modded"_s,
+                         dir.filePath(u"modded"_s), u"-o"_s, out});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"a.php:3: left out of the draft"_s), qPrintable(run.err));
+    QVERIFY(QFile::exists(out));
+}
+
+void TestDraftCli::usageErrors()
+{
+    QCOMPARE(cli({u"draft"_s, u"--stock"_s, kData}).status, 2);
+    QCOMPARE(cli({u"draft"_s, u"--stock"_s, kData + u"/none"_s, u"--modded"_s, kData}).status, 2);
+}
+
+QTEST_GUILESS_MAIN(TestDraftCli)
+#include "tst_draftcli.moc"

@@ -1,0 +1,99 @@
+#include "draft/draftreadme.h"
+#include "editor/editorcontrol.h"
+#include "ui/form1.h"
+#include "ui/scriptedprompts.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace quillmark;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kData = QStringLiteral(QUILLMARK_TEST_DATA_DIR);
+
+} // namespace
+
+class TestDraftWindow : public QObject
+{
+    Q_OBJECT
+
+    ScriptedPrompts *m_prompts = nullptr;
+    Form1 *m_window = nullptr;
+
+    QAction *draftAction() const
+    {
+        auto *list = m_window->findChild<QTreeWidget *>(u"TreeList"_s);
+        for (QAction *action : list->actions())
+            if (action->objectName() == u"DraftStepsFromChanges"_s)
+                return action;
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts = new ScriptedPrompts;
+        m_window = new Form1(*m_prompts);
+        m_window->show();
+    }
+    void cleanup()
+    {
+        delete m_window;
+        delete m_prompts;
+    }
+
+    // The step list's "Draft steps from changes…" appends the same text the
+    // CLI writes, as one undoable edit, and rebuilds the step list.
+    void appendsTheDraftAsOneEdit()
+    {
+        const QString before = u"##        Mod title:  Stats\r\n##\r\nIntro"_s;
+        m_window->readme()->setText(before);
+        const QString folder = kData + u"/not-unique"_s;
+        m_prompts->folderAnswers.enqueue(folder + u"/stock"_s);
+        m_prompts->folderAnswers.enqueue(folder + u"/modded"_s);
+        QAction *action = draftAction();
+        QVERIFY(action);
+        QCOMPARE(action->text(), u"Draft steps from changes…"_s);
+        action->trigger();
+
+        const SourceTree stock = ReadSourceTree(folder + u"/stock"_s).tree;
+        const SourceTree modded = ReadSourceTree(folder + u"/modded"_s).tree;
+        const QString expected =
+            AppendDraftToReadme(before, DraftProvedSteps(stock, modded), stock);
+        QCOMPARE(m_window->readme()->text(), expected);
+        QVERIFY(expected.contains(u"Affected files:  include/functions.php"_s));
+        QCOMPARE(m_prompts->messages, QStringList());
+        auto *list = m_window->findChild<QTreeWidget *>(u"TreeList"_s);
+        QCOMPARE(list->topLevelItemCount(), 4);
+
+        m_window->readme()->undo();
+        QCOMPARE(m_window->readme()->text(), before);
+    }
+
+    void cancelledOrSameFoldersChangeNothing_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("first folder cancelled") << QStringList{} << 0;
+        QTest::newRow("second folder cancelled") << QStringList{kData + u"/replace/stock"_s} << 0;
+        QTest::newRow("same files")
+            << QStringList{kData + u"/replace/stock"_s, kData + u"/insert-top/stock"_s} << 1;
+    }
+    void cancelledOrSameFoldersChangeNothing()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(int, messages);
+        m_window->readme()->setText(u"text"_s);
+        for (const QString &answer : answers)
+            m_prompts->folderAnswers.enqueue(answer);
+        draftAction()->trigger();
+        QCOMPARE(m_window->readme()->text(), u"text"_s);
+        QCOMPARE(m_prompts->messages.size(), messages);
+    }
+};
+
+QTEST_MAIN(TestDraftWindow)
+#include "tst_draftwindow.moc"

@@ -1,0 +1,337 @@
+// The main window as a desktop editor: the unsaved-work guard on every way a
+// document is closed or replaced, the file it works on, its title, and drops.
+
+#include "editor/editorcontrol.h"
+#include "scriptedprompts.h"
+#include "ui/form1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace quillmark;
+
+using Answer = Prompts::SaveChangesAnswer;
+Q_DECLARE_METATYPE(Prompts::SaveChangesAnswer)
+
+namespace {
+
+// The title as the window system shows it: Qt's "[*]" placeholder becomes
+// "*" while the window is modified, "[*][*]" a literal "[*]".
+QString shownTitle(const QWidget &w)
+{
+    QString t = w.windowTitle();
+    t.replace(QStringLiteral("[*][*]"), QStringLiteral("\x01"));
+    t.replace(QStringLiteral("[*]"), w.isWindowModified() ? QStringLiteral("*") : QString());
+    return t.replace(QStringLiteral("\x01"), QStringLiteral("[*]"));
+}
+
+} // namespace
+
+class TestGuard : public QObject
+{
+    Q_OBJECT
+
+private:
+    ScriptedPrompts *m_prompts = nullptr;
+    Form1 *m_window = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void click(const char *name)
+    {
+        m_window->findChild<QPushButton *>(QString::fromLatin1(name))->click();
+    }
+    void typeInReadme(const QString &keys)
+    {
+        m_window->readme()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(m_window->readme(), keys);
+    }
+    // Sends a drag of the data onto the editor and drops it at the point;
+    // returns whether the drag was accepted.
+    static bool drop(QWidget *target, QMimeData *data, QPoint at = QPoint(10, 10))
+    {
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        QCoreApplication::processEvents(); // a dropped file opens once the drop is over
+        return dropped.isAccepted();
+    }
+    static QMimeData *fileDrop(const QString &file)
+    {
+        auto *data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(file)});
+        data->setText(QUrl::fromLocalFile(file).toString()); // as file managers add it
+        return data;
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts = new ScriptedPrompts;
+        m_window = new Form1(*m_prompts);
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        write(path("a.txt"), "first");
+        write(path("b.txt"), "second");
+    }
+    void cleanup()
+    {
+        delete m_window;
+        delete m_prompts;
+        delete m_dir;
+    }
+
+    // Every way of setting the document aside, with each answer, on a
+    // document opened from a.txt and then edited or not.
+    void guard_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("proceeds");
+        QTest::addColumn<QByteArray>("fileAfter"); // a.txt afterwards
+        for (const char *trigger : {"close", "open", "drop", "command line"}) {
+            const QString t = QString::fromLatin1(trigger);
+            QTest::addRow("%s, not modified", trigger)
+                << t << false << Answer::Cancel << true << QByteArray("first");
+            QTest::addRow("%s, save", trigger)
+                << t << true << Answer::Save << true << QByteArray("first!\r\n");
+            QTest::addRow("%s, discard", trigger)
+                << t << true << Answer::Discard << true << QByteArray("first");
+            QTest::addRow("%s, cancel", trigger)
+                << t << true << Answer::Cancel << false << QByteArray("first");
+        }
+    }
+    void guard()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(bool, modified);
+        QFETCH(Answer, answer);
+        QFETCH(bool, proceeds);
+        QFETCH(QByteArray, fileAfter);
+        QVERIFY(m_window->openFile(path("a.txt")));
+        if (modified)
+            typeInReadme(QStringLiteral("!"));
+        QCOMPARE(m_window->isDocumentModified(), modified);
+        m_prompts->saveChangesAnswers.enqueue(answer);
+
+        if (trigger == QLatin1String("close")) {
+            QCOMPARE(m_window->close(), proceeds);
+            QCOMPARE(m_window->isVisible(), !proceeds);
+        } else {
+            if (trigger == QLatin1String("open")) {
+                m_prompts->openAnswers.enqueue(path("b.txt"));
+                click("Openbtn");
+            } else if (trigger == QLatin1String("drop")) {
+                QScopedPointer<QMimeData> data(fileDrop(path("b.txt")));
+                QVERIFY(drop(m_window->readme()->viewport(), data.get()));
+            } else {
+                m_window->openFile(path("b.txt"));
+            }
+            QCOMPARE(m_window->readme()->text(),
+                     proceeds ? QStringLiteral("second") : QStringLiteral("first!"));
+            QCOMPARE(m_window->filePath(), path(proceeds ? "b.txt" : "a.txt"));
+        }
+        QCOMPARE(m_prompts->saveChangesNames,
+                 modified ? QStringList{QStringLiteral("a.txt")} : QStringList());
+        QCOMPARE(read(path("a.txt")), fileAfter);
+        QVERIFY(m_prompts->saveStarts.isEmpty()); // the file is known: no Save dialog
+        QVERIFY(m_prompts->messages.isEmpty());
+    }
+
+    void saveThatDoesNotHappenKeepsTheDocument_data()
+    {
+        QTest::addColumn<QString>("target"); // empty: the Save dialog is cancelled
+        QTest::newRow("dialog cancelled") << QString();
+        QTest::newRow("save fails") << QStringLiteral("no/such/folder/r.txt");
+    }
+    void saveThatDoesNotHappenKeepsTheDocument()
+    {
+        QFETCH(QString, target);
+        typeInReadme(QStringLiteral("typed"));
+        m_prompts->saveChangesAnswers.enqueue(Answer::Save);
+        if (!target.isEmpty())
+            m_prompts->saveAnswers.enqueue(path(target));
+        QVERIFY(!m_window->openFile(path("b.txt")));
+        QCOMPARE(m_prompts->saveChangesNames, QStringList{QStringLiteral("Untitled")});
+        QCOMPARE(m_prompts->saveStarts, QStringList{QString()});
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("typed"));
+        QCOMPARE(m_prompts->messages.size(), target.isEmpty() ? 0 : 1);
+        QVERIFY(m_window->isDocumentModified());
+        // The same holds for the close box.
+        m_prompts->saveChangesAnswers.enqueue(Answer::Save);
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isVisible());
+    }
+
+    void undoStepsBackOverOpen()
+    {
+        typeInReadme(QStringLiteral("mine"));
+        m_prompts->saveChangesAnswers.enqueue(Answer::Discard);
+        QVERIFY(m_window->openFile(path("a.txt")));
+        QVERIFY(!m_window->isDocumentModified());
+        m_window->readme()->undo();
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("mine"));
+        QVERIFY(m_window->isDocumentModified()); // it differs from a.txt
+        QVERIFY(m_window->isWindowModified());
+        m_window->readme()->redo();
+        QVERIFY(!m_window->isDocumentModified());
+    }
+
+    void titleNamesTheFileAndItsState()
+    {
+        QCOMPARE(shownTitle(*m_window), QStringLiteral("Quillmark"));
+        typeInReadme(QStringLiteral("x"));
+        QCOMPARE(shownTitle(*m_window), QStringLiteral("Quillmark*"));
+        // Typed and taken back: the text is what it was, so it is not modified.
+        QTest::keyClick(m_window->readme(), Qt::Key_Backspace);
+        QCOMPARE(shownTitle(*m_window), QStringLiteral("Quillmark"));
+
+        write(path("[*]odd.txt"), "x");
+        QVERIFY(m_window->openFile(path("[*]odd.txt")));
+        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("[*]odd.txt \u2014 Quillmark"));
+        QVERIFY(m_window->openFile(path("a.txt")));
+        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("a.txt \u2014 Quillmark"));
+        typeInReadme(QStringLiteral("!"));
+        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("a.txt* \u2014 Quillmark"));
+        m_prompts->saveAnswers.enqueue(path("c.txt"));
+        click("Savebtn");
+        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("c.txt \u2014 Quillmark"));
+        QCOMPARE(read(path("c.txt")), QByteArray("first!\r\n"));
+    }
+
+    void saveKeys()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        m_window->readme()->setFocus();
+        m_window->readme()->setText(QStringLiteral("one"));
+
+        // Without a file, Ctrl+S is the Save button.
+        m_prompts->saveAnswers.enqueue(path("k.txt"));
+        QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_prompts->saveStarts, QStringList{QString()});
+        QCOMPARE(read(path("k.txt")), QByteArray("one\r\n"));
+
+        // With one, it saves straight to it, asking the same encoding question.
+        m_window->readme()->setText(QString::fromUtf8("two \xd0\xaf"));
+        m_prompts->unencodableAnswers.enqueue(Prompts::UnencodableAnswer::SaveAsUtf8);
+        QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_prompts->saveStarts.size(), 1);
+        QCOMPARE(m_prompts->unencodableCounts, QList<qsizetype>{1});
+        QCOMPARE(read(path("k.txt")), QByteArray("two \xd0\xaf\r\n"));
+        QVERIFY(!m_window->isDocumentModified());
+
+        // Ctrl+Shift+S always asks, starting at the file.
+        m_window->readme()->setText(QStringLiteral("three"));
+        m_prompts->saveAnswers.enqueue(path("l.txt"));
+        QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_prompts->saveStarts.size(), 2);
+        QCOMPARE(m_prompts->saveStarts[1], path("k.txt"));
+        QCOMPARE(read(path("l.txt")), QByteArray("three\r\n"));
+        QCOMPARE(m_window->filePath(), path("l.txt"));
+
+        // A failed Ctrl+S keeps the message and adds why.
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("gone")));
+        m_prompts->saveAnswers.enqueue(path("gone/m.txt"));
+        click("Savebtn");
+        QVERIFY(QDir(path("gone")).removeRecursively());
+        m_window->readme()->setText(QStringLiteral("four"));
+        QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QVERIFY(
+            m_prompts->messages[0].startsWith(QStringLiteral("Error|There has been a error!|")));
+        QVERIFY(m_window->isDocumentModified());
+    }
+
+    void drops()
+    {
+        EditorControl *readme = m_window->readme();
+        readme->setText(QStringLiteral("ab"));
+        // Rich text from another program goes in as plain text.
+        QMimeData html;
+        html.setHtml(QStringLiteral("<b>bold</b>"));
+        QVERIFY(drop(readme->viewport(), &html, readme->cursorRect(readme->textCursor()).center()));
+        QVERIFY2(readme->text().contains(QStringLiteral("bold")), qPrintable(readme->text()));
+        QVERIFY(!readme->text().contains(QLatin1Char('<')));
+
+        // Anything else is refused.
+        QMimeData image;
+        image.setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+        QVERIFY(!drop(readme->viewport(), &image));
+        QMimeData remote;
+        remote.setUrls({QUrl(QStringLiteral("https://example.org/readme.txt"))});
+        QVERIFY(!drop(readme->viewport(), &remote));
+
+        // Of several files, the first local one opens; its address is never typed.
+        m_prompts->saveChangesAnswers.enqueue(Answer::Discard);
+        QMimeData files;
+        files.setUrls({QUrl(QStringLiteral("https://example.org/x")),
+                       QUrl::fromLocalFile(path("b.txt")), QUrl::fromLocalFile(path("a.txt"))});
+        QVERIFY(drop(m_window->newField()->isVisible() ? m_window->newField()->viewport()
+                                                       : readme->viewport(),
+                     &files));
+        QCOMPARE(readme->text(), QStringLiteral("second"));
+        // Onto the rest of the window too.
+        QScopedPointer<QMimeData> data(fileDrop(path("a.txt")));
+        QVERIFY(drop(m_window, data.get(), QPoint(20, 500)));
+        QCOMPARE(readme->text(), QStringLiteral("first"));
+    }
+
+    // A name in Latin-1, as old zip tools leave them: the dropped address
+    // holds its bytes percent-encoded.
+    void droppedFileWithALatin1Name()
+    {
+        const QByteArray name = QFile::encodeName(m_dir->path()) + "/caf\xe9.txt";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "old", 3), 3);
+        ::close(fd);
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded("file://" + name.toPercentEncoding("/"))});
+        QVERIFY(drop(m_window->readme()->viewport(), &data));
+        QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.join(' ')));
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("old"));
+        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("caf\u00e9.txt \u2014 Quillmark"));
+    }
+
+    void unreadableDropOrCommandLineFileKeepsTheWindow()
+    {
+        typeInReadme(QStringLiteral("kept"));
+        QVERIFY(!m_window->openFile(path("missing.txt")));
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QVERIFY(m_prompts->messages[0].contains(QStringLiteral("missing.txt")));
+        QVERIFY(m_prompts->saveChangesNames.isEmpty());
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("kept"));
+        QVERIFY(m_window->filePath().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestGuard)
+#include "tst_guard.moc"
