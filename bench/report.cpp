@@ -482,6 +482,29 @@ const char *const kMethod = R"md(## How it is measured
 - The machine may be shared: the load average above says how busy it was.
 )md";
 
+// The sections of an earlier file that this report does not write (other
+// benchmarks' own tables), to be kept after its own.
+QString foreignSections(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    static const QStringList own = {QStringLiteral("## Machine"), QStringLiteral("## Results"),
+                                    QStringLiteral("## How it is measured")};
+    QString kept;
+    bool keeping = false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("## ")) || line.startsWith(QStringLiteral("# ")))
+            keeping = line.startsWith(QStringLiteral("## ")) && !own.contains(line.trimmed());
+        if (keeping)
+            kept += line + u'\n';
+    }
+    while (kept.endsWith(QStringLiteral("\n\n")))
+        kept.chop(1);
+    return kept.isEmpty() ? kept : u'\n' + kept;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -508,6 +531,7 @@ int main(int argc, char *argv[])
     QTextStream(stdout) << table.text() << '\n' << summary << '\n';
 
     if (const QString path = option("--markdown"); !path.isEmpty()) {
+        const QString kept = foreignSections(path);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -521,7 +545,7 @@ int main(int argc, char *argv[])
            << machine() << "\n## Results\n\n"
            << summary << ".\n\n"
            << table.markdown() << '\n'
-           << kMethod;
+           << kMethod << kept;
     }
     return 0;
 }

@@ -193,8 +193,10 @@ namespace {
 
 bool startsWith(QStringView text, QStringView head)
 {
-    return text.size() >= head.size() &&
-           std::memcmp(text.data(), head.data(), size_t(head.size()) * sizeof(QChar)) == 0;
+    // (memcmp must not see the null data of an empty string, even for 0 bytes)
+    return head.isEmpty() ||
+           (text.size() >= head.size() &&
+            std::memcmp(text.data(), head.data(), size_t(head.size()) * sizeof(QChar)) == 0);
 }
 
 } // namespace
