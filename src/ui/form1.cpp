@@ -19,6 +19,7 @@
 #include "ui/prompts.h"
 #include "ui/separatorline.h"
 #include "ui/steplist.h"
+#include "ui/steplistproblems.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -151,6 +152,7 @@ void Form1::createControls()
     m_readme =
         makeControl<EditorControl>(this, "readme", twipsRect(2640, 120, 6975, kReadmeIdleHeight));
     m_readme->setAccessibleName(tr("Readme"));
+    m_stepListProblems = new StepListProblems(*m_stepList, *m_readme);
 
     m_entryPanelTop = new SeparatorLine(palette().color(QPalette::WindowText), this);
     m_entryPanelTop->setObjectName(QStringLiteral("Line3"));
@@ -350,6 +352,7 @@ void Form1::ReloadList()
         nodes.append(makeStepNode(entry));
     }
     m_stepList->addTopLevelItems(nodes);
+    m_stepListProblems->refresh();
 }
 
 void Form1::nodeClicked(QTreeWidgetItem *node)
