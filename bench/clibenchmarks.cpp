@@ -2,7 +2,8 @@
 // 16 MB readme, beside the same work done in this process (read the file, the
 // core operation, write the result), the two timed in turn, round after round.
 // Also the readme lint at 1 MB, as a keystroke in the window costs it, beside
-// one pass of indexOf over the same text.
+// one pass of indexOf over the same text: CheckReadme alone, and the step
+// list's whole refresh (text read, lint, icons and tooltips) after a key.
 //   quillmark-bench-cli [--rounds N]
 
 #include "document/checkreadme.h"
@@ -11,10 +12,14 @@
 #include "document/lines.h"
 #include "document/renumber.h"
 #include "document/stepindex.h"
+#include "editor/editorcontrol.h"
 #include "files/readmefile.h"
 #include "readmegenerator.h"
+#include "ui/form1.h"
+#include "ui/prompts.h"
+#include "ui/steplistproblems.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -81,7 +86,9 @@ qsizetype FloorPass(QStringView text)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int rounds = 5;
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at >= 0)
@@ -163,12 +170,35 @@ int main(int argc, char *argv[])
         floor << TimeMs([&] { sink = sink + FloorPass(text1M); });
         lint << TimeMs([&] { sink = sink + CheckReadme(text1M).size(); });
     }
-    out << QStringLiteral("\n| lint, 1 MB | floor: one indexOf pass | CheckReadme | ratio | "
-                          "target | |\n| --- | --- | --- | --- | --- | --- |\n"
-                          "| a keystroke's lint | %1 ms | %2 ms | %3× | < 10 ms | %4 |\n")
+    // The window: the list built once, then a key typed and the refresh it causes.
+    DialogPrompts prompts;
+    Form1 window(prompts);
+    window.show();
+    window.readme()->setText(text1M);
+    window.ReloadList();
+    auto *problems = window.findChild<StepListProblems *>();
+    QList<double> refresh, textRead;
+    for (int r = 0; r < 3 * rounds; ++r) {
+        window.readme()->setSelStart(r % 2 ? 0 : 1);
+        window.readme()->insertPlainText(r % 2 ? QStringLiteral("x") : QString());
+        refresh << TimeMs([&] { problems->refreshAfterTyping(); });
+        textRead << TimeMs([&] { sink = sink + window.readme()->text().size(); });
+    }
+
+    out << QStringLiteral("\n| lint, 1 MB | floor: one indexOf pass | measured | ratio | "
+                          "target | |\n| --- | --- | --- | --- | --- | --- |\n")
+        << QStringLiteral("| CheckReadme | %1 ms | %2 ms | %3× | < 10 ms | %4 |\n")
                .arg(Median(floor), 0, 'f', 2)
                .arg(Median(lint), 0, 'f', 2)
                .arg(Median(lint) / Median(floor), 0, 'f', 1)
-               .arg(Median(lint) < 10 ? QStringLiteral("pass") : QStringLiteral("fail"));
+               .arg(Median(lint) < 10 ? QStringLiteral("pass") : QStringLiteral("fail"))
+        << QStringLiteral(
+               "| step list refresh after a key | %1 ms | %2 ms | %3× | < 10 ms | %4 |\n")
+               .arg(Median(floor), 0, 'f', 2)
+               .arg(Median(refresh), 0, 'f', 2)
+               .arg(Median(refresh) / Median(floor), 0, 'f', 1)
+               .arg(Median(refresh) < 10 ? QStringLiteral("pass") : QStringLiteral("fail"))
+        << QStringLiteral("| of which reading the editor's text | | %1 ms | | | |\n")
+               .arg(Median(textRead), 0, 'f', 2);
     return 0;
 }

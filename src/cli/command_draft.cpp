@@ -9,23 +9,18 @@
 #include "draft/draftreadme.h"
 #include "files/textencoding.h"
 
-#include <QDir>
-
 namespace quillmark {
 
 namespace {
 
-std::optional<SourceTree> ReadTree(const QString &folder)
+std::optional<DraftFolder> ReadFolder(const QString &folder)
 {
-    // Paths in the tree are relative to its root; reading from the absolute
-    // folder keeps a relative argument's own folders out of them.
-    SourceTreeReadResult read =
-        ReadSourceTree(folder.isEmpty() ? folder : QDir(folder).absolutePath());
+    DraftFolder read = ReadDraftFolder(folder);
     if (!read.ok) {
         PrintError(PlainText(read.error) + u'\n');
         return std::nullopt;
     }
-    return std::move(read.tree);
+    return read;
 }
 
 // Windows-1252 as new readmes are, unless the code holds characters it lacks.
@@ -64,15 +59,15 @@ int RunDraftCommand(const QStringList &arguments)
     if (!parser.isSet(QStringLiteral("stock")) || !parser.isSet(QStringLiteral("modded")))
         return parser.usageError(QStringLiteral("give both --stock DIR and --modded DIR."));
 
-    const std::optional<SourceTree> stock = ReadTree(parser.value(QStringLiteral("stock")));
+    const std::optional<DraftFolder> stock = ReadFolder(parser.value(QStringLiteral("stock")));
     if (!stock)
         return kExitError;
-    const std::optional<SourceTree> modded = ReadTree(parser.value(QStringLiteral("modded")));
+    const std::optional<DraftFolder> modded = ReadFolder(parser.value(QStringLiteral("modded")));
     if (!modded)
         return kExitError;
 
     const ProvedDraft proved = DraftProvedSteps(*stock, *modded);
-    const QString text = AppendDraftToReadme(QString(), proved, *stock);
+    const QString text = AppendDraftToReadme(QString(), proved, stock->tree);
     const QString out = parser.isSet(QStringLiteral("output"))
                             ? parser.value(QStringLiteral("output"))
                             : kStandardStream.toString();

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "files/nativepath.h"
 
 #include <QCoreApplication>
 
@@ -7,5 +8,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmark-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
-    return quillmark::RunCli(QCoreApplication::arguments());
+    // The arguments as the file layer reads paths: a file name in Latin-1
+    // bytes reaches the file it names, where QCoreApplication::arguments()
+    // would turn those bytes into U+FFFD.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << quillmark::PathFromNative(argv[i]);
+    return quillmark::RunCli(arguments);
 }

@@ -3,6 +3,7 @@
 #include "draft/codelines.h"
 #include "draft/steptext.h"
 #include "sourcecheck/player.h"
+#include "sourcecheck/readmesteps.h"
 
 namespace quillmark {
 
@@ -33,8 +34,8 @@ bool ProveFileSteps(const QString &path, const QString &stockText, const QList<D
     return ContentLines(played.files.value(path)) == expectedLines;
 }
 
-DraftProof ProveDraft(const QString &draftText, const Draft &draft, const SourceTree &stock,
-                      const SourceTree &modded)
+DraftProof ProveDraft(const QString &draftText, const SourceTree &stock, const SourceTree &modded,
+                      const OpaqueFiles &stockOpaque, const OpaqueFiles &moddedOpaque)
 {
     DraftProof proof;
     const PlayResult played = PlayReadme(draftText, stock);
@@ -50,24 +51,42 @@ DraftProof ProveDraft(const QString &draftText, const Draft &draft, const Source
         if (result != *target && ContentLines(result) != ContentLines(*target))
             proof.differing.append(it.key());
     }
+    // The UPLOAD and DELETE lists as the text holds them, against the trees.
+    QStringList uploaded, deleted;
+    for (const ReadmeStep &step : ParseReadmeSteps(draftText)) {
+        if (step.title.startsWith(DraftStepType(DraftAction::Upload)) &&
+            !step.title.startsWith(DraftStepType(DraftAction::Save)))
+            uploaded += step.body;
+        else if (step.title.startsWith(DraftStepType(DraftAction::Delete)))
+            deleted += step.body;
+    }
     QStringList added, removed;
-    for (auto it = modded.cbegin(); it != modded.cend(); ++it)
-        if (!stock.contains(it.key()))
+    for (auto it = moddedOpaque.cbegin(); it != moddedOpaque.cend(); ++it) {
+        const QByteArray before = stockOpaque.value(it.key());
+        if (before.isEmpty() || before != *it) // new, changed, or text before
             added.append(it.key());
-    for (auto it = stock.cbegin(); it != stock.cend(); ++it)
-        if (!modded.contains(it.key()))
-            removed.append(it.key());
-    const bool listsRight = added == draft.added && removed == draft.removed;
+    }
+    for (auto it = modded.cbegin(); it != modded.cend(); ++it)
+        if (!stock.contains(it.key())) // new, or not text before
+            added.append(it.key());
+    for (const QStringList &paths : {stock.keys(), stockOpaque.keys()})
+        for (const QString &path : paths)
+            if (!modded.contains(path) && !moddedOpaque.contains(path))
+                removed.append(path);
+    added.sort();
+    removed.sort();
+    const bool listsRight = added == uploaded && removed == deleted;
     proof.reproduced = proof.findings.isEmpty() && proof.differing.isEmpty() && listsRight;
     return proof;
 }
 
-ProvedDraft DraftProvedSteps(const SourceTree &stock, const SourceTree &modded)
+ProvedDraft DraftProvedSteps(const SourceTree &stock, const SourceTree &modded,
+                             const OpaqueFiles &stockOpaque, const OpaqueFiles &moddedOpaque)
 {
     ProvedDraft result;
-    result.draft = DraftSteps(stock, modded, ProveFileSteps);
+    result.draft = DraftSteps(stock, modded, ProveFileSteps, stockOpaque, moddedOpaque);
     result.text = AppendDraftSteps(QString(), result.draft.steps);
-    result.proof = ProveDraft(result.text, result.draft, stock, modded);
+    result.proof = ProveDraft(result.text, stock, modded, stockOpaque, moddedOpaque);
     return result;
 }
 

@@ -20,10 +20,10 @@ struct DraftProof
 
 // Plays the draft's text against the stock tree and compares the outcome with
 // the modded tree: every changed file must come out with the modded lines,
-// and the UPLOAD and DELETE lists must name exactly the files added and
-// removed.
-DraftProof ProveDraft(const QString &draftText, const Draft &draft, const SourceTree &stock,
-                      const SourceTree &modded);
+// and the text's UPLOAD and DELETE lists must name exactly the files added
+// (or, not being text, changed) and removed.
+DraftProof ProveDraft(const QString &draftText, const SourceTree &stock, const SourceTree &modded,
+                      const OpaqueFiles &stockOpaque = {}, const OpaqueFiles &moddedOpaque = {});
 
 struct ProvedDraft
 {
@@ -34,6 +34,14 @@ struct ProvedDraft
 
 // Drafts with every file's steps proved as they are made, then proves the
 // whole draft.
-ProvedDraft DraftProvedSteps(const SourceTree &stock, const SourceTree &modded);
+ProvedDraft DraftProvedSteps(const SourceTree &stock, const SourceTree &modded,
+                             const OpaqueFiles &stockOpaque = {},
+                             const OpaqueFiles &moddedOpaque = {});
+
+// The same for two folders as ReadDraftFolder reads them.
+inline ProvedDraft DraftProvedSteps(const DraftFolder &stock, const DraftFolder &modded)
+{
+    return DraftProvedSteps(stock.tree, modded.tree, stock.opaque, modded.opaque);
+}
 
 } // namespace quillmark

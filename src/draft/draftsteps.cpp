@@ -120,15 +120,33 @@ void draftFile(const QString &path, const QString &stockText, const QString &mod
 
 } // namespace
 
-Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileStepsProof &proof)
+Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileStepsProof &proof,
+                 const OpaqueFiles &stockOpaque, const OpaqueFiles &moddedOpaque)
 {
     Draft out;
-    for (auto it = modded.cbegin(); it != modded.cend(); ++it)
-        if (!stock.contains(it.key()))
-            out.added.append(it.key());
-    for (auto it = stock.cbegin(); it != stock.cend(); ++it)
-        if (!modded.contains(it.key()))
-            out.removed.append(it.key());
+    const auto inStock = [&](const QString &p) {
+        return stock.contains(p) || stockOpaque.contains(p);
+    };
+    const auto inModded = [&](const QString &p) {
+        return modded.contains(p) || moddedOpaque.contains(p);
+    };
+    QStringList moddedPaths = modded.keys() + moddedOpaque.keys();
+    moddedPaths.sort();
+    for (const QString &path : std::as_const(moddedPaths)) {
+        if (!inStock(path)) {
+            out.added.append(path);
+        } else if (!stock.contains(path) || !modded.contains(path)) {
+            // Not text on both sides: a new copy is uploaded unless the bytes are the same.
+            const QByteArray before = stockOpaque.value(path), after = moddedOpaque.value(path);
+            if (before.isEmpty() || before != after)
+                out.added.append(path);
+        }
+    }
+    QStringList stockPaths = stock.keys() + stockOpaque.keys();
+    stockPaths.sort();
+    for (const QString &path : std::as_const(stockPaths))
+        if (!inModded(path))
+            out.removed.append(path);
     if (!out.added.isEmpty())
         out.steps.append({DraftAction::Upload, out.added, 0});
     if (!out.removed.isEmpty())

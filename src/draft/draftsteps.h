@@ -1,6 +1,7 @@
 #pragma once
 
 #include "draft/draftstep.h"
+#include "draft/opaquefiles.h"
 #include "sourcecheck/sourcetree.h"
 
 #include <functional>
@@ -21,7 +22,9 @@ struct LeftOutRegion
 struct Draft
 {
     QList<DraftStep> steps;
-    QStringList added;   // only in the modded tree: the UPLOAD list
+    // The UPLOAD list: files only in the modded tree, and files that are not
+    // text on both sides and differ (a new copy replaces the old).
+    QStringList added;
     QStringList removed; // only in the stock tree: the DELETE list
     QStringList edited;  // in both and changed: one OPEN each
     QList<LeftOutRegion> leftOut;
@@ -39,8 +42,10 @@ using FileStepsProof =
 // and, per changed region, a FIND and its edit, then SAVE/UPLOAD. With a
 // proof, a file's steps are played before they are kept, and a region they do
 // not reproduce is left out (and reported) and the file drafted again
-// without it.
+// without it. The opaque files (images and the like) count for UPLOAD and
+// DELETE only.
 Draft DraftSteps(const SourceTree &stock, const SourceTree &modded,
-                 const FileStepsProof &proof = {});
+                 const FileStepsProof &proof = {}, const OpaqueFiles &stockOpaque = {},
+                 const OpaqueFiles &moddedOpaque = {});
 
 } // namespace quillmark

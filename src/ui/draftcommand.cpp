@@ -4,7 +4,6 @@
 #include "ui/prompts.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 namespace quillmark {
 
@@ -17,17 +16,17 @@ QString tr(const char *text)
 
 const QString kTitle = QStringLiteral("Quillmark");
 
-std::optional<SourceTree> askTree(QWidget *parent, Prompts &prompts, const QString &caption)
+std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QString &caption)
 {
     const QString folder = prompts.askFolder(parent, caption);
     if (folder.isEmpty())
         return std::nullopt;
-    SourceTreeReadResult read = ReadSourceTree(QDir(folder).absolutePath());
+    DraftFolder read = ReadDraftFolder(folder);
     if (!read.ok) {
         prompts.showMessage(parent, kTitle, tr("The folder could not be read."), read.error);
         return std::nullopt;
     }
-    return std::move(read.tree);
+    return read;
 }
 
 } // namespace
@@ -35,12 +34,12 @@ std::optional<SourceTree> askTree(QWidget *parent, Prompts &prompts, const QStri
 std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
                                              const QString &document)
 {
-    const std::optional<SourceTree> stock =
-        askTree(parent, prompts, tr("Draft steps from changes: the forum as released"));
+    const std::optional<DraftFolder> stock =
+        askFolder(parent, prompts, tr("Draft steps from changes: the forum as released"));
     if (!stock)
         return std::nullopt;
-    const std::optional<SourceTree> modded =
-        askTree(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"));
+    const std::optional<DraftFolder> modded =
+        askFolder(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"));
     if (!modded)
         return std::nullopt;
 
@@ -65,7 +64,7 @@ std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
     }
     if (proved.draft.steps.isEmpty())
         return std::nullopt;
-    return AppendDraftToReadme(document, proved, *stock);
+    return AppendDraftToReadme(document, proved, stock->tree);
 }
 
 } // namespace quillmark

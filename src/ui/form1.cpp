@@ -20,6 +20,7 @@
 #include "ui/separatorline.h"
 #include "ui/sourcecheckcommands.h"
 #include "ui/steplist.h"
+#include "ui/steplistproblems.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -153,6 +154,7 @@ void Form1::createControls()
     m_readme =
         makeControl<EditorControl>(this, "readme", twipsRect(2640, 120, 6975, kReadmeIdleHeight));
     m_readme->setAccessibleName(tr("Readme"));
+    m_stepListProblems = new StepListProblems(*m_stepList, *m_readme);
 
     m_entryPanelTop = new SeparatorLine(palette().color(QPalette::WindowText), this);
     m_entryPanelTop->setObjectName(QStringLiteral("Line3"));
@@ -378,6 +380,7 @@ void Form1::ReloadList()
         nodes.append(makeStepNode(entry));
     }
     m_stepList->addTopLevelItems(nodes);
+    m_stepListProblems->refresh();
     if (m_sourceCheck)
         m_sourceCheck->annotateStepList();
 }

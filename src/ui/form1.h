@@ -23,6 +23,7 @@ class Prompts;
 class SeparatorLine;
 class SourceCheckCommands;
 class StepList;
+class StepListProblems;
 
 // The main window: the document editor, the step list, the step-type list
 // with Insert, the entry panel for a new step's body, and the file, action
@@ -109,6 +110,7 @@ private:
     Prompts &m_prompts;
 
     StepList *m_stepList = nullptr;
+    StepListProblems *m_stepListProblems = nullptr;
     EditorControl *m_readme = nullptr;
     SeparatorLine *m_entryPanelTop = nullptr;
     QLineEdit *m_newMarkerBox = nullptr;

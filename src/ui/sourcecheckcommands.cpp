@@ -111,10 +111,13 @@ void SourceCheckCommands::annotateStepList()
         const QStyle::StandardPixmap icon = IconFor(*step);
         if (icon != QStyle::SP_CustomBase && node->icon(0).isNull())
             node->setIcon(0, m_stepList.style()->standardIcon(icon));
+        // Tooltips are rich text when they look like it: the message names
+        // files and holds the readme's text, so it goes in escaped, as a
+        // paragraph after whatever the entry shows already.
         const QString mine =
             OutcomeName(step->outcome).toString() + QStringLiteral(": ") + step->message;
-        const QString earlier = node->toolTip(0);
-        node->setToolTip(0, earlier.isEmpty() ? mine : earlier + u'\n' + mine);
+        node->setToolTip(0, node->toolTip(0) + QStringLiteral("<p style='white-space:pre'>") +
+                                mine.toHtmlEscaped() + QStringLiteral("</p>"));
     }
 }
 

@@ -115,6 +115,8 @@ private slots:
     void checkAgreesWithLint();
     void checkStatuses();
 
+    void latin1FileName();
+
     void failuresWriteNothing_data();
     void failuresWriteNothing();
 
@@ -378,6 +380,22 @@ void TestCli::checkStatuses()
     const Run missing = Cli({u"check"_s, clean, path(u"none.txt"_s), bad});
     QCOMPARE(missing.status, 2);
     QVERIFY(missing.out.contains("check-bad.txt:12:"));
+}
+
+// A file name whose bytes are Latin-1, not UTF-8, reaches its file.
+void TestCli::latin1FileName()
+{
+    QProcess shell;
+    shell.setWorkingDirectory(m_dir.path());
+    shell.start(u"sh"_s,
+                {u"-c"_s,
+                 uR"(name=$(printf 'caf\351.txt'); printf '#---------[ 1. OPEN ]---\r\n' >"$name"
+                              "$0" renumber "$name" -o "$name.out" && "$0" steps "$name.out")"_s,
+                 QStringLiteral(QUILLMARK_CLI)});
+    QVERIFY(shell.waitForFinished());
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+    QCOMPARE(shell.exitCode(), 0);
+    QCOMPARE(shell.readAllStandardOutput(), "1\tOPEN\t1\n"_ba);
 }
 
 // Each failure exits 2 with a message on standard error, prints nothing on

@@ -5,7 +5,6 @@
 #include "draft/steptext.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -15,20 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kData = QStringLiteral(QUILLMARK_TEST_DATA_DIR);
-
-SourceTree readTree(const QString &folder)
-{
-    SourceTree tree;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            tree.insert(root.relativeFilePath(path), QString::fromUtf8(file.readAll()));
-    }
-    return tree;
-}
 
 QString readText(const QString &path)
 {
@@ -64,8 +49,9 @@ void TestDraft::fixtureDrafts_data()
 void TestDraft::fixtureDrafts()
 {
     QFETCH(QString, folder);
-    const SourceTree stock = readTree(folder + u"/stock"_s);
-    const SourceTree modded = readTree(folder + u"/modded"_s);
+    const DraftFolder stock = ReadDraftFolder(folder + u"/stock"_s);
+    const DraftFolder modded = ReadDraftFolder(folder + u"/modded"_s);
+    QVERIFY(stock.ok && modded.ok);
     const ProvedDraft proved = DraftProvedSteps(stock, modded);
     QVERIFY(proved.draft.leftOut.isEmpty());
     QVERIFY2(proved.proof.reproduced, qPrintable(proved.proof.findings.join(u'\n')));

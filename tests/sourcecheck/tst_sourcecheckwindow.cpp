@@ -69,12 +69,25 @@ private slots:
 
         m_window->ReloadList();
         const QTreeWidget *list = stepList();
-        QCOMPARE(list->topLevelItem(1)->toolTip(0), u"OK: Found at line 2"_s);
+        QVERIFY(list->topLevelItem(1)->toolTip(0).contains(u"OK: Found at line 2"_s));
         QVERIFY(!list->topLevelItem(1)->icon(0).isNull());
-        QVERIFY(list->topLevelItem(3)->toolTip(0).startsWith(u"NOT FOUND: "_s));
+        QVERIFY(list->topLevelItem(3)->toolTip(0).contains(u"NOT FOUND: "_s));
 
         trigger(u"CheckAgainstSource"_s);
         QCOMPARE(m_prompts->folderCaptions.size(), 1);
+    }
+
+    // A file name from the readme shows as text in the tooltip, not as markup.
+    void tooltipShowsReadmeTextAsText()
+    {
+        m_window->readme()->setText(u"#---------[ 1. OPEN ]---\r\n\r\n<b>x</b>.php\r\n"_s);
+        m_window->ReloadList();
+        m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
+        trigger(u"CheckAgainstSource"_s);
+        const QString tip = stepList()->topLevelItem(0)->toolTip(0);
+        QVERIFY2(tip.contains(u"&quot;&lt;b&gt;x&lt;/b&gt;.php&quot; is not in the tree"_s),
+                 qPrintable(tip));
+        QVERIFY(!tip.contains(u"<b>"_s));
     }
 
     void nextFailingStepGoesToTheMarker()
@@ -127,7 +140,7 @@ private slots:
         m_prompts->openAnswers.enqueue(kData + u"/install.txt"_s);
         m_window->findChild<QPushButton *>(u"Openbtn"_s)->click();
         QCOMPARE(m_window->filePath(), kData + u"/install.txt"_s);
-        QVERIFY(stepList()->topLevelItem(1)->toolTip(0).isEmpty()); // no folder yet
+        QVERIFY(!stepList()->topLevelItem(1)->toolTip(0).contains(u"OK: "_s)); // no folder yet
         m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
         trigger(u"CheckAgainstSource"_s);
         QCOMPARE(m_prompts->folderCaptions.size(), 2);

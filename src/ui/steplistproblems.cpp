@@ -1,0 +1,141 @@
+#include "ui/steplistproblems.h"
+
+#include "document/stepreader.h"
+#include "editor/editorcontrol.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QTreeWidget>
+
+#include <optional>
+
+namespace quillmark {
+
+namespace {
+
+// A round mark in the severity's colour: red, orange or blue.
+QIcon IconFor(Severity severity)
+{
+    static const auto mark = [](const QColor &colour) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(colour.darker(140));
+        painter.setBrush(colour);
+        painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        return QIcon(pixmap);
+    };
+    static const QIcon error = mark(QColor(0xd0, 0x30, 0x30));
+    static const QIcon warning = mark(QColor(0xe8, 0x90, 0x20));
+    static const QIcon note = mark(QColor(0x40, 0x80, 0xd0));
+    switch (severity) {
+    case Severity::Error:
+        return error;
+    case Severity::Warning:
+        return warning;
+    case Severity::Note:
+        break;
+    }
+    return note;
+}
+
+QString Described(const Finding &finding)
+{
+    return QStringLiteral("%1: %2 [%3]")
+        .arg(SeverityName(finding.severity), finding.message, finding.rule);
+}
+
+// Tooltips are rich text when they look like it: file text is escaped.
+QString PlainTip(const QStringList &lines)
+{
+    QStringList escaped;
+    for (const QString &line : lines)
+        escaped << line.toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre'>") + escaped.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
+} // namespace
+
+StepListProblems::StepListProblems(QTreeWidget &list, EditorControl &editor)
+    : QObject(&list), m_list(list), m_editor(editor)
+{
+    m_typingTimer.setSingleShot(true);
+    m_typingTimer.setInterval(kTypingDelayMs);
+    connect(&m_editor, &EditorControl::changed, &m_typingTimer, qOverload<>(&QTimer::start));
+    connect(&m_typingTimer, &QTimer::timeout, this, &StepListProblems::refreshAfterTyping);
+}
+
+void StepListProblems::refresh()
+{
+    // The entries are new: every one gets its icon and tooltip.
+    m_shown.clear();
+    refreshAfterTyping();
+}
+
+void StepListProblems::refreshAfterTyping()
+{
+    m_typingTimer.stop();
+    const QString text = m_editor.text();
+    m_findings = CheckReadme(text);
+
+    // Which step each finding lies in: the last step that starts at or above it.
+    QList<qint32> steps; // the first line of each step, as the list has them
+    for (StepLineReader markers(text); markers.next();) {
+        if (markers.opensStep())
+            steps.append(qint32(markers.number()));
+    }
+    QList<QStringList> stepMessages(steps.size());
+    QList<std::optional<Severity>> stepWorst(steps.size());
+    QList<const Finding *> outside;
+    qsizetype step = -1;
+    for (const Finding &finding : std::as_const(m_findings)) {
+        while (step + 1 < steps.size() && steps[step + 1] <= finding.line)
+            ++step;
+        // The header's problems are the readme's, also when it starts with a step.
+        if (step < 0 || finding.rule.startsWith(u"header-")) {
+            outside.append(&finding);
+            continue;
+        }
+        stepMessages[step] << Described(finding);
+        if (!stepWorst[step] || finding.severity < *stepWorst[step])
+            stepWorst[step] = finding.severity;
+    }
+
+    // Only entries whose problems changed are touched: a key typed in a large
+    // readme changes one step at most.
+    m_shown.resize(m_list.topLevelItemCount());
+    for (int i = 0; i < m_list.topLevelItemCount(); ++i) {
+        QTreeWidgetItem *entry = m_list.topLevelItem(i);
+        const bool inText = i < steps.size();
+        const QStringList &messages = inText ? stepMessages[i] : QStringList();
+        const std::optional<Severity> worst = inText ? stepWorst[i] : std::nullopt;
+        Shown &shown = m_shown[i];
+        if (shown.entry == entry && shown.messages == messages && shown.worst == worst)
+            continue;
+        shown = {entry, messages, worst};
+        entry->setIcon(0, worst ? IconFor(*worst) : QIcon());
+        entry->setToolTip(0, PlainTip(QStringList{entry->text(0)} + messages));
+    }
+
+    // The summary heads the list; its tooltip holds the problems of no step.
+    const qsizetype count = m_findings.size();
+    const QString summary = count == 0   ? tr("No problems")
+                            : count == 1 ? tr("1 problem")
+                                         : tr("%1 problems").arg(count);
+    QStringList tip{summary};
+    std::optional<Severity> worst;
+    for (const Finding *finding : std::as_const(outside)) {
+        tip << tr("line %1: %2").arg(qint64(finding->line) + 1).arg(Described(*finding));
+        if (!worst || finding->severity < *worst)
+            worst = finding->severity;
+    }
+    QTreeWidgetItem *heading = m_list.headerItem();
+    heading->setText(0, summary);
+    heading->setIcon(0, worst ? IconFor(*worst) : QIcon());
+    heading->setToolTip(0, PlainTip(tip));
+    m_list.setHeaderHidden(false);
+}
+
+} // namespace quillmark
