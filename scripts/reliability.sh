@@ -114,7 +114,9 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || dpkg-query -W -f='${Version}
     echo
     echo "| Target | Result | Time | Executions | Executions/s | Slowest input | Peak memory | Seed inputs | Corpus after the run |"
     echo "|---|---|---|---|---|---|---|---|---|"
-    for t in fuzz_document fuzz_files; do
+    # The targets scripts/fuzz.sh runs.
+    read -r -a fuzz_targets <<<"$(sed -nE 's/^targets=\((.*)\)$/\1/p' scripts/fuzz.sh)"
+    for t in "${fuzz_targets[@]}"; do
         log=build/fuzz/logs/$t.log
         result="passed"
         if grep -qE "^$t: FAILED" "$work/fuzz.log"; then
@@ -173,15 +175,24 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || dpkg-query -W -f='${Version}
   - `AppendStepMarker` and `AppendStepBody` append what they should, and the
     new marker is the last step;
   - nothing crashes, hangs, leaks or trips a sanitizer.
-- `fuzz_files`: for every byte string, `EncodeReadme(DecodeReadme(b))` in the
-  detected encoding is b with every line end as CR LF (so a byte string without
-  CR and LF comes back unchanged, BOM included); the decoded text has CR LF line
-  ends only and nothing its encoding cannot hold; the encoding is the one the
-  detection rule names (checked against a strict UTF-8 validator of the
-  target's own). For the same bytes read as UTF-16 code units and each
-  encoding, `CountUnencodable` is 0 exactly when encoding keeps the text, each
-  character counted becomes one "?", Windows-1252 writes one byte per
-  character, and a text saved with a BOM opens as itself.
+- `fuzz_files`: for every byte string b, `DecodeReadme(b)` either refuses it
+  (then b holds NULs or begins with a UTF-16 or UTF-32 BOM, and the text is
+  empty) or gives text with CR LF line ends only and nothing its encoding
+  cannot hold, in the encoding the detection rule names (checked against a
+  strict UTF-8 validator of the target's own); `EncodeReadme` of it is b with
+  every line end as CR LF (for UTF-16 and UTF-32: b itself when the text has
+  no line end, and text that opens again as itself). Through the file layer on
+  a scratch folder (in /dev/shm where there is one): b written to a file,
+  `OpenReadme` refuses exactly what decoding refuses, naming the file, with a
+  reason; Open then `SaveReadme`, twice, leaves the decoded text's bytes with
+  one final CR LF added where it had none; a save under a name made of b's
+  first 24 bytes (any but "/" and NUL, so also names that are not UTF-8)
+  writes exactly that name with those bytes, and `NativePath(PathFromNative(n))`
+  is n. For the same bytes read as UTF-16 code units and each of the seven
+  encodings, `CountUnencodable` is 0 exactly when encoding keeps the text, each
+  character counted becomes one "?", the Unicode encodings all hold the same
+  characters, Windows-1252 writes one byte per character, and a text saved
+  with a BOM opens as itself.
 EOF
     echo
     echo "Run them: \`scripts/fuzz.sh --short\` (5 s each, part of the test command),"
@@ -232,19 +243,25 @@ EOF
         done <<<"$matches"
     done <<'EOF'
 Save: process killed in the middle of writing|interruptedSaveKeepsOldFile\(killed|[kK]ill
-Save: disk full (file size limit or tiny filesystem)|interruptedSaveKeepsOldFile\(write fails|[dD]isk[fF]ull|[sS]pace
-Save: into a read-only folder|[rR]ead[oO]nly[fF]older|[^|]*read-only folder
+Save: disk full, as a file size limit below and above Qt's 16 KB buffer|interruptedSaveKeepsOldFile\(write fails|saveAtFileSizeLimit|[dD]isk[fF]ull
+Save: into a read-only folder (the child can write the file itself)|[rR]ead[oO]nly[fF]older
+Save: the new file cannot take the old one's place (sticky folder)|saveOverOthersFileInStickyFolder
 Save: over a read-only file|saveOverReadOnlyFile
-Save: onto a path that is a folder|saveErrors\(target is a folder
-Save: into a missing folder|saveErrors\(missing folder
+Save: onto a path that is a folder, in a missing folder, no name|saveErrors
+Save: onto a device node, a FIFO, a link to one or to nothing|saveRefusesNonRegularTarget
 Save: onto a symbolic link|[sS]ymbolic[lL]ink|[sS]ymlink
 Save: permissions of the replaced file|savePermissionsKept
+Save: root saving another user's file (owner kept, set-id dropped)|saveKeepsOwnerDropsSetId
+Save: the longest file name the system allows|saveUnderLongestName
+Open and Save: a file name that is not UTF-8|latin1FileName|nativePaths
+Open and Save: UTF-16 and UTF-32 with a BOM, byte for byte|roundTripWide
+Open: UTF-16 without a BOM, or damaged after its BOM|decodeRefused|openErrors\(UTF-16
 Open: a file that vanished|openErrors\(missing|[vV]anish
 Open: an unreadable file|openUnreadable|openErrors\(read error
 Open: a folder, a device, a pipe|openErrors\((folder|device|pipe)
 Open: an empty file|openAccepts\(empty file
 Open: a binary file|roundTrip\(binary|[bB]inary
-Open: a huge file|openErrors\(too |openAccepts\(exactly
+Open: a huge file|openErrors\(too |openAccepts\((exactly|the most)
 EOF
     echo
     total=$(wc -l <"$work/files.rows")
@@ -252,6 +269,12 @@ EOF
         "$(grep -c '^PASS|' "$work/files.rows") passed," \
         "$(grep -c '^SKIP|' "$work/files.rows") skipped," \
         "$(grep -cvE '^(PASS|SKIP)\|' "$work/files.rows") failed."
+    echo
+    echo "Every real readme of the corpus opened and saved twice gives its bytes back"
+    echo "(line ends as CR LF): $(grep -c '^PASS|corpus(' "$work/files.rows") of" \
+        "$(grep -c '|corpus(' "$work/files.rows") \`corpus\` rows passed."
+    echo
+    cat docs/reliability-notes.md
     echo
     echo "Regenerate this file with \`scripts/reliability.sh\` (\`--seconds N\` for another"
     echo "fuzzing time; the issue asks for at least 600)."

@@ -12,8 +12,8 @@ namespace {
 // Context lines tried on the two sides together before giving up.
 constexpr qsizetype kMaxContext = 64;
 
-// A readme step's body loses blank lines at its ends, and a lone "#" there
-// reads as the line that frames a marker.
+// A readme step's body loses blank lines at its ends; a lone "#" there could
+// be taken for the line that frames a marker by readers that strip those.
 bool readsBackWhole(QStringView line)
 {
     return !IsBlankCodeLine(line) && line.trimmed() != u"#";

@@ -73,13 +73,17 @@ private:
     bool m_saved = false;
 };
 
-// A new, empty file beside the target with a name of its own; -1 with errno set on failure.
+// A new, empty file beside the target, named after it with a random ending
+// (the target's name cut short where that would make the name too long); -1
+// with errno set on failure.
 int CreateBeside(const QByteArray &target, QByteArray &name)
 {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray stem = target.left(slash + 1) + target.mid(slash + 1).left(200);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + '.';
+        name = stem + '.';
         for (int i = 0; i < 6; ++i)
             name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
         // 0666: the umask applies, as it does to any new file.

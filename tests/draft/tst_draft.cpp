@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace quillmark;
@@ -35,6 +36,7 @@ private slots:
     void regionsLeftOut_data();
     void regionsLeftOut();
     void unprovedRegionIsLeftOutAndTheRestRedrafted();
+    void randomEditsPlayBack();
 };
 
 void TestDraft::fixtureDrafts_data()
@@ -179,6 +181,52 @@ void TestDraft::unprovedRegionIsLeftOutAndTheRestRedrafted()
     QCOMPARE(draft.steps.size(), 4); // OPEN, FIND d(), REPLACE WITH D(), SAVE/UPLOAD
     QCOMPARE(draft.steps.at(2).body, QStringList{u"D();"_s});
     QVERIFY(calls >= 2);
+}
+
+// Files made of a few repeated lines (blank ones, braces, lone "#", lines that
+// differ only in indentation) with random edits: every draft plays back
+// cleanly, and the only files it does not reproduce are those with a region
+// left out.
+void TestDraft::randomEditsPlayBack()
+{
+    const QStringList pool = {u""_s,        u"}"_s,        u"{"_s,       u"#"_s,
+                              u"run();"_s,  u"\trun();"_s, u"stop();"_s, u"  stop();  "_s,
+                              u"if ($a)"_s, u"return;"_s,  u"<?php"_s,   u"?>"_s};
+    QRandomGenerator rng(1812);
+    int reproduced = 0;
+    for (int round = 0; round < 400; ++round) {
+        QStringList lines;
+        for (int i = rng.bounded(1, 30); i > 0; --i)
+            lines.append(pool[rng.bounded(pool.size())]);
+        QStringList edited = lines;
+        for (int edits = rng.bounded(1, 5); edits > 0; --edits) {
+            const int at = rng.bounded(edited.size() + 1);
+            switch (rng.bounded(3)) {
+            case 0:
+                edited.insert(at, round % 2 ? pool[rng.bounded(pool.size())]
+                                            : u"added%1();"_s.arg(edits));
+                break;
+            case 1:
+                if (at < edited.size())
+                    edited.removeAt(at);
+                break;
+            default:
+                if (at < edited.size())
+                    edited[at] = u"changed%1();"_s.arg(edits);
+                break;
+            }
+        }
+        const QString eol = round % 3 ? u"\n"_s : u"\r\n"_s;
+        const SourceTree stock{{u"f.php"_s, lines.join(eol) + eol}};
+        const SourceTree modded{{u"f.php"_s, edited.join(eol) + eol}};
+        const ProvedDraft proved = DraftProvedSteps(stock, modded);
+        QVERIFY2(proved.proof.findings.isEmpty(),
+                 qPrintable(proved.text + proved.proof.findings.join(u'\n')));
+        QCOMPARE(proved.proof.differing.isEmpty(), proved.draft.leftOut.isEmpty());
+        reproduced += proved.proof.reproduced;
+    }
+    // Most edits can be drafted; a region with no line that stands once is not.
+    QVERIFY2(reproduced > 300, qPrintable(QString::number(reproduced)));
 }
 
 QTEST_APPLESS_MAIN(TestDraft)

@@ -436,6 +436,13 @@ private slots:
         QCOMPARE(EncodeReadme(text, TextEncoding::Windows1252), bytes);
         QCOMPARE(CountUnencodable(text, TextEncoding::Utf8), utf8Count);
         QCOMPARE(CountUnencodable(text, TextEncoding::Utf8WithBom), utf8Count);
+        // Qt's UTF-16 encoder writes an unpaired surrogate without an error.
+        for (const TextEncoding wide : {TextEncoding::Utf16LE, TextEncoding::Utf16BE,
+                                        TextEncoding::Utf32LE, TextEncoding::Utf32BE}) {
+            QCOMPARE(CountUnencodable(text, wide), utf8Count);
+            if (utf8Count == 0)
+                QCOMPARE(DecodeReadme(EncodeReadme(text, wide)).text, text);
+        }
         if (utf8Count == 0)
             QCOMPARE(DecodeReadme(EncodeReadme(text, TextEncoding::Utf8WithBom)).text, text);
     }
@@ -528,6 +535,7 @@ private slots:
         QTest::newRow("ends with CR LF") << Bytes("a\r\n");
         QTest::newRow("ends with an empty line") << Bytes("a\r\n\r\n");
         QTest::newRow("empty") << QByteArray();
+        QTest::newRow("NUL after a character, as UTF-16 would have it") << Bytes("a\0"sv);
     }
     // Open then Save gives the bytes back (line ends as CR LF, a missing final
     // one added); doing it again changes nothing.
@@ -871,6 +879,47 @@ private slots:
         QCOMPARE(OpenReadme(PathFromNative(other)).decoded.text, Text(u"other\r\n"));
     }
 
+    // The longest name the system allows still saves: the file written
+    // beside it first has a name of its own that fits.
+    void saveUnderLongestName()
+    {
+        const QString file = path(QString(255, u'n'));
+        QVERIFY(WriteAll(file, "old"));
+        const SaveResult saved = SaveReadme(file, "new", TextEncoding::Windows1252);
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(ReadAll(file), Bytes("new\r\n"));
+        QCOMPARE(Entries(m_dir->path()).size(), 1);
+    }
+
+    // In a sticky folder anyone may write to (such as /tmp), a file of
+    // someone else's that anyone may write cannot be replaced: the new file
+    // cannot take its place. The save must fail, not report success, and
+    // leave the file and nothing else.
+    void saveOverOthersFileInStickyFolder()
+    {
+        if (geteuid() != 0)
+            QSKIP("Needs root, to save as another user than the file's owner.");
+        const QString file = path("r.txt");
+        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
+        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 01777), 0);
+        const int result = AsOrdinaryUser([&] {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND);
+            if (fd < 0)
+                return 3;
+            ::close(fd);
+            const SaveResult saved = SaveReadme(file, "new", TextEncoding::Windows1252);
+            if (saved.ok)
+                return 1;
+            return saved.reason.contains("permission") ? 0 : 2;
+        });
+        if (result == kCannotDropRoot)
+            QSKIP("Cannot give up root to test permissions.");
+        QCOMPARE(result, 0);
+        QCOMPARE(ReadAll(file), Bytes("old"));
+        QCOMPARE(Entries(m_dir->path()), QStringList{"r.txt"});
+    }
+
     void saveThroughSymbolicLink()
     {
         QVERIFY(WriteAll(path("target.txt"), "old"));
@@ -1023,7 +1072,7 @@ private slots:
         QTest::newRow("the most lines and a last one without line end")
             << QByteArray(kMaxOpenLines, '\n') + 'x' << qint64(0) << 2 * kMaxOpenLines + 1;
         QTest::newRow("paragraph separators are characters, not line ends")
-            << Bytes("\xe2\x80\xa9").repeated(kMaxOpenLines + 1) << qint64(0) << kMaxOpenLines + 1;
+            << Bytes("\xe2\x80\xa9").repeated(2 * kMaxOpenLines) << qint64(0) << 2 * kMaxOpenLines;
         QTest::newRow("exactly the largest size")
             << QByteArray() << kMaxOpenBytes << qsizetype(kMaxOpenBytes);
     }
