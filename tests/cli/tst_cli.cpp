@@ -274,10 +274,11 @@ void TestCli::headerSetOfPrintedValues()
     QJsonObject expected = fields;
     if (expected[u"EffectsDB"].toString().isEmpty())
         expected[u"EffectsDB"] = u"no"_s;
-    // Notes is read back with the spaces the block puts around a value.
-    for (QJsonObject *object : {&again, &expected})
-        (*object)[u"Notes"] = (*object)[u"Notes"].toString().trimmed();
     QCOMPARE(again, expected);
+    // Doing it again over the block it wrote changes nothing.
+    const QString twice = this->path(u"header-twice.txt"_s);
+    QCOMPARE(Cli(QStringList{u"header"_s, out, u"-o"_s, twice} + SetArguments(fields)).status, 0);
+    QCOMPARE(ReadAll(twice), ReadAll(out));
 }
 
 void TestCli::headerSetChangesFields()
@@ -297,8 +298,8 @@ void TestCli::headerSetChangesFields()
 
     const Run printed = Cli({u"header"_s, file});
     QCOMPARE(printed.status, 0);
-    QVERIFY(printed.out.startsWith("Title:       New: name\n"));
-    QVERIFY(printed.out.contains("\nEffectsDB:   yes\n"));
+    QVERIFY(printed.out.startsWith("Title:            New: name\n"));
+    QVERIFY(printed.out.contains("\nEffectsDB:        yes\n"));
 }
 
 // A Windows-1252 readme given a character that encoding lacks is written only
