@@ -391,7 +391,8 @@ void TestCli::latin1FileName()
     shell.start(u"sh"_s,
                 {u"-c"_s,
                  uR"(name=$(printf 'caf\351.txt'); printf '#---------[ 1. OPEN ]---\r\n' >"$name"
-                              "$0" renumber "$name" -o "$name.out" && "$0" steps "$name.out")"_s,
+                              "$0" renumber "$name" -o "$name.out" && "$0" steps "$name.out"; status=$?
+                              rm -f "$name" "$name.out"; exit $status)"_s,
                  QStringLiteral(QUILLMARK_CLI)});
     QVERIFY(shell.waitForFinished());
     QCOMPARE(shell.readAllStandardError(), QByteArray());
