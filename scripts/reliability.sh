@@ -243,7 +243,7 @@ EOF
         done <<<"$matches"
     done <<'EOF'
 Save: process killed in the middle of writing|interruptedSaveKeepsOldFile\(killed|[kK]ill
-Save: disk full, as a file size limit below and above Qt's 16 KB buffer|interruptedSaveKeepsOldFile\(write fails|saveAtFileSizeLimit|[dD]isk[fF]ull
+Save: disk full (a small file system filled up; a file size limit), below and above Qt's 16 KB buffer|interruptedSaveKeepsOldFile\(write fails|saveAtFileSizeLimit|[dD]isk[fF]ull
 Save: into a read-only folder (the child can write the file itself)|[rR]ead[oO]nly[fF]older
 Save: the new file cannot take the old one's place (sticky folder)|saveOverOthersFileInStickyFolder
 Save: over a read-only file|saveOverReadOnlyFile
