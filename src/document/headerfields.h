@@ -6,7 +6,8 @@ namespace quillmark {
 
 enum class EffectsDbChoice { NotChosen, Yes, No };
 
-// The values of the header dialog. Description and Notes may hold CR LF.
+// The values of the header dialog. Description, Notes and EffectsDBDetails may
+// hold CR LF.
 struct HeaderFields
 {
     QString Title;
@@ -18,6 +19,12 @@ struct HeaderFields
     EffectsDbChoice EffectsDB = EffectsDbChoice::NotChosen;
     QString Description;
     QString Notes;
+    // The forum the versions are of, from the label "Works on X:"; a name of
+    // up to 13 characters without a colon reads back. Empty counts as PunBB.
+    QString Forum = QStringLiteral("PunBB");
+    // What the Affects DB line says beyond yes or no ("New tables: …"), one
+    // line per line, written below the Affects DB line.
+    QString EffectsDBDetails;
 
     friend bool operator==(const HeaderFields &, const HeaderFields &) = default;
 };

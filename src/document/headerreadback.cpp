@@ -1,104 +1,158 @@
 #include "document/headerreadback.h"
 
-#include "document/headerregion.h"
+#include "document/headerlines.h"
 
 namespace quillmark {
 
 namespace {
 
-// Only A to Z are lowered: the keys are plain ASCII, and a wider case mapping
-// could match letters that merely fold to one of theirs.
-char16_t asciiLower(QChar c)
+bool isBlank(QChar c)
 {
-    const char16_t u = c.unicode();
-    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    return c == u' ' || c == u'\t';
 }
 
-// Compares text, lower-cased, with lowerWord.
-bool equalsLowered(QStringView text, QStringView lowerWord)
+QStringView trimBlanks(QStringView text)
 {
-    if (text.size() != lowerWord.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (asciiLower(text[i]) != lowerWord[i].unicode())
-            return false;
-    }
-    return true;
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
 }
 
-// A line's label runs up to and including its first colon; a key counts only
-// when the label ends with it, so a key mentioned inside a value is no key.
-struct LabelledLine
+bool isAsciiLetter(QChar c)
 {
-    explicit LabelledLine(QStringView line)
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The Affects DB field: its value and its continuation lines, resolved into
+// the option and the details once the field ends.
+class EffectsDbReader
+{
+public:
+    void start(QStringView value)
     {
-        const qsizetype colon = line.indexOf(u':');
-        if (colon >= 0) {
-            label = line.first(colon + 1);
-            value = line.sliced(colon + 1);
+        m_active = true;
+        m_value = TrimSpaces(value);
+        m_further.clear();
+    }
+    void add(QStringView line) { m_further.append(TrimSpaces(line).toString()); }
+
+    // Writes the option and the details into the fields; nothing when no
+    // Affects DB line was read since the last call.
+    void finish(HeaderFields &fields)
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+
+        // The first word of the value sets the option; a value or further
+        // lines that say something else read as yes.
+        qsizetype wordEnd = 0;
+        while (wordEnd < m_value.size() && isAsciiLetter(m_value[wordEnd]))
+            ++wordEnd;
+        const QString word = m_value.first(wordEnd).toString().toLower();
+        QStringView rest = m_value;
+        if (word == u"yes" || word == u"no") {
+            fields.EffectsDB = word == u"yes" ? EffectsDbChoice::Yes : EffectsDbChoice::No;
+            rest = trimBlanks(m_value.sliced(wordEnd));
+        } else {
+            bool saysSomething = !m_value.isEmpty();
+            for (const QString &line : m_further)
+                saysSomething = saysSomething || !line.isEmpty();
+            fields.EffectsDB = saysSomething ? EffectsDbChoice::Yes : EffectsDbChoice::No;
         }
+
+        QStringList details = m_further;
+        if (!rest.isEmpty())
+            details.prepend(rest.toString());
+        fields.EffectsDBDetails = details.join(kLineBreak);
     }
 
-    bool hasKey(QStringView key) const
-    {
-        return label.size() >= key.size() && equalsLowered(label.last(key.size()), key);
-    }
-
-    QStringView label;
-    QStringView value;
+private:
+    bool m_active = false;
+    QStringView m_value;
+    QStringList m_further;
 };
+
+void appendWord(QString &field, QStringView part)
+{
+    if (part.isEmpty())
+        return;
+    if (!field.isEmpty())
+        field += u' ';
+    field += part;
+}
+
+void appendLine(QString &field, QStringView part)
+{
+    field += kLineBreak;
+    field += part;
+}
+
+QString *textField(HeaderFields &fields, HeaderKey key)
+{
+    switch (key) {
+    case HeaderKey::Title:
+        return &fields.Title;
+    case HeaderKey::Version:
+        return &fields.Version;
+    case HeaderKey::Versions:
+        return &fields.Versions;
+    case HeaderKey::Date:
+        return &fields.Date;
+    case HeaderKey::Author:
+        return &fields.Author;
+    case HeaderKey::Description:
+        return &fields.Description;
+    case HeaderKey::Files:
+        return &fields.Files;
+    case HeaderKey::Notes:
+        return &fields.Notes;
+    default:
+        return nullptr;
+    }
+}
 
 } // namespace
 
 void ReadHeader(QStringView text, HeaderFields &fields)
 {
-    bool inFileList = false;
-    HeaderRegionReader header(text);
-    while (header.next()) {
-        const QStringView line = header.line();
-        const LabelledLine labelled(line);
-        const auto trimmedValue = [&labelled] {
-            return TrimSpaces(labelled.value).toString();
-        };
+    EffectsDbReader effectsDb;
+    for (HeaderLineReader reader(text); reader.next();) {
+        const HeaderLine &h = reader.current();
+        if (h.kind == HeaderLine::Kind::Continuation && h.key == HeaderKey::EffectsDB) {
+            effectsDb.add(h.value);
+            continue;
+        }
+        effectsDb.finish(fields);
 
-        if (labelled.hasKey(u"mod title:"))
-            fields.Title = trimmedValue();
-        if (labelled.hasKey(u"mod version:"))
-            fields.Version = trimmedValue();
-        if (labelled.hasKey(u"works on punbb:"))
-            fields.Versions = trimmedValue();
-        if (labelled.hasKey(u"release date:"))
-            fields.Date = trimmedValue();
-        if (labelled.hasKey(u"author:"))
-            fields.Author = trimmedValue();
-        if (labelled.hasKey(u"description:"))
-            fields.Description = trimmedValue();
-
-        // Each line after "affected files:" adds one name until a line that is
-        // exactly "##". A line without "##" is no part of the block's list and
-        // ends it as well.
-        if (inFileList) {
-            const qsizetype mark = line.indexOf(u"##");
-            if (line == u"##" || mark < 0) {
-                inFileList = false;
+        const QStringView value = TrimSpaces(h.value);
+        if (h.kind == HeaderLine::Kind::Labelled) {
+            // A later labelled line of the same field starts it afresh.
+            if (h.key == HeaderKey::EffectsDB)
+                effectsDb.start(h.value);
+            if (h.key == HeaderKey::Versions)
+                fields.Forum = ForumOfLabel(h.label).toString();
+            if (QString *field = textField(fields, h.key))
+                *field = value.toString();
+        } else if (h.kind == HeaderLine::Kind::Continuation) {
+            QString *field = textField(fields, h.key);
+            if (!field)
+                continue;
+            // Each further file name counts, an empty one too; the lines of
+            // Description and Notes stay lines; other values go on one line.
+            if (h.key == HeaderKey::Files) {
+                *field += u' ';
+                *field += value;
+            } else if (h.key == HeaderKey::Description || h.key == HeaderKey::Notes) {
+                appendLine(*field, value);
             } else {
-                fields.Files += u' ';
-                fields.Files += TrimSpaces(line.sliced(mark + 2));
+                appendWord(*field, value);
             }
         }
-        if (labelled.hasKey(u"affected files:")) {
-            fields.Files = trimmedValue();
-            inFileList = true;
-        }
-
-        if (labelled.hasKey(u"affects db:")) {
-            fields.EffectsDB = equalsLowered(TrimSpaces(labelled.value), u"yes")
-                                   ? EffectsDbChoice::Yes
-                                   : EffectsDbChoice::No;
-        }
-        if (labelled.hasKey(u"notes:"))
-            fields.Notes = trimmedValue();
     }
+    effectsDb.finish(fields);
 }
 
 } // namespace quillmark

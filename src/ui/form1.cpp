@@ -18,6 +18,7 @@
 #include "ui/form2.h"
 #include "ui/prompts.h"
 #include "ui/separatorline.h"
+#include "ui/sourcecheckcommands.h"
 #include "ui/steplist.h"
 #include "ui/steplistproblems.h"
 
@@ -119,6 +120,7 @@ Form1::Form1(Prompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(pro
 
     createControls();
     createShortcuts();
+    createSourceCheckCommands();
     connectSignals();
 
     // Load: the nine step types with none chosen, then the idle layout.
@@ -244,6 +246,32 @@ void Form1::createShortcuts()
     m_refreshButton->setToolTip(withShortcut(tr("Rebuild the step list"), Qt::Key_F5));
 }
 
+// Checking the steps against a forum folder: commands in the step list's
+// menu, with shortcuts that work anywhere in the window.
+void Form1::createSourceCheckCommands()
+{
+    m_sourceCheck = new SourceCheckCommands(this, *m_readme, *m_stepList, m_prompts,
+                                            [this] { return m_filePath; });
+    auto add = [this](const char *name, const QString &text, const QKeySequence &keys,
+                      void (SourceCheckCommands::*command)()) {
+        auto *action = new QAction(text, m_stepList);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        m_stepList->addAction(action);
+        connect(action, &QAction::triggered, m_sourceCheck, command);
+    };
+    add("CheckAgainstSource", tr("Check against source…"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), &SourceCheckCommands::checkAgainstSource);
+    add("NextFailingStep", tr("Next failing step"), QKeySequence(Qt::Key_F8),
+        &SourceCheckCommands::goToNextFailingStep);
+    add("FillLineNumbers", tr("Fill line numbers"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+        &SourceCheckCommands::fillLineNumbers);
+    add("ShowInstallDiff", tr("Show install diff…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+        &SourceCheckCommands::showInstallDiff);
+    connect(m_sourceCheck, &SourceCheckCommands::showLine, this, &Form1::ShowLine);
+}
+
 void Form1::connectSignals()
 {
     connect(m_insertButton, &QPushButton::clicked, this, &Form1::insertClicked);
@@ -353,6 +381,8 @@ void Form1::ReloadList()
     }
     m_stepList->addTopLevelItems(nodes);
     m_stepListProblems->refresh();
+    if (m_sourceCheck)
+        m_sourceCheck->annotateStepList();
 }
 
 void Form1::nodeClicked(QTreeWidgetItem *node)

@@ -21,6 +21,7 @@ class EditorControl;
 class Form2;
 class Prompts;
 class SeparatorLine;
+class SourceCheckCommands;
 class StepList;
 class StepListProblems;
 
@@ -71,6 +72,7 @@ protected:
 private:
     void createControls();
     void createShortcuts();
+    void createSourceCheckCommands();
     void connectSignals();
     void applyIdleLayout(bool includingCancelButton);
     void applyComposingLayout();
@@ -128,6 +130,7 @@ private:
     QPushButton *m_insertButton = nullptr;
     QComboBox *m_stepTypeList = nullptr;
     QAction *m_draftStepsAction = nullptr;
+    SourceCheckCommands *m_sourceCheck = nullptr;
 
     QPointer<Form2> m_Form2;
 

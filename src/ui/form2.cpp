@@ -46,6 +46,12 @@ QString captionOf(const QLabel &label)
     return caption;
 }
 
+// "Works with X versions:", X being the forum the readme's header names.
+QString versionsCaption(const QString &forum)
+{
+    return Form2::tr("Works with %1 versions:").arg(forum);
+}
+
 } // namespace
 
 Form2::Form2(Form1 &main) : QWidget(nullptr), m_main(main)
@@ -103,7 +109,9 @@ void Form2::createControls()
     m_titleBox = lineBox("Title", twipsRect(2160, 240, 4215, 285));
     label("Label5", tr("Mod Version:"), twipsRect(480, 600, 1215, 255), false);
     m_versionBox = lineBox("Version", twipsRect(2160, 600, 4215, 285));
-    label("Label4", tr("Works with PunBB versions:"), twipsRect(480, 960, 1620, 495), true);
+    m_versionsLabel = label("Label4", versionsCaption(QStringLiteral("PunBB")),
+                            twipsRect(480, 960, 1620, 495), true);
+    m_versionsLabel->setTextFormat(Qt::PlainText); // the forum's name comes from the readme
     m_versionsBox = lineBox("Versions", twipsRect(2160, 1080, 4215, 285));
     label("Label3", tr("Release Date:"), twipsRect(480, 1560, 1215, 255), false);
     m_dateBox = lineBox("Date", twipsRect(2160, 1560, 4215, 285));
@@ -172,11 +180,18 @@ HeaderFields Form2::fields() const
                                                : EffectsDbChoice::NotChosen;
     f.Description = multiLineText(*m_descriptionBox);
     f.Notes = multiLineText(*m_notesBox);
+    // Read back with the rest, though no box shows them.
+    f.Forum = m_forum;
+    f.EffectsDBDetails = m_effectsDbDetails;
     return f;
 }
 
 void Form2::setFields(const HeaderFields &f)
 {
+    m_forum = f.Forum;
+    m_effectsDbDetails = f.EffectsDBDetails;
+    m_versionsLabel->setText(
+        versionsCaption(f.Forum.isEmpty() ? QStringLiteral("PunBB") : f.Forum));
     m_titleBox->setText(f.Title);
     m_versionBox->setText(f.Version);
     m_versionsBox->setText(f.Versions);

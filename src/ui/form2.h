@@ -48,6 +48,10 @@ private:
     QPlainTextEdit *m_notesBox = nullptr;
     QPushButton *m_generateButton = nullptr;
     QButtonGroup *m_affectsDbGroup = nullptr;
+    QLabel *m_versionsLabel = nullptr;
+    // The header values no box shows, kept from the read-back for Generate.
+    QString m_forum = QStringLiteral("PunBB");
+    QString m_effectsDbDetails;
 };
 
 } // namespace quillmark

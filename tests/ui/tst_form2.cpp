@@ -9,6 +9,7 @@
 #include "ui/form2.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,6 +110,31 @@ private slots:
         QVERIFY(child<QRadioButton>(dialog, "EffectsDB")->isChecked());
     }
 
+    void anotherForumIsShownAndKept()
+    {
+        const QString header =
+            QStringLiteral("##  Works on FluxBB:  1.5.4 \r\n##       Affects DB:  New tables:\r\n"
+                           "##                    'polls'\r\n##\r\n");
+        m_window->readme()->setText(header + FormatStepMarker(1, "OPEN", {}));
+        Form2 *dialog = openHeaders();
+        QCOMPARE(child<QLabel>(dialog, "Label4")->text(),
+                 QStringLiteral("Works with FluxBB versions:"));
+        const HeaderFields read = dialog->fields();
+        QCOMPARE(read.Forum, QStringLiteral("FluxBB"));
+        QCOMPARE(read.EffectsDBDetails, QStringLiteral("New tables:\r\n'polls'"));
+        generate(dialog);
+        QVERIFY(text().contains(QStringLiteral("\r\n##  Works on FluxBB:  1.5.4 \r\n")));
+        QVERIFY(text().contains(
+            QStringLiteral("##       Affects DB:  Yes \r\n##                    New tables:\r\n"
+                           "##                    'polls'\r\n")));
+        // Another document's header names its own forum.
+        m_window->readme()->setText(QString());
+        dialog->close();
+        QTRY_VERIFY(!m_window->headerDialog());
+        QCOMPARE(child<QLabel>(openHeaders(), "Label4")->text(),
+                 QStringLiteral("Works with PunBB versions:"));
+    }
+
     void valuesKeptAfterGenerateEvenWhenTextChanged()
     {
         Form2 *dialog = openHeaders();
@@ -156,7 +182,7 @@ private slots:
         Form2 *dialog = openHeaders();
         generate(dialog);
         HeaderFields expectedFields;
-        expectedFields.Title = QStringLiteral("Old");
+        expectedFields.Title = QStringLiteral("Old old line"); // the line below continues it
         QCOMPARE(text(), Generate(expectedFields,
                                   FormatStepMarker(1, "AFTER, ADD", {}) +
                                       QStringLiteral("\r\n## banner comment in code\r\n####")));

@@ -1,0 +1,191 @@
+#include "ui/sourcecheckcommands.h"
+
+#include "document/stepindex.h"
+#include "editor/editorcontrol.h"
+#include "sourcecheck/filllinenumbers.h"
+#include "sourcecheck/unifieddiff.h"
+#include "ui/prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHash>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quillmark {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Quillmark");
+
+QStyle::StandardPixmap IconFor(const StepResult &result)
+{
+    switch (result.outcome) {
+    case StepOutcome::NotFound:
+    case StepOutcome::Failed:
+        return QStyle::SP_MessageBoxCritical;
+    case StepOutcome::Ambiguous:
+        return QStyle::SP_MessageBoxWarning;
+    case StepOutcome::Skipped:
+        return QStyle::SP_MessageBoxInformation;
+    case StepOutcome::Ok:
+        return result.outOfOrder ? QStyle::SP_MessageBoxWarning : QStyle::SP_DialogApplyButton;
+    case StepOutcome::NotApplicable:
+        break;
+    }
+    return QStyle::SP_CustomBase; // no icon
+}
+
+} // namespace
+
+SourceCheckCommands::SourceCheckCommands(QWidget *window, EditorControl &readme,
+                                         QTreeWidget &stepList, Prompts &prompts,
+                                         std::function<QString()> documentPath)
+    : QObject(window), m_window(window), m_readme(readme), m_stepList(stepList), m_prompts(prompts),
+      m_documentPath(std::move(documentPath))
+{
+}
+
+bool SourceCheckCommands::haveFolder() const
+{
+    return !m_folder.isEmpty() && m_folderDocument == m_documentPath();
+}
+
+bool SourceCheckCommands::chooseFolder()
+{
+    const QString folder =
+        m_prompts.askFolder(m_window, tr("Check against source: the forum's folder"));
+    if (folder.isEmpty())
+        return false;
+    SourceTreeReadResult read = ReadSourceTree(QDir(folder).absolutePath());
+    if (!read.ok) {
+        m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."), read.error);
+        return false;
+    }
+    m_folder = folder;
+    m_folderDocument = m_documentPath();
+    m_tree = std::move(read.tree);
+    return true;
+}
+
+void SourceCheckCommands::play()
+{
+    m_result = PlayReadme(m_readme.text(), m_tree);
+}
+
+void SourceCheckCommands::checkAgainstSource()
+{
+    if (!haveFolder() && !chooseFolder())
+        return;
+    play();
+    annotateStepList();
+    int findings = 0;
+    for (const StepResult &step : std::as_const(m_result.steps))
+        findings += IsFinding(step) ? 1 : 0;
+    QString summary = tr("%1 steps need a look; the step list shows which.").arg(findings);
+    if (findings == 0)
+        summary = tr("Every step applies to the forum in \"%1\".").arg(m_folder);
+    else if (findings == 1)
+        summary = tr("1 step needs a look; the step list shows which.");
+    m_prompts.showMessage(m_window, kTitle, summary, m_result.version.message);
+}
+
+void SourceCheckCommands::annotateStepList()
+{
+    if (!haveFolder())
+        return;
+    play();
+    QHash<qint32, const StepResult *> byMarker;
+    for (const StepResult &step : std::as_const(m_result.steps))
+        byMarker.insert(step.markerLine, &step);
+    const StepIndex index = BuildStepIndex(m_readme.text());
+    const int count = qMin(qsizetype(m_stepList.topLevelItemCount()), index.size());
+    for (int i = 0; i < count; ++i) {
+        const StepResult *step = byMarker.value(index.at(i).line);
+        if (!step)
+            continue;
+        QTreeWidgetItem *node = m_stepList.topLevelItem(i);
+        const QStyle::StandardPixmap icon = IconFor(*step);
+        if (icon != QStyle::SP_CustomBase && node->icon(0).isNull())
+            node->setIcon(0, m_stepList.style()->standardIcon(icon));
+        // Tooltips are rich text when they look like it: the message names
+        // files and holds the readme's text, so it goes in escaped, as a
+        // paragraph after whatever the entry shows already.
+        const QString mine =
+            OutcomeName(step->outcome).toString() + QStringLiteral(": ") + step->message;
+        node->setToolTip(0, node->toolTip(0) + QStringLiteral("<p style='white-space:pre'>") +
+                                mine.toHtmlEscaped() + QStringLiteral("</p>"));
+    }
+}
+
+void SourceCheckCommands::goToNextFailingStep()
+{
+    if (!haveFolder())
+        return;
+    play();
+    // The caret's line: the last line that starts at or before it.
+    const qsizetype caret = m_readme.selStart();
+    qsizetype low = 0;
+    qsizetype high = m_readme.lineCount() - 1;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (m_readme.lineStart(middle) <= caret)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const qint32 caretLine = qint32(low);
+    const StepResult *first = nullptr;
+    for (const StepResult &step : std::as_const(m_result.steps)) {
+        if (!IsFinding(step))
+            continue;
+        if (!first)
+            first = &step;
+        if (step.markerLine > caretLine) {
+            emit showLine(step.markerLine);
+            return;
+        }
+    }
+    if (first)
+        emit showLine(first->markerLine); // from the top again
+}
+
+void SourceCheckCommands::fillLineNumbers()
+{
+    if (!haveFolder() && !chooseFolder())
+        return;
+    const QString text = m_readme.text();
+    const QString filled = FillLineNumbers(text, PlayReadme(text, m_tree));
+    if (filled != text)
+        m_readme.setText(filled);
+}
+
+void SourceCheckCommands::showInstallDiff()
+{
+    if (!haveFolder() && !chooseFolder())
+        return;
+    play();
+    const QString diff = InstallDiff(m_tree, m_result);
+    if (!m_diffView) {
+        m_diffView = new QDialog(m_window);
+        m_diffView->setObjectName(QStringLiteral("InstallDiff"));
+        m_diffView->setWindowTitle(tr("Install diff"));
+        m_diffView->resize(760, 520);
+        auto *view = new QPlainTextEdit(m_diffView);
+        view->setObjectName(QStringLiteral("InstallDiffText"));
+        view->setReadOnly(true);
+        view->setLineWrapMode(QPlainTextEdit::NoWrap);
+        view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        auto *layout = new QVBoxLayout(m_diffView);
+        layout->addWidget(view);
+    }
+    auto *view = m_diffView->findChild<QPlainTextEdit *>(QStringLiteral("InstallDiffText"));
+    view->setPlainText(diff.isEmpty() ? tr("The install changes no file.") : diff);
+    m_diffView->show();
+    m_diffView->raise();
+}
+
+} // namespace quillmark

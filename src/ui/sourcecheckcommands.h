@@ -1,0 +1,69 @@
+#pragma once
+
+#include "sourcecheck/player.h"
+
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QTreeWidget;
+class QWidget;
+
+namespace quillmark {
+
+class EditorControl;
+class Prompts;
+
+// The window's commands that check the document's steps against a forum
+// folder: "Check against source…" (asks for the folder once per document),
+// the results on the step list (icon and tooltip per step), "Next failing
+// step", "Fill line numbers" (one undoable edit) and "Show install diff…".
+// They live in the step list's menu, with shortcuts.
+class SourceCheckCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    // documentPath: the file the window works on; when it changes, the
+    // folder is asked for again.
+    SourceCheckCommands(QWidget *window, EditorControl &readme, QTreeWidget &stepList,
+                        Prompts &prompts, std::function<QString()> documentPath);
+
+    void checkAgainstSource();
+    void fillLineNumbers();
+    void showInstallDiff();
+    void goToNextFailingStep();
+
+    // Puts the results on the step list's entries; the window calls it after
+    // every rebuild of the list. Plays the current text again (a few ms).
+    void annotateStepList();
+
+    const PlayResult &lastResult() const { return m_result; }
+    QDialog *diffView() const { return m_diffView.data(); }
+
+signals:
+    // A line of the readme to bring into view (a failing step's marker).
+    void showLine(qint32 line);
+
+private:
+    bool haveFolder() const;
+    bool chooseFolder();
+    void play();
+
+    QWidget *m_window;
+    EditorControl &m_readme;
+    QTreeWidget &m_stepList;
+    Prompts &m_prompts;
+    std::function<QString()> m_documentPath;
+
+    QString m_folder;
+    QString m_folderDocument; // the document the folder was chosen for
+    SourceTree m_tree;
+    PlayResult m_result;
+    QPointer<QDialog> m_diffView;
+};
+
+} // namespace quillmark

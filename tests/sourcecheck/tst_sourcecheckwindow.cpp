@@ -1,0 +1,151 @@
+#include "editor/editorcontrol.h"
+#include "ui/form1.h"
+#include "ui/scriptedprompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace quillmark;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kData = QStringLiteral(QUILLMARK_TEST_DATA_DIR);
+
+// Step 2 is found at line 2 of the fixture's index.php, step 4 is not.
+const QString kReadme = u"#---------[ 1. OPEN ]------\r\n\r\nindex.php\r\n\r\n"
+                        "#---------[ 2. FIND ]------\r\n\r\necho 'x';\r\n\r\n"
+                        "#---------[ 3. AFTER, ADD ]------\r\n\r\necho 'y';\r\n\r\n"
+                        "#---------[ 4. FIND (line: 9) ]------\r\n\r\nnowhere();\r\n"_s;
+
+} // namespace
+
+class TestSourceCheckWindow : public QObject
+{
+    Q_OBJECT
+
+    ScriptedPrompts *m_prompts = nullptr;
+    Form1 *m_window = nullptr;
+
+    QTreeWidget *stepList() const { return m_window->findChild<QTreeWidget *>(u"TreeList"_s); }
+    void trigger(const QString &name) const
+    {
+        for (QAction *action : stepList()->actions())
+            if (action->objectName() == name)
+                return action->trigger();
+        QFAIL(qPrintable(u"no action "_s + name));
+    }
+
+private slots:
+    void init()
+    {
+        m_prompts = new ScriptedPrompts;
+        m_window = new Form1(*m_prompts);
+        m_window->show();
+        m_window->readme()->setText(kReadme);
+        m_window->ReloadList();
+    }
+    void cleanup()
+    {
+        delete m_window;
+        delete m_prompts;
+    }
+
+    // The results show on the step list, and stay there when it is rebuilt;
+    // the folder is asked for once per document.
+    void checkShowsResultsOnTheStepList()
+    {
+        m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
+        trigger(u"CheckAgainstSource"_s);
+        QCOMPARE(m_prompts->folderCaptions.size(), 1);
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QVERIFY2(m_prompts->messages.first().contains(u"1 step needs a look"_s),
+                 qPrintable(m_prompts->messages.first()));
+
+        m_window->ReloadList();
+        const QTreeWidget *list = stepList();
+        QVERIFY(list->topLevelItem(1)->toolTip(0).contains(u"OK: Found at line 2"_s));
+        QVERIFY(!list->topLevelItem(1)->icon(0).isNull());
+        QVERIFY(list->topLevelItem(3)->toolTip(0).contains(u"NOT FOUND: "_s));
+
+        trigger(u"CheckAgainstSource"_s);
+        QCOMPARE(m_prompts->folderCaptions.size(), 1);
+    }
+
+    // A file name from the readme shows as text in the tooltip, not as markup.
+    void tooltipShowsReadmeTextAsText()
+    {
+        m_window->readme()->setText(u"#---------[ 1. OPEN ]---\r\n\r\n<b>x</b>.php\r\n"_s);
+        m_window->ReloadList();
+        m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
+        trigger(u"CheckAgainstSource"_s);
+        const QString tip = stepList()->topLevelItem(0)->toolTip(0);
+        QVERIFY2(tip.contains(u"&quot;&lt;b&gt;x&lt;/b&gt;.php&quot; is not in the tree"_s),
+                 qPrintable(tip));
+        QVERIFY(!tip.contains(u"<b>"_s));
+    }
+
+    void nextFailingStepGoesToTheMarker()
+    {
+        m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
+        // By the shortcuts, with the focus in the editor.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        m_window->readme()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_prompts->folderCaptions.size(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+        EditorControl *readme = m_window->readme();
+        QCOMPARE(readme->selStart(), readme->lineStart(12));
+        QCOMPARE(readme->selLength(), 4);
+    }
+
+    // One undoable edit; filling again changes nothing.
+    void fillLineNumbersIsOneUndoableEdit()
+    {
+        m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
+        trigger(u"FillLineNumbers"_s);
+        EditorControl *readme = m_window->readme();
+        const QString filled = readme->text();
+        QVERIFY2(filled.contains(u"[ 2. FIND (line:2) ]"_s), qPrintable(filled));
+        QVERIFY(filled.contains(u"[ 4. FIND (line: 9) ]"_s)); // not found: left alone
+        trigger(u"FillLineNumbers"_s);
+        QCOMPARE(readme->text(), filled);
+        readme->undo();
+        QCOMPARE(readme->text(), kReadme);
+    }
+
+    void showsTheInstallDiff()
+    {
+        m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
+        trigger(u"ShowInstallDiff"_s);
+        auto *view = m_window->findChild<QDialog *>(u"InstallDiff"_s);
+        QVERIFY(view && view->isVisible());
+        const QString diff = view->findChild<QPlainTextEdit *>()->toPlainText();
+        QVERIFY2(diff.startsWith(u"--- a/index.php\n+++ b/index.php\n"_s), qPrintable(diff));
+        QVERIFY(diff.contains(u"\n+echo 'y';"_s));
+    }
+
+    void anotherDocumentAsksForTheFolderAgain()
+    {
+        m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
+        trigger(u"CheckAgainstSource"_s);
+        m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
+        m_prompts->openAnswers.enqueue(kData + u"/install.txt"_s);
+        m_window->findChild<QPushButton *>(u"Openbtn"_s)->click();
+        QCOMPARE(m_window->filePath(), kData + u"/install.txt"_s);
+        QVERIFY(!stepList()->topLevelItem(1)->toolTip(0).contains(u"OK: "_s)); // no folder yet
+        m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
+        trigger(u"CheckAgainstSource"_s);
+        QCOMPARE(m_prompts->folderCaptions.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestSourceCheckWindow)
+#include "tst_sourcecheckwindow.moc"
