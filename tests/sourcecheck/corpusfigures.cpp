@@ -76,8 +76,10 @@ int main(int argc, char **argv)
         const QString text = OpenReadme(corpus.filePath(name)).decoded.text;
         QString tree = TreeFor(text);
         const bool named = !tree.isEmpty();
-        if (!named)
-            tree = QStringLiteral("fluxbb-1.5.11");
+        if (!named) // the forum the header names, its latest release
+            tree = text.contains(QStringLiteral("PunBB"), Qt::CaseInsensitive)
+                       ? QStringLiteral("punbb-1.2.50")
+                       : QStringLiteral("fluxbb-1.5.11");
         if (!trees.contains(tree))
             trees.insert(
                 tree, ReadSourceTree(corpus.filePath(QStringLiteral("../forum-src/") + tree)).tree);
@@ -119,7 +121,7 @@ int main(int argc, char **argv)
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         out << "| " << it.key() << " | " << it.value() << " | "
             << QString::number(100.0 * it.value() / finds, 'f', 1) << " % |\n";
-    out << "\nreadmes without a version, against fluxbb-1.5.11:\n";
+    out << "\nreadmes without a version, against the latest tree of the forum they name:\n";
     for (auto it = noWorksOn.cbegin(); it != noWorksOn.cend(); ++it)
         out << "  " << it.key() << ": " << it.value() << "\n";
     out << "\nnot located, ambiguous or out of order:\n";
