@@ -141,13 +141,27 @@ QString codeLine(Random &random)
     return line;
 }
 
+// Real readmes carry a tail of long lines (a query, a template row, a
+// minified script): about one line in fifty, so that one line in a hundred
+// is longer than 330 characters and the longest about 830.
+QString longCodeLine(Random &random)
+{
+    const double u = double(random.below(1 << 20)) / double(1 << 20);
+    const qsizetype length = 180 + qsizetype(650 * u * u);
+    QString line = codeLine(random);
+    while (line.size() < length)
+        line += u' ' + codeLine(random).trimmed();
+    line.truncate(length);
+    return line;
+}
+
 QString codeBody(Random &random, qsizetype lines)
 {
     QString body;
     for (qsizetype i = 0; i < lines; ++i) {
         if (i > 0)
             body += kLineBreak;
-        body += codeLine(random);
+        body += random.chance(2) ? longCodeLine(random) : codeLine(random);
     }
     // Some authors end the entry box with a line break, most do not.
     if (random.chance(30))
@@ -257,6 +271,36 @@ GeneratedReadme GenerateReadme(qsizetype targetChars, quint64 seed)
     }
 
     GeneratedReadme readme;
+    readme.stepCount = writer.steps();
+    readme.text = writer.take();
+    for (LineReader reader(readme.text); reader.next();) {
+        readme.lineCount = reader.number() + 1;
+        readme.longestLine = std::max(readme.longestLine, reader.line().size());
+    }
+    return readme;
+}
+
+GeneratedReadme GenerateShortLineReadme(qsizetype lineCount, quint64 seed)
+{
+    static constexpr std::array<const char16_t *, 8> kShort = {
+        u"{", u"}", u"else", u"?>", u"<?php", u"\t}", u"", u"#",
+    };
+    Random random(seed);
+    ReadmeWriter writer(lineCount * 5);
+    writer.header();
+    GeneratedReadme readme;
+    qsizetype lines = 0;
+    while (lines < lineCount) {
+        const qsizetype count = std::min<qsizetype>(random.between(10, 40), lineCount - lines);
+        QString body;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0)
+                body += kLineBreak;
+            body += QString::fromUtf16(random.pick(kShort));
+        }
+        writer.step(type(random.pick(std::array<int, 3>{5, 6, 7})), QString(), body);
+        lines += count + 4; // the marker block adds a line above and below it
+    }
     readme.stepCount = writer.steps();
     readme.text = writer.take();
     for (LineReader reader(readme.text); reader.next();) {

@@ -29,6 +29,10 @@ struct GeneratedReadme
 // at least targetChars characters. The same seed gives the same text.
 GeneratedReadme GenerateReadme(qsizetype targetChars, quint64 seed = 1);
 
+// A readme of about lineCount lines, nearly all of them a few characters
+// long ("{", "}", "?>" and the like), for costs that grow with the lines.
+GeneratedReadme GenerateShortLineReadme(qsizetype lineCount, quint64 seed = 1);
+
 // The header values the generated readmes carry.
 HeaderFields SampleHeaderFields();
 

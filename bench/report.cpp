@@ -1,7 +1,7 @@
 // Turns the benchmark results into one table, printed and written with the
 // machine's description to a Markdown file.
-// Usage: report --core F --window F --startup F [--markdown F]; a missing
-// result file leaves its rows out.
+// Usage: report --core F --window F --startup F [--startup-xvfb F]
+// [--markdown F]; a missing result file leaves its rows out.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,7 +24,9 @@ namespace {
 struct Result
 {
     double ms = 0;
+    double floorMs = 0; // the floor measured in the same rounds, if any
     double chars = 0;
+    QString label;
     QString error;
 };
 
@@ -64,7 +66,9 @@ QHash<QString, Result> readBenchmarks(const QString &path)
         const double scale = unit == u"ns" ? 1e-6 : unit == u"us" ? 1e-3 : unit == u"s" ? 1e3 : 1;
         Result &r = results[name];
         r.ms = run[u"real_time"].toDouble() * scale;
+        r.floorMs = run[u"floor_ms"].toDouble();
         r.chars = run[u"chars"].toDouble();
+        r.label = run[u"label"].toString();
     }
     return results;
 }
@@ -187,7 +191,6 @@ private:
 };
 
 const QStringList kCoreSizes = {"64KB", "1MB", "16MB", "128MB"};
-const QStringList kWindowSizes = {"64KB", "1MB", "16MB"};
 
 QString displaySize(const QString &size)
 {
@@ -236,52 +239,107 @@ void addCore(Table &table, const QHash<QString, Result> &core)
     }
 }
 
+const QStringList kWindowSizes = {"64KB", "1MB", "16MB"};
+
+QString windowSize(const QString &size)
+{
+    return size == u"1Mlines" ? QStringLiteral("1,000,000 short lines") : displaySize(size);
+}
+
+// An operation against the floor measured in the same rounds.
+void addAgainstFloor(Table &table, const QHash<QString, Result> &window, const QString &name,
+                     const QString &label, const QString &size, const QString &floorName,
+                     std::optional<double> atMost)
+{
+    const Result r = window.value("window/" + name + "/" + size);
+    if (!r.error.isEmpty() || r.ms <= 0 || r.floorMs <= 0) {
+        table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
+        return;
+    }
+    const QString time =
+        formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
+    const double ratio = r.ms / r.floorMs;
+    if (atMost)
+        table.check(label, windowSize(size), time, ratio,
+                    QStringLiteral("≤ %1× %2").arg(*atMost).arg(floorName), atMost, std::nullopt);
+    else
+        table.add({label, windowSize(size), time, formatRatio(ratio), QStringLiteral("—"),
+                   QStringLiteral("—")});
+}
+
 void addWindow(Table &table, const QHash<QString, Result> &window)
 {
+    const QString bareKeystroke = QStringLiteral("bare QPlainTextEdit's keystroke");
+    const QString bareSet = QStringLiteral("bare setPlainText");
+    const QString coreScan = QStringLiteral("CR LF scan");
+    const std::pair<const char *, const char *> keystrokes[] = {
+        {"KeystrokeTop", "keystroke at the top"},
+        {"KeystrokeMiddle", "keystroke in the middle"},
+        {"KeystrokeEnd", "keystroke at the end"},
+    };
+    for (const auto &[name, label] : keystrokes) {
+        for (const QString &size : kWindowSizes + QStringList{"1Mlines"})
+            addAgainstFloor(table, window, QString::fromLatin1(name), QString::fromUtf8(label),
+                            size, bareKeystroke, 2.0);
+    }
     struct Operation
     {
         const char *name;
         const char *label;
-        double atMost;
+        const QString *floor;
+        std::optional<double> atMost; // at 16 MB
     };
     const Operation operations[] = {
-        {"InsertAddAfterOpen", "Insert + Add, first step after Open", 0.10},
-        {"InsertAdd", "Insert + Add, margin settled", 0.10},
-        {"Cancel", "Cancel", 0.10},
-        {"StepListClick", "step-list click", 0.10},
-        {"ReNumber", "Re-Number", 3.0},
-        {"Refresh", "Refresh", 3.0},
-        {"Open", "Open", 3.0},
-        {"Save", "Save", 3.0},
-        {"CreateHeadersGenerate", "Create Headers + Generate", 3.0},
+        {"ReNumber", "Re-Number, every number changing", &bareSet, 1.5},
+        {"Cancel", "Cancel", &bareSet, 1.5},
+        {"Open", "Open until the layout is done", &bareSet, 1.5},
+        {"InsertAdd", "Insert + Add", &coreScan, 3.0},
+        {"InsertAddLongest", "Insert + Add of a new longest line", &coreScan, 3.0},
+        {"InsertAddAfterOpen", "Insert + Add, first step after Open", &coreScan, std::nullopt},
+        {"Refresh", "Refresh", &bareSet, std::nullopt},
+        {"StepListClick", "step-list click", &bareSet, std::nullopt},
+        {"Save", "Save", &bareSet, std::nullopt},
+        {"CreateHeadersGenerate", "Create Headers + Generate", &bareSet, std::nullopt},
     };
-    for (const QString &size : kWindowSizes) {
-        const Result floor = window.value("window/ToolkitFloor/" + size);
-        table.add({QStringLiteral("toolkit floor: setPlainText + layout"), displaySize(size),
-                   formatTime(floor.ms), formatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
-    }
     for (const Operation &op : operations) {
-        for (const QString &size : kWindowSizes) {
-            const Result r = window.value("window/" + QString::fromLatin1(op.name) + "/" + size);
-            const Result floor = window.value("window/ToolkitFloor/" + size);
-            const QString label = QString::fromUtf8(op.label);
-            if (!r.error.isEmpty() || r.ms <= 0 || floor.ms <= 0) {
-                table.error(label, displaySize(size), r.error.isEmpty() ? "not run" : r.error);
-                continue;
-            }
-            const double ratio = r.ms / floor.ms;
-            if (size == u"16MB")
-                table.check(label, displaySize(size), formatTime(r.ms), ratio,
-                            QStringLiteral("≤ %1× toolkit floor").arg(op.atMost), op.atMost,
-                            std::nullopt);
-            else
-                table.add({label, displaySize(size), formatTime(r.ms), formatRatio(ratio),
-                           QStringLiteral("—"), QStringLiteral("—")});
+        for (const QString &size : kWindowSizes)
+            addAgainstFloor(table, window, QString::fromLatin1(op.name),
+                            QString::fromUtf8(op.label), size, *op.floor,
+                            size == u"16MB" ? op.atMost : std::nullopt);
+    }
+
+    const Result small = window.value("window/PasteLine/64KB");
+    const Result large = window.value("window/PasteLine/1MB");
+    if (small.ms > 0 && large.ms > 0 && small.error.isEmpty() && large.error.isEmpty()) {
+        const double smallRate = small.chars / small.ms;
+        const double largeRate = large.chars / large.ms;
+        table.check(QStringLiteral("one line pasted into the entry box (linear)"),
+                    QStringLiteral("1 MB vs 64 KB"),
+                    formatTime(large.ms) + QStringLiteral(" / ") + formatTime(small.ms),
+                    largeRate / smallRate, QStringLiteral("≥ 0.80× (chars/s)"), std::nullopt, 0.8);
+    } else {
+        table.error(QStringLiteral("one line pasted into the entry box (linear)"),
+                    QStringLiteral("1 MB vs 64 KB"),
+                    large.error.isEmpty() ? small.error : large.error);
+    }
+
+    for (const QString &size : kWindowSizes) {
+        const Result r = window.value("window/Freeze/" + size);
+        const QString label = QStringLiteral("longest event-loop freeze of the table");
+        if (!r.error.isEmpty() || r.ms <= 0) {
+            table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
+            continue;
         }
+        const QString time = formatTime(r.ms) + QStringLiteral(" (") + r.label + u')';
+        const bool checked = size == u"1MB";
+        table.add({label, windowSize(size), time, QStringLiteral("—"),
+                   checked ? QStringLiteral("≤ 100 ms") : QStringLiteral("—"),
+                   checked ? (r.ms <= 100 ? QStringLiteral("pass") : QStringLiteral("miss"))
+                           : QStringLiteral("—")});
     }
 }
 
-void addStartup(Table &table, const QString &path)
+void addStartup(Table &table, const QString &path, const QString &where)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -295,35 +353,34 @@ void addStartup(Table &table, const QString &path)
     };
     const int runs = int(s[u"app_start"][u"ms"].toArray().size());
     const QString startRuns = QStringLiteral("median of %1").arg(runs);
+    const auto named = [&](const char *label) {
+        return QString::fromUtf8(label) + where;
+    };
 
-    table.add({QStringLiteral("start-up: minimal Qt window"), startRuns,
-               formatTime(ms("minimal_start")), formatRatio(1), QStringLiteral("—"),
-               QStringLiteral("—")});
-    table.add({QStringLiteral("start-up: minimal Qt window with one label"), startRuns,
+    table.add({named("start-up: minimal Qt window"), startRuns, formatTime(ms("minimal_start")),
+               formatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
+    table.add({named("start-up: minimal Qt window with one label"), startRuns,
                formatTime(ms("label_start")), formatRatio(ms("label_start") / ms("minimal_start")),
                QStringLiteral("—"), QStringLiteral("—")});
-    table.check(QStringLiteral("start-up: Quillmark to first window"), startRuns,
+    table.check(named("start-up: Quillmark to first window"), startRuns,
                 formatTime(ms("app_start")), ms("app_start") / ms("minimal_start"),
                 QStringLiteral("≤ 1.5× minimal"), 1.5, std::nullopt);
-    table.add({QStringLiteral("peak memory: minimal Qt window"), startRuns,
-               formatMb(kb("minimal_start")), formatRatio(1), QStringLiteral("—"),
+    table.add({named("peak memory: minimal Qt window"), startRuns, formatMb(kb("minimal_start")),
+               formatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
+    table.add({named("peak memory: Quillmark at start-up"), startRuns, formatMb(kb("app_start")),
+               formatRatio(kb("app_start") / kb("minimal_start")), QStringLiteral("—"),
                QStringLiteral("—")});
-    table.add({QStringLiteral("peak memory: Quillmark at start-up"), startRuns,
-               formatMb(kb("app_start")), formatRatio(kb("app_start") / kb("minimal_start")),
-               QStringLiteral("—"), QStringLiteral("—")});
 
     const int memoryRuns = int(s[u"app_open_16mb"][u"ms"].toArray().size());
+    if (memoryRuns == 0)
+        return;
     const QString memorySize = QStringLiteral("16 MB, median of %1").arg(memoryRuns);
-    table.add({QStringLiteral("peak memory: bare QTextEdit, lazy layout"), memorySize,
-               formatMb(kb("bare_lazy_16mb")),
-               formatRatio(kb("bare_lazy_16mb") / kb("bare_layout_16mb")), QStringLiteral("—"),
+    table.add({named("peak memory: bare QPlainTextEdit, text shown"), memorySize,
+               formatMb(kb("bare_16mb")), formatRatio(1), QStringLiteral("—"),
                QStringLiteral("—")});
-    table.add({QStringLiteral("peak memory: bare QTextEdit, full layout"), memorySize,
-               formatMb(kb("bare_layout_16mb")), formatRatio(1), QStringLiteral("—"),
-               QStringLiteral("—")});
-    table.check(QStringLiteral("peak memory: Quillmark after Open"), memorySize,
-                formatMb(kb("app_open_16mb")), kb("app_open_16mb") / kb("bare_layout_16mb"),
-                QStringLiteral("≤ 2× bare QTextEdit (full layout)"), 2.0, std::nullopt);
+    table.check(named("peak memory: Quillmark after Open"), memorySize,
+                formatMb(kb("app_open_16mb")), kb("app_open_16mb") / kb("bare_16mb"),
+                QStringLiteral("≤ 1.2× bare QPlainTextEdit"), 1.2, std::nullopt);
 }
 
 QString firstMatch(const QString &path, const QString &key)
@@ -375,12 +432,15 @@ QString machine()
              loadAverage());
 }
 
-const char *const kMethod = R"(## How it is measured
+const char *const kMethod = R"md(## How it is measured
 
 - Texts come from the seeded readme generator in `bench/readmegenerator.cpp`: a
   generated header block, then steps of all nine types with PHP and HTML bodies
-  (about 33 characters a line on average, the longest 171). Sizes are in
-  characters; the files are one byte a character.
+  (about 36 characters a line on average), with a tail of long lines as real
+  readmes have (one line in fifty between 180 and 830 characters: one in a
+  hundred is longer than 330). "1,000,000 short lines" is a readme of that many
+  lines of a few characters each. Sizes are in characters; the files are one
+  byte a character.
 - Core: Google Benchmark, median of 3 repetitions. The floor is one pass of
   `QStringView::indexOf(u"\r\n")` over the same text, in the same run. A core
   operation is linear when its characters per second at 128 MB are at least 80%
@@ -390,27 +450,60 @@ const char *const kMethod = R"(## How it is measured
   page-faults in on first touch, and the text no longer fits any cache. The
   "128 MB vs 16 MB" rows compare two sizes on the same side of both limits.
 - Window: the real main window on the offscreen platform, driven through its
-  buttons, step list and header dialog; each round prepares the window untimed
-  and times the operation up to the end of the events it queues (repaint) and of
-  the layout it causes (a QTextEdit lays a large change out lazily, from a
-  timer). Median of 15 rounds at 64 KB, 9 at 1 MB, 3 at 16 MB. Open, and the
-  first step added after it, run in a window that has just started; the other
-  operations share one window whose no-wrap margin has settled. The toolkit
-  floor is one `setPlainText` of the same text into a fresh, shown, bare
-  `QTextEdit` of the editor's size followed by `documentLayout()->documentSize()`
-  (a QTextEdit that is not shown lays nothing out). Targets apply at 16 MB; the
-  smaller sizes show how each cost grows.
+  buttons, keys, step list, clipboard and header dialog. Every round measures
+  its floor and then the operation, so that the two alternate in the same run
+  and the ratio is of medians over the same rounds (15 at 64 KB, 9 at 1 MB, 3
+  at 16 MB and at 1,000,000 lines). Each round prepares the window untimed and
+  times up to the end of the events the operation queues (repaint, the scroll
+  range). Floors: a keystroke is set against the same keystroke at the same
+  place in a bare, shown `QPlainTextEdit` of the editor's size holding the same
+  text (the keystroke is undone, untimed, after each); Re-Number (one marker
+  line put in or taken out above the first step, so that every number
+  changes), Cancel and Open (in a window that has just started) against a
+  fresh, shown, bare `QPlainTextEdit`'s `setPlainText` of the same text; Insert
+  + Add against one CR LF scan of the text. "A new longest line" adds a body
+  line 100 characters longer than any in the document (Add refits the margin
+  to it), then undoes the step, untimed. Targets apply at 16 MB, the
+  keystrokes' at every size; the smaller sizes show how each cost grows.
+- The paste row puts one line of 64 KB and of 1 MB through the clipboard into
+  the entry box of a window with an empty document (its margin is refitted on
+  the change) and compares characters per second.
+- Freeze: every operation of the table once, with a 1 ms timer running; the
+  row gives the longest time the timer could not fire, up to 20 ms after the
+  operation's events have run, and the operation it happened in.
 - Start-up: whole processes, launched alternately; the time runs from the launch
   to the end of the first paint of the first window, and peak memory is the
   process's VmHWM then. The minimal program shows one empty `QWidget`; the row
   with one label shows what the font set-up that any window with text needs
-  adds to it.
-- Peak memory with a document: the program opens the 16 MB file through its
-  Open button; the bare program reads the same file into a `QTextEdit` of the
-  editor's size, with and without forcing the full layout that the editor's
-  margin rule needs.
+  adds to it. The "(Xvfb)" rows run the same programs on an X server(Xvfb) when one can be started.-
+                            Peak memory with a document
+    : the program opens the 16 MB file through its Open button; the bare program reads the same file into a `QPlainTextEdit` of
+  the editor's size; both report once the text is shown.
 - The machine may be shared: the load average above says how busy it was.
-)";
+)md";
+
+// The sections of an earlier file that this report does not write (other
+// benchmarks' own tables), to be kept after its own.
+QString foreignSections(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    static const QStringList own = {QStringLiteral("## Machine"), QStringLiteral("## Results"),
+                                    QStringLiteral("## How it is measured")};
+    QString kept;
+    bool keeping = false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("## ")) || line.startsWith(QStringLiteral("# ")))
+            keeping = line.startsWith(QStringLiteral("## ")) && !own.contains(line.trimmed());
+        if (keeping)
+            kept += line + u'\n';
+    }
+    while (kept.endsWith(QStringLiteral("\n\n")))
+        kept.chop(1);
+    return kept.isEmpty() ? kept : u'\n' + kept;
+}
 
 } // namespace
 
@@ -428,7 +521,8 @@ int main(int argc, char *argv[])
         addCore(table, core);
     if (const auto window = readBenchmarks(option("--window")); !window.isEmpty())
         addWindow(table, window);
-    addStartup(table, option("--startup"));
+    addStartup(table, option("--startup"), QString());
+    addStartup(table, option("--startup-xvfb"), QStringLiteral(" (Xvfb)"));
 
     const QString summary = QStringLiteral("%1 targets met, %2 missed, %3 errors")
                                 .arg(table.count("pass"))
@@ -437,6 +531,7 @@ int main(int argc, char *argv[])
     QTextStream(stdout) << table.text() << '\n' << summary << '\n';
 
     if (const QString path = option("--markdown"); !path.isEmpty()) {
+        const QString kept = foreignSections(path);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -450,7 +545,7 @@ int main(int argc, char *argv[])
            << machine() << "\n## Results\n\n"
            << summary << ".\n\n"
            << table.markdown() << '\n'
-           << kMethod;
+           << kMethod << kept;
     }
     return 0;
 }

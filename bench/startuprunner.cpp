@@ -1,7 +1,9 @@
 // Runs the start-up and memory programs as whole processes, several times and
 // interleaved, and writes what they reported to a JSON file for the report.
 // Usage: startuprunner --app P --minimal P --bare P --out FILE [--runs N]
-//        [--memory-runs N]
+//        [--memory-runs N] [--platform NAME]
+// The platform (offscreen unless given, "xcb" for an X server such as Xvfb
+// named by DISPLAY) is the one the programs run on.
 
 #include "readmegenerator.h"
 
@@ -35,13 +37,15 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+QString g_platform = QStringLiteral("offscreen");
+
 Report launch(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), g_platform);
     environment.insert(QStringLiteral("QUILLMARK_BENCH_LAUNCH_NS"), QString::number(monotonicNs()));
     process.setProcessEnvironment(environment);
     process.start();
@@ -92,6 +96,7 @@ int main(int argc, char *argv[])
     const QString outPath = option("--out");
     const int runs = option("--runs", QStringLiteral("11")).toInt();
     const int memoryRuns = option("--memory-runs", QStringLiteral("3")).toInt();
+    g_platform = option("--platform", g_platform);
     if (appPath.isEmpty() || minimalPath.isEmpty() || barePath.isEmpty() || outPath.isEmpty()) {
         std::fprintf(stderr,
                      "usage: %s --app P --minimal P --bare P --out FILE [--runs N] "
@@ -121,12 +126,10 @@ int main(int argc, char *argv[])
     if (!dir.isValid() || !WriteReadmeFile(document, readme.text))
         qFatal("cannot write %s", qPrintable(document));
     Series appOpen;
-    Series bareLaidOut;
-    Series bareLazy;
+    Series bare;
     for (int i = 0; i < memoryRuns; ++i) {
         appOpen.add(launch(appPath, {QStringLiteral("--open"), document}));
-        bareLaidOut.add(launch(barePath, {document, QStringLiteral("--layout")}));
-        bareLazy.add(launch(barePath, {document}));
+        bare.add(launch(barePath, {document}));
     }
 
     const QJsonObject result{
@@ -134,9 +137,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("app_start"), appStart.json()},
         {QStringLiteral("minimal_start"), minimalStart.json()},
         {QStringLiteral("label_start"), labelStart.json()},
+        {QStringLiteral("platform"), g_platform},
         {QStringLiteral("app_open_16mb"), appOpen.json()},
-        {QStringLiteral("bare_layout_16mb"), bareLaidOut.json()},
-        {QStringLiteral("bare_lazy_16mb"), bareLazy.json()},
+        {QStringLiteral("bare_16mb"), bare.json()},
     };
     QFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

@@ -1,32 +1,38 @@
 // What the main window's operations cost at each document size, driven
-// through its real buttons on the offscreen platform, beside the toolkit's
-// floor: one setPlainText of the same text into a bare QTextEdit followed by
-// its full layout. Each round prepares the window untimed and times only the
-// operation, up to the end of the events (repaint) and the layout it causes.
+// through its real buttons, keys and clipboard on the offscreen platform.
+// Every round measures a floor and the operation alternately, in the same
+// process and on the same text, so that their ratio holds on a busy machine:
+// a keystroke against the same keystroke in a bare QPlainTextEdit holding the
+// text; Re-Number, Cancel and Open against a bare QPlainTextEdit's
+// setPlainText of the text; Insert + Add against one CR LF scan of the text.
+// Each round prepares the window untimed and times only the operation, up to
+// the end of the events it queues (repaint, the scroll range).
 
 #include "benchprompts.h"
+#include "document/lines.h"
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "readmegenerator.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -45,43 +51,83 @@ template <typename T> T *child(QObject *parent, const char *name)
     return w;
 }
 
-// Runs whatever the last change left queued: layout, repaint, deferred deletes.
+// Runs whatever the last change left queued: repaint, deferred calls and deletes.
 void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
-// Runs the queued events, then finishes the layout of the editor's document.
-// A QTextEdit lays out a large change lazily, from a timer, in the event
-// loop; finishing it here keeps one operation's layout out of the next one's
-// time.
-void finish(QTextEdit &editor)
+double seconds(const QElapsedTimer &timer)
 {
-    settle();
-    editor.document()->documentLayout()->documentSize();
-    settle();
-}
-
-// Seconds the operation in the window takes, up to the end of the events and
-// the layout it causes.
-double timedIn(Form1 &form, const std::function<void()> &operation)
-{
-    EditorControl &editor = *form.readme();
-    finish(editor);
-    QElapsedTimer timer;
-    timer.start();
-    operation();
-    finish(editor);
     return double(timer.nsecsElapsed()) * 1e-9;
 }
 
+// The longest time the event loop could not run a timer while the
+// operation and the events it caused ran: the freeze a user would feel.
+double longestFreeze(const std::function<void()> &operation)
+{
+    settle();
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ticker.start();
+    clock.start();
+    operation();
+    // Lets the events queued by the operation run under the ticker.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 20)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return double(longest) * 1e-9;
+}
+
+// While set, every timed operation (never a floor) runs under the freeze
+// watch, and the longest freeze is kept here.
+double *g_longestFreeze = nullptr;
+
+// Seconds a floor takes, up to the end of the events it causes.
+double timedFloor(const std::function<void()> &operation)
+{
+    settle();
+    QElapsedTimer timer;
+    timer.start();
+    operation();
+    settle();
+    return seconds(timer);
+}
+
+// Seconds the operation takes, up to the end of the events it causes.
+double timed(const std::function<void()> &operation)
+{
+    if (g_longestFreeze) {
+        const double freeze = longestFreeze(operation);
+        *g_longestFreeze = std::max(*g_longestFreeze, freeze);
+        return freeze;
+    }
+    return timedFloor(operation);
+}
+
+enum class Text { Readme, ShortLines };
+
 // One main window per size, holding the generated readme opened from a file
-// as a user would; the benchmarks of a size share it, in registration order.
+// as a user would, and a bare QPlainTextEdit of the editor's size holding the
+// same text; the benchmarks of a size share them, in registration order.
 struct Session
 {
-    explicit Session(qsizetype chars) : size(chars), readme(GenerateReadme(chars))
+    Session(qsizetype size, Text kind)
+        : size(size), kind(kind),
+          readme(kind == Text::ShortLines ? GenerateShortLineReadme(size) : GenerateReadme(size))
     {
         openPath = dir.filePath(QStringLiteral("readme.txt"));
         savePath = dir.filePath(QStringLiteral("saved.txt"));
@@ -89,17 +135,24 @@ struct Session
             qFatal("cannot write %s", qPrintable(openPath));
         window = newWindow(prompts);
         open(*window);
-        finish(*window->readme());
-        // Each refit measures the display lines under the margin of the one
-        // before, so the margin grows over a few refits to the longest line.
-        // The benchmarks start from where it settles; Re-Number refits.
-        for (int i = 0; i < 16; ++i) {
-            const float margin = window->readme()->rightMargin();
-            click("Command2");
-            finish(*window->readme());
-            if (window->readme()->rightMargin() == margin)
-                break;
+        if (!prompts.messages.isEmpty()) {
+            // Open refuses a text this long: the editor still takes it.
+            std::fprintf(stderr, "Open refused the text (%s); assigned instead\n",
+                         qPrintable(prompts.messages.join(u"; ")));
+            prompts.messages.clear();
+            openRefused = true;
+            window->readme()->setText(readme.text);
+            click("Command2"); // refits the margin
         }
+        bare = std::make_unique<QPlainTextEdit>();
+        bare->resize(window->readme()->size());
+        bare->setFont(window->readme()->font());
+        bare->setLineWrapMode(QPlainTextEdit::NoWrap);
+        bare->setPlainText(readme.text);
+        bare->show();
+        if (!QTest::qWaitForWindowExposed(bare.get()))
+            qFatal("the bare QPlainTextEdit was never exposed");
+        settle();
     }
 
     static std::unique_ptr<Form1> newWindow(Prompts &prompts)
@@ -110,10 +163,13 @@ struct Session
             qFatal("the main window was never exposed");
         return form;
     }
-    ~Session() { window.reset(); }
+    ~Session()
+    {
+        bare.reset();
+        window.reset();
+    }
 
     void click(const char *button) { child<QPushButton>(window.get(), button)->click(); }
-    double timed(const std::function<void()> &operation) { return timedIn(*window, operation); }
     void open(Form1 &form)
     {
         prompts.openAnswers.enqueue(openPath);
@@ -122,12 +178,16 @@ struct Session
     QTreeWidget *tree() { return child<QTreeWidget>(window.get(), "TreeList"); }
 
     const qsizetype size;
+    const Text kind;
     const GeneratedReadme readme;
     QTemporaryDir dir;
     QString openPath;
     QString savePath;
     BenchPrompts prompts;
     std::unique_ptr<Form1> window;
+    std::unique_ptr<QPlainTextEdit> bare;
+    bool openRefused = false;
+    std::string worst; // the operation with the longest freeze
     bool extraMarker = false;
     quint64 round = 0;
     std::string failure;
@@ -135,55 +195,46 @@ struct Session
 
 std::unique_ptr<Session> g_session;
 
-Session &session(qsizetype size)
+Session &session(qsizetype size, Text kind)
 {
-    if (!g_session || g_session->size != size) {
+    if (!g_session || g_session->size != size || g_session->kind != kind) {
         g_session.reset();
-        g_session = std::make_unique<Session>(size);
+        g_session = std::make_unique<Session>(size, kind);
         settle();
     }
     return *g_session;
 }
 
-// Seconds one round takes; a round that finds the window in a state it did
-// not expect says so in the session's failure.
-using Iteration = std::function<double(Session &)>;
-
-// The bare widget has the size of the main window's editor and is shown: a
-// QTextEdit that is not shown has no page size and lays nothing out.
-void toolkitFloor(benchmark::State &state, qsizetype size)
+// One round: the seconds of the floor and of the operation.
+struct Round
 {
-    Session &s = session(size);
-    const QString &text = s.readme.text;
+    double floor = 0;
+    double operation = 0;
+};
+using Iteration = std::function<Round(Session &)>;
+
+void windowOperation(benchmark::State &state, qsizetype size, Text kind, const Iteration &iteration)
+{
+    Session &s = session(size, kind);
+    std::vector<double> floors;
     for (auto _ : state) {
-        auto edit = std::make_unique<QTextEdit>();
-        edit->resize(s.window->readme()->size());
-        edit->show();
-        if (!QTest::qWaitForWindowExposed(edit.get()))
-            qFatal("the bare QTextEdit was never exposed");
-        settle();
-        QElapsedTimer timer;
-        timer.start();
-        edit->setPlainText(text);
-        benchmark::DoNotOptimize(edit->document()->documentLayout()->documentSize());
-        state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
-        edit.reset();
-        settle();
+        const Round round = iteration(s);
+        floors.push_back(round.floor);
+        state.SetIterationTime(round.operation);
+        // Each repetition is one round: its floor is the round's.
+        state.counters["floor_ms"] = round.floor * 1e3;
     }
-    state.counters["chars"] = double(text.size());
-}
-
-void windowOperation(benchmark::State &state, qsizetype size, const Iteration &iteration)
-{
-    Session &s = session(size);
-    for (auto _ : state)
-        state.SetIterationTime(iteration(s));
     state.counters["chars"] = double(s.readme.text.size());
+    state.counters["lines"] = double(s.readme.lineCount);
     if (!s.prompts.messages.isEmpty())
         s.failure = "the window reported: " + s.prompts.messages.join(u"; ").toStdString();
     // A failed round is counted rather than skipped: this Google Benchmark
     // crashes on aggregating repetitions that were all skipped.
     state.counters["failed"] = s.failure.empty() ? 0 : 1;
+    if (s.failure.empty() && !s.worst.empty()) {
+        state.SetLabel(s.worst);
+        s.worst.clear();
+    }
     if (!s.failure.empty()) {
         state.SetLabel(s.failure);
         std::fprintf(stderr, "%s\n", s.failure.c_str());
@@ -192,87 +243,137 @@ void windowOperation(benchmark::State &state, qsizetype size, const Iteration &i
     }
 }
 
-// Open in a window that has just started, as a user's first Open is.
-double openFile(Session &s)
+// A bare QPlainTextEdit of the editor's size, shown, made untimed; then its
+// setPlainText of the text, timed up to the end of the events it causes.
+double bareSetPlainText(Session &s)
 {
-    std::unique_ptr<Form1> fresh = Session::newWindow(s.prompts);
+    auto edit = std::make_unique<QPlainTextEdit>();
+    edit->resize(s.window->readme()->size());
+    edit->setFont(s.window->readme()->font());
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->show();
+    if (!QTest::qWaitForWindowExposed(edit.get()))
+        qFatal("the bare QPlainTextEdit was never exposed");
+    const double t = timedFloor([&] { edit->setPlainText(s.readme.text); });
+    edit.reset();
     settle();
+    return t;
+}
+
+// One CR LF scan of the text: the least a line-based operation does.
+double coreFloor(Session &s)
+{
     QElapsedTimer timer;
     timer.start();
-    s.open(*fresh);
-    finish(*fresh->readme());
-    const double seconds = double(timer.nsecsElapsed()) * 1e-9;
-    fresh.reset();
+    const QStringView text = s.readme.text;
+    qsizetype breaks = 0;
+    for (qsizetype pos = text.indexOf(kLineBreak); pos >= 0;
+         pos = text.indexOf(kLineBreak, pos + kLineBreak.size()))
+        ++breaks;
+    benchmark::DoNotOptimize(breaks);
+    return seconds(timer);
+}
+
+enum class Where { Top, Middle, End };
+
+// The caret's offset in an editor holding the text.
+int caretAt(const QTextDocument *document, Where where)
+{
+    switch (where) {
+    case Where::Top:
+        return 0;
+    case Where::Middle:
+        return document->findBlockByNumber(document->blockCount() / 2).position();
+    case Where::End:
+        break;
+    }
+    return document->characterCount() - 1;
+}
+
+// Types one character at the caret, timed to the end of its repaint; then
+// takes it back, untimed.
+double keystroke(QPlainTextEdit &editor, Where where, bool floor = false)
+{
+    editor.setFocus();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(caretAt(editor.document(), where));
+    editor.setTextCursor(cursor);
+    const auto type = [&] {
+        QTest::keyClick(&editor, Qt::Key_X);
+    };
+    const double t = floor ? timedFloor(type) : timed(type);
+    editor.undo();
     settle();
-    return seconds;
+    return t;
 }
 
-double refresh(Session &s)
+Iteration keystrokeAt(Where where)
 {
-    return s.timed([&] { s.click("Command3"); });
+    return [where](Session &s) {
+        Round round;
+        round.floor = keystroke(*s.bare, where, true);
+        round.operation = keystroke(*s.window->readme(), where);
+        if (s.window->readme()->document()->characterCount() !=
+            s.bare->document()->characterCount())
+            s.failure = "the keystroke did not come back out";
+        return round;
+    };
 }
 
-// Clicks a step far from the previous one, so that each click scrolls.
-double stepListClick(Session &s)
-{
-    QTreeWidget *tree = s.tree();
-    const int count = tree->topLevelItemCount();
-    const int row = int((s.round++ * 7919) % quint64(count));
-    QTreeWidgetItem *item = tree->topLevelItem(row);
-    tree->scrollToItem(item);
-    const QPoint where = tree->visualItemRect(item).center();
-    const double seconds =
-        s.timed([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where); });
-    EditorControl *editor = s.window->readme();
-    if (editor->selStart() != editor->lineStart(s.window->stepLines().value(row + 1)))
-        s.failure = "the click did not select the step's marker line";
-    return seconds;
-}
-
-// Insert of an "AFTER, ADD" step in the window, the body typed (untimed),
-// then Add. The body's lines are no longer than the document's longest.
-double insertAndAddIn(Form1 &form, Session &s)
+// Insert of an "AFTER, ADD" step, the body typed (untimed), then Add.
+double insertAndAddIn(Form1 &form, Session &s, const QString &body)
 {
     auto *options = child<QComboBox>(&form, "Options");
     options->setCurrentIndex(options->findText(QStringLiteral("AFTER, ADD")));
     auto *tree = child<QTreeWidget>(&form, "TreeList");
     const int steps = tree->topLevelItemCount();
-    double seconds = timedIn(form, [&] { child<QPushButton>(&form, "Command1")->click(); });
-    form.newField()->setText(SampleStepBody(s.readme.longestLine, ++s.round));
-    seconds += timedIn(form, [&] { child<QPushButton>(&form, "AddButton")->click(); });
+    double t = timed([&] { child<QPushButton>(&form, "Command1")->click(); });
+    form.newField()->setText(body);
+    t += timed([&] { child<QPushButton>(&form, "AddButton")->click(); });
     if (tree->topLevelItemCount() != steps + 1)
         s.failure = "Add did not add one step to the list";
-    return seconds;
+    return t;
 }
 
-// In the shared window, whose no-wrap margin has settled: the new step
-// leaves the margin as it is.
-double insertAndAdd(Session &s)
+// In the shared window: body lines no longer than the document's longest.
+Round insertAndAdd(Session &s)
 {
-    const float margin = s.window->readme()->rightMargin();
-    const double seconds = insertAndAddIn(*s.window, s);
-    if (s.failure.empty() && s.window->readme()->rightMargin() != margin)
-        s.failure = "the new step changed the no-wrap margin";
-    return seconds;
+    Round round;
+    round.floor = coreFloor(s);
+    round.operation = insertAndAddIn(*s.window, s, SampleStepBody(s.readme.longestLine, ++s.round));
+    return round;
 }
 
-// The first step a user adds right after opening the file in a window that
-// has just started.
-double insertAndAddAfterOpen(Session &s)
+// A body line longer than every line of the document; Add then refits the
+// margin to it. Undone afterwards (untimed), so that the next round's line
+// is again the longest.
+Round insertAndAddLongest(Session &s)
 {
-    std::unique_ptr<Form1> fresh = Session::newWindow(s.prompts);
-    s.open(*fresh);
-    finish(*fresh->readme());
-    const double seconds = insertAndAddIn(*fresh, s);
-    fresh.reset();
+    Round round;
+    round.floor = coreFloor(s);
+    EditorControl *editor = s.window->readme();
+    const QString before = editor->text();
+    const float margin = editor->rightMargin();
+    // Longer each round: the margin stays at the widest line it has seen.
+    const QString longLine = QString(s.readme.longestLine + 100 + 10 * qsizetype(++s.round), u'w');
+    round.operation = insertAndAddIn(*s.window, s, longLine + kLineBreak.toString());
+    if (editor->rightMargin() <= margin)
+        s.failure = "the new longest line did not widen the margin";
+    editor->undo(); // Add
+    editor->undo(); // Insert
     settle();
-    return seconds;
+    if (editor->text() != before)
+        s.failure = "undo did not take the step out again";
+    return round;
 }
 
-double cancel(Session &s)
+Round cancel(Session &s)
 {
+    Round round;
+    round.floor = bareSetPlainText(s);
     s.click("Command1");
-    return s.timed([&] { s.click("CancelButton"); });
+    round.operation = timed([&] { s.click("CancelButton"); });
+    return round;
 }
 
 // Puts in, or takes out, one marker line just above the first step, so that
@@ -291,71 +392,270 @@ void toggleExtraMarker(Session &s)
     s.extraMarker = !s.extraMarker;
 }
 
-double renumber(Session &s)
+Round renumber(Session &s)
 {
+    Round round;
+    round.floor = bareSetPlainText(s);
     toggleExtraMarker(s);
-    return s.timed([&] { s.click("Command2"); });
+    round.operation = timed([&] { s.click("Command2"); });
+    return round;
 }
 
-double save(Session &s)
+// Open in a window that has just started, as a user's first Open is.
+Round openFile(Session &s)
 {
-    return s.timed([&] {
+    Round round;
+    round.floor = bareSetPlainText(s);
+    std::unique_ptr<Form1> fresh = Session::newWindow(s.prompts);
+    settle();
+    round.operation = timed([&] { s.open(*fresh); });
+    if (fresh->readme()->lineCount() != s.readme.lineCount)
+        s.failure = "Open did not show the file";
+    fresh.reset();
+    settle();
+    return round;
+}
+
+// The first step a user adds right after opening the file.
+Round insertAndAddAfterOpen(Session &s)
+{
+    Round round;
+    round.floor = coreFloor(s);
+    std::unique_ptr<Form1> fresh = Session::newWindow(s.prompts);
+    s.open(*fresh);
+    settle();
+    round.operation = insertAndAddIn(*fresh, s, SampleStepBody(s.readme.longestLine, ++s.round));
+    fresh.reset();
+    settle();
+    return round;
+}
+
+Round refresh(Session &s)
+{
+    return {bareSetPlainText(s), timed([&] { s.click("Command3"); })};
+}
+
+// Clicks a step far from the previous one, so that each click scrolls.
+Round stepListClick(Session &s)
+{
+    Round round;
+    round.floor = bareSetPlainText(s);
+    QTreeWidget *tree = s.tree();
+    const int count = tree->topLevelItemCount();
+    const int row = int((s.round++ * 7919) % quint64(count));
+    QTreeWidgetItem *item = tree->topLevelItem(row);
+    tree->scrollToItem(item);
+    const QPoint where = tree->visualItemRect(item).center();
+    round.operation =
+        timed([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where); });
+    EditorControl *editor = s.window->readme();
+    if (editor->selStart() != editor->lineStart(s.window->stepLines().value(row + 1)))
+        s.failure = "the click did not select the step's marker line";
+    return round;
+}
+
+Round save(Session &s)
+{
+    Round round;
+    round.floor = bareSetPlainText(s);
+    round.operation = timed([&] {
         s.prompts.saveAnswers.enqueue(s.savePath);
         s.click("Savebtn");
     });
+    return round;
 }
 
 // Create Headers loads the header dialog afresh (it reads the header back
 // from the document), then its Generate replaces the document's header.
-double createHeadersAndGenerate(Session &s)
+Round createHeadersAndGenerate(Session &s)
 {
+    Round round;
+    round.floor = bareSetPlainText(s);
     if (Form2 *dialog = s.window->headerDialog())
         dialog->close();
-    return s.timed([&] {
+    round.operation = timed([&] {
         s.click("Open_Header");
         child<QPushButton>(s.window->headerDialog(), "Command1")->click();
     });
+    return round;
+}
+
+// One line of the session's size pasted into the entry box of a window with
+// an empty document, then the box emptied again (untimed). Its margin is
+// refitted on the change, as on every change of the box.
+std::unique_ptr<Form1> g_pasteWindow;
+
+Round pasteLine(Session &s)
+{
+    std::unique_ptr<Form1> &window = g_pasteWindow;
+    if (!window) {
+        window = Session::newWindow(s.prompts);
+        child<QPushButton>(window.get(), "Command1")->click(); // opens the entry box
+    }
+    const QString line(s.size, u'p');
+    QGuiApplication::clipboard()->setText(line);
+    settle();
+    EditorControl *box = window->newField();
+    box->setFocus();
+    Round round;
+    round.operation = timed([&] { box->paste(); });
+    if (box->text() != line || box->lineCount() != 1)
+        s.failure = "the pasted line did not arrive whole";
+    if (window->marginWidth() <= 0)
+        s.failure = "the entry box's margin was not refitted";
+    box->setText(QString());
+    settle();
+    return round;
+}
+
+// Every operation of the table once under the freeze watch (their floors
+// are not watched); the longest freeze is the round's time.
+Round freezes(Session &s)
+{
+    const std::pair<const char *, std::function<void()>> operations[] = {
+        {"keystroke at the top",
+         [&] {
+             keystrokeAt(Where::Top)(s);
+         }},
+        {"keystroke in the middle",
+         [&] {
+             keystrokeAt(Where::Middle)(s);
+         }},
+        {"keystroke at the end",
+         [&] {
+             keystrokeAt(Where::End)(s);
+         }},
+        {"Insert + Add",
+         [&] {
+             insertAndAdd(s);
+         }},
+        {"Insert + Add of a longest line",
+         [&] {
+             insertAndAddLongest(s);
+         }},
+        {"Cancel",
+         [&] {
+             cancel(s);
+         }},
+        {"Re-Number",
+         [&] {
+             renumber(s);
+         }},
+        {"Open",
+         [&] {
+             openFile(s);
+         }},
+        {"Insert + Add after Open",
+         [&] {
+             insertAndAddAfterOpen(s);
+         }},
+        {"Refresh",
+         [&] {
+             refresh(s);
+         }},
+        {"step-list click",
+         [&] {
+             stepListClick(s);
+         }},
+        {"Save",
+         [&] {
+             save(s);
+         }},
+        {"Create Headers + Generate",
+         [&] {
+             createHeadersAndGenerate(s);
+         }},
+    };
+    Round round;
+    std::string worst;
+    for (const auto &[name, operation] : operations) {
+        double freeze = 0;
+        g_longestFreeze = &freeze;
+        operation();
+        g_longestFreeze = nullptr;
+        if (freeze > round.operation) {
+            round.operation = freeze;
+            worst = name;
+        }
+    }
+    std::fprintf(stderr, "longest freeze at %s: %.1f ms (%s)\n", qPrintable(SizeLabel(s.size)),
+                 round.operation * 1e3, worst.c_str());
+    s.failure.clear(); // the checks belong to the timed rows
+    if (!worst.empty())
+        s.worst = worst;
+    return round;
+}
+
+struct SizeSpec
+{
+    const char *name;
+    qsizetype size;
+    Text kind;
+    int rounds;
+};
+
+void configure(benchmark::internal::Benchmark *b, int rounds)
+{
+    b->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(rounds)
+        ->ReportAggregatesOnly(true);
 }
 
 void registerAll()
 {
+    const std::pair<const char *, Iteration> keystrokes[] = {
+        {"KeystrokeTop", keystrokeAt(Where::Top)},
+        {"KeystrokeMiddle", keystrokeAt(Where::Middle)},
+        {"KeystrokeEnd", keystrokeAt(Where::End)},
+    };
     const std::pair<const char *, Iteration> operations[] = {
         {"Open", openFile},
         {"InsertAddAfterOpen", insertAndAddAfterOpen},
         {"Refresh", refresh},
         {"StepListClick", stepListClick},
         {"InsertAdd", insertAndAdd},
+        {"InsertAddLongest", insertAndAddLongest},
         {"Cancel", cancel},
         {"ReNumber", renumber},
         {"Save", save},
         {"CreateHeadersGenerate", createHeadersAndGenerate},
     };
-    // Full layouts take seconds at 16 MB: fewer rounds there.
-    const std::pair<qsizetype, int> sizes[] = {{k64K, 15}, {k1M, 9}, {k16M, 3}};
-    for (const auto &[size, rounds] : sizes) {
-        const QString sizeName = SizeLabel(size).remove(u' ');
-        auto name = [&](const char *operation) {
-            return QStringLiteral("window/%1/%2")
-                .arg(QLatin1String(operation), sizeName)
-                .toStdString();
-        };
-        auto configure = [rounds = rounds](benchmark::internal::Benchmark *b) {
-            b->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Repetitions(rounds)
-                ->ReportAggregatesOnly(true);
-        };
-        configure(benchmark::RegisterBenchmark(
-            name("ToolkitFloor").c_str(),
-            [size = size](benchmark::State &state) { toolkitFloor(state, size); }));
-        for (const auto &[operation, iteration] : operations) {
+    // Large documents take seconds per round: fewer rounds there.
+    const SizeSpec sizes[] = {
+        {"64KB", k64K, Text::Readme, 15},
+        {"1MB", k1M, Text::Readme, 9},
+        {"16MB", k16M, Text::Readme, 3},
+        {"1Mlines", 1'000'000, Text::ShortLines, 3},
+    };
+    for (const SizeSpec &spec : sizes) {
+        const auto add = [&](const char *operation, const Iteration &iteration, int rounds) {
+            const std::string name = std::string("window/") + operation + "/" + spec.name;
             configure(benchmark::RegisterBenchmark(
-                name(operation).c_str(),
-                [size = size, iteration = iteration](benchmark::State &state) {
-                    windowOperation(state, size, iteration);
-                }));
-        }
+                          name.c_str(),
+                          [size = spec.size, kind = spec.kind, iteration](benchmark::State &state) {
+                              windowOperation(state, size, kind, iteration);
+                          }),
+                      rounds);
+        };
+        for (const auto &[operation, iteration] : keystrokes)
+            add(operation, iteration, spec.rounds);
+        if (spec.kind == Text::ShortLines)
+            continue; // the keystrokes only: their cost grows with the lines
+        for (const auto &[operation, iteration] : operations)
+            add(operation, iteration, spec.rounds);
+        add("Freeze", freezes, 1);
+    }
+    for (const SizeSpec &spec :
+         {SizeSpec{"64KB", k64K, Text::Readme, 9}, SizeSpec{"1MB", k1M, Text::Readme, 5}}) {
+        const std::string name = std::string("window/PasteLine/") + spec.name;
+        configure(benchmark::RegisterBenchmark(name.c_str(),
+                                               [size = spec.size](benchmark::State &state) {
+                                                   windowOperation(state, size, Text::Readme,
+                                                                   pasteLine);
+                                               }),
+                  spec.rounds);
     }
 }
 
@@ -380,6 +680,7 @@ int main(int argc, char **argv)
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_pasteWindow.reset();
     g_session.reset();
     return 0;
 }

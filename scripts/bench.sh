@@ -3,6 +3,8 @@
 # window, start-up and peak memory), prints one table of each figure against
 # its target and writes it with the machine's description to
 # docs/benchmarks.md. Takes about a quarter of an hour and 2 GB of memory.
+# Start-up is measured on the offscreen platform and, when Xvfb is installed,
+# on an X server too.
 #   bash scripts/bench.sh [core] [window] [startup]   (default: all three)
 # A part left out keeps its results from the previous run in the table.
 set -euo pipefail
@@ -46,10 +48,23 @@ if wants startup; then
     echo "== start-up and peak memory (about 3 minutes)"
     run startup "$bin/quillmark-bench-startup" --app "$bin/quillmark-bench-startup-app" \
         --minimal "$bin/quillmark-bench-minimal-window" \
-        --bare "$bin/quillmark-bench-bare-textedit" --out "$results/startup.json"
+        --bare "$bin/quillmark-bench-bare-plaintextedit" --out "$results/startup.json"
+    if command -v Xvfb >/dev/null; then
+        echo "== start-up under Xvfb"
+        display=:$((90 + RANDOM % 100))
+        Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb=$!
+        sleep 2
+        DISPLAY=$display run startup-xvfb "$bin/quillmark-bench-startup" --platform xcb \
+            --app "$bin/quillmark-bench-startup-app" --minimal "$bin/quillmark-bench-minimal-window" \
+            --bare "$bin/quillmark-bench-bare-plaintextedit" --out "$results/startup-xvfb.json" \
+            --memory-runs 0
+        kill "$xvfb"
+    fi
 fi
 
 echo
 "$bin/quillmark-bench-report" --core "$results/core.json" --window "$results/window.json" \
-    --startup "$results/startup.json" --markdown docs/benchmarks.md
+    --startup "$results/startup.json" --startup-xvfb "$results/startup-xvfb.json" \
+    --markdown docs/benchmarks.md
 echo "Written: docs/benchmarks.md"

@@ -33,7 +33,7 @@ while (($#)); do
     shift
 done
 
-targets=(fuzz_document fuzz_files)
+targets=(fuzz_document fuzz_files fuzz_editor)
 build=build/fuzz
 
 cmake --preset fuzz >/dev/null
@@ -43,6 +43,8 @@ cmake --build "$build" --target "${targets[@]}"
 # reachable and are not reported.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# The editor's target loads fonts: their libraries' caches live until exit.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}"
 
 mkdir -p "$build/logs"
 pids=()

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quillmark {
 
@@ -60,6 +61,20 @@ std::pair<qsizetype, qsizetype> commonEnds(QStringView a, QStringView b)
     if (tail > 0 && a[a.size() - tail].isLowSurrogate())
         --tail;
     return {head, tail};
+}
+
+// Whether every line break of the text is CR LF, as text() gives them.
+bool hasOnlyCrLf(QStringView text)
+{
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) {
+        if (i == 0 || text[i - 1] != u'\r')
+            return false;
+    }
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0; i = text.indexOf(u'\r', i + 1)) {
+        if (i + 1 == text.size() || text[i + 1] != u'\n')
+            return false;
+    }
+    return true;
 }
 
 // A block's raw text joined to the next with CR LF.
@@ -120,6 +135,17 @@ EditorControl::~EditorControl() = default;
 
 QString EditorControl::text() const
 {
+    // The text read or assigned last, while the document has not changed
+    // since: the window reads the whole text several times per button.
+    if (m_textRevision != m_revision) {
+        m_text = documentText();
+        m_textRevision = m_revision;
+    }
+    return m_text;
+}
+
+QString EditorControl::documentText() const
+{
     // toPlainText() would turn no-break spaces and line separators into other
     // characters; the raw text keeps every character of the blocks.
     QString text = joinWithCrLf(document()->toRawText(), document()->blockCount() - 1);
@@ -130,12 +156,22 @@ QString EditorControl::text() const
 void EditorControl::setText(const QString &text, bool joinPrevious)
 {
     const QString old = this->text();
+    bool cacheable = false; // whether text() would give the text back as it is
     {
         const QScopedValueRollback assigning(m_assigning, true);
         if (old.isEmpty()) {
             if (!text.isEmpty())
                 replaceWhole(text, joinPrevious);
+            cacheable = hasOnlyCrLf(text);
+        } else if (const Extension extension = extensionOf(old, text);
+                   extension != Extension::None) {
+            appendOrCut(extension, old, text, joinPrevious);
+            // The old text has only CR LF breaks; a cut never ends in a lone CR.
+            const QStringView tail =
+                extension == Extension::Append ? QStringView(text).sliced(old.size()) : u"";
+            cacheable = !tail.startsWith(u'\n') && hasOnlyCrLf(tail);
         } else {
+            cacheable = hasOnlyCrLf(text);
             const QList<QStringView> oldLines = textLines(old);
             const QList<QStringView> newLines = textLines(text);
             const QList<LineHunk> hunks = diffLines(oldLines, newLines);
@@ -146,7 +182,61 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
                 applyHunks(hunks, oldLines, text, newLines, joinPrevious);
         }
     }
+    if (cacheable) {
+        m_text = text;
+        m_textRevision = m_revision;
+    }
     emit changed();
+}
+
+namespace {
+
+bool startsWith(QStringView text, QStringView head)
+{
+    // (memcmp must not see the null data of an empty string, even for 0 bytes)
+    return head.isEmpty() ||
+           (text.size() >= head.size() &&
+            std::memcmp(text.data(), head.data(), size_t(head.size()) * sizeof(QChar)) == 0);
+}
+
+} // namespace
+
+// The window's most frequent assignments append to the text (Insert, Add) or
+// cut its end off again (Cancel).
+EditorControl::Extension EditorControl::extensionOf(const QString &old, const QString &text)
+{
+    if (text.size() > old.size() && startsWith(text, old))
+        return Extension::Append;
+    // A cut in the middle of a CR LF would leave a lone CR, a line break.
+    if (text.size() < old.size() && startsWith(old, text) && !text.endsWith(u'\r'))
+        return Extension::Cut;
+    return Extension::None;
+}
+
+// Edits only the end of the document, without splitting either text into lines.
+void EditorControl::appendOrCut(Extension extension, const QString &old, const QString &text,
+                                bool joinPrevious)
+{
+    QTextDocument *doc = document();
+    QTextCursor cursor(doc);
+    if (joinPrevious)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    if (extension == Extension::Append) {
+        cursor.movePosition(QTextCursor::End);
+        insertKeepingCharacters(cursor, QStringView(text).sliced(old.size()));
+    } else {
+        // The old text has only CR LF breaks, one character each in the document.
+        const int position = int(text.size() - text.count(u"\r\n"));
+        // The line the cut ends in absorbs the last block and would take its
+        // user state; it keeps its own.
+        doc->lastBlock().setUserState(doc->findBlock(position).userState());
+        cursor.setPosition(position);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
 }
 
 void EditorControl::startUnwrapped()
@@ -321,7 +411,11 @@ void EditorControl::setRightMargin(float twips)
     m_marginAssigned = true;
     m_rightMargin = twips;
     // Unwrapped the margin changes nothing on the screen: no layout at all.
-    setLineWrapMode(twips > 0 ? NoWrap : WidgetWidth);
+    // An empty editor (the only one the margin rule gives 0) has nothing to
+    // wrap and stays unwrapped, so that a long line pasted into it is not
+    // first laid out wrapped, which costs the square of its length.
+    const bool empty = document()->characterCount() <= 1;
+    setLineWrapMode(twips > 0 || empty ? NoWrap : WidgetWidth);
 }
 
 qsizetype EditorControl::lineCount() const
@@ -423,10 +517,25 @@ qsizetype EditorControl::longestDisplayLineLength() const
 {
     if (lineWrapMode() == NoWrap)
         return m_tracker->longest();
-    const std::vector<qsizetype> &starts = displayLineStarts();
+    // Each block's lines in one walk: asking for each line by its offset
+    // would search the block's lines again for every one of them.
     qsizetype longest = 0;
-    for (const qsizetype start : starts)
-        longest = std::max(longest, displayLineLength(start));
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        m_layout->blockBoundingRect(block); // lays the block out if it is not yet
+        const QTextLayout *layout = block.layout();
+        const int lines = layout ? layout->lineCount() : 0;
+        if (lines == 0)
+            longest = std::max<qsizetype>(longest, block.length() - 1);
+        const QString text = lines > 1 ? block.text() : QString();
+        for (int i = 0; i < lines; ++i) {
+            const QTextLine line = layout->lineAt(i);
+            qsizetype length = line.textLength();
+            if (i + 1 < lines && length > 0 &&
+                text.at(line.textStart() + length - 1) == QChar::LineSeparator)
+                --length;
+            longest = std::max(longest, length);
+        }
+    }
     return longest;
 }
 

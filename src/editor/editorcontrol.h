@@ -27,6 +27,9 @@ public:
     // The whole text: the widget's lines (blocks) joined with CR LF. Every
     // character given to setText comes back, U+2029, U+FDD0 and U+FDD1 included.
     QString text() const;
+    // The same, always read from the document (text() may give the text
+    // assigned last while the document has not changed since).
+    QString documentText() const;
 
     // Replaces the whole text, touching only the lines that differ, as one
     // undoable step; joinPrevious merges it into the previous step. A lone CR
@@ -49,8 +52,8 @@ public:
 
     // The right margin in twips. A margin above 0 keeps every line unwrapped
     // (the no-wrap margin is fitted to the longest line; a line typed longer
-    // since does not wrap either); 0 wraps at the widget's width. Until the
-    // first assignment lines do not wrap.
+    // since does not wrap either); 0 wraps at the widget's width, except in
+    // an empty editor. Until the first assignment lines do not wrap.
     void setRightMargin(float twips);
     float rightMargin() const { return m_rightMargin; }
 
@@ -89,6 +92,10 @@ protected:
 
 private:
     void replaceWhole(const QString &text, bool joinPrevious);
+    enum class Extension { None, Append, Cut };
+    static Extension extensionOf(const QString &old, const QString &text);
+    void appendOrCut(Extension extension, const QString &old, const QString &text,
+                     bool joinPrevious);
     void applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
                     const QString &text, const QList<QStringView> &newLines, bool joinPrevious);
     void startUnwrapped();
@@ -104,6 +111,8 @@ private:
     std::unique_ptr<LineLengthTracker> m_tracker;
     bool m_assigning = false; // inside setText or loadText: changed() comes once, at the end
     quint64 m_revision = 1;   // counts the document's changes
+    mutable QString m_text;   // the text at m_textRevision
+    mutable quint64 m_textRevision = 0;
     bool m_widthUpdatePending = false;
     quint64 m_widthRevision = 0; // the tracker's revision the width was measured at
     qreal m_longestWidth = -1;   // pixel width of the longest line, or -1 when unknown

@@ -1,6 +1,5 @@
 #include "ui/steplistproblems.h"
 
-#include "document/stepreader.h"
 #include "editor/editorcontrol.h"
 
 #include <QPainter>
@@ -78,14 +77,10 @@ void StepListProblems::refreshAfterTyping()
 {
     m_typingTimer.stop();
     const QString text = m_editor.text();
-    m_findings = CheckReadme(text);
+    QList<qint32> steps; // the first line of each step, as the list has them
+    m_findings = CheckReadme(text, &steps);
 
     // Which step each finding lies in: the last step that starts at or above it.
-    QList<qint32> steps; // the first line of each step, as the list has them
-    for (StepLineReader markers(text); markers.next();) {
-        if (markers.opensStep())
-            steps.append(qint32(markers.number()));
-    }
     QList<QStringList> stepMessages(steps.size());
     QList<std::optional<Severity>> stepWorst(steps.size());
     QList<const Finding *> outside;

@@ -158,6 +158,9 @@ void TestEditorControl::textRoundTrip_data()
                              << "a\r\nb" << 2;
     QTest::newRow("lone CR") << "a\rb"
                              << "a\r\nb" << 2;
+    QTest::newRow("final lone CR") << "a\r"
+                                   << "a\r\n"
+                                   << 2;
     QTest::newRow("CR before CR LF") << "a\r\r\nb"
                                      << "a\r\n\r\nb" << 3;
     QTest::newRow("LF CR") << "a\n\rb"
@@ -181,29 +184,42 @@ void TestEditorControl::textRoundTrip()
 
     EditorControl fresh;
     fresh.setText(input);
+    QCOMPARE(fresh.documentText(), expected);
     QCOMPARE(fresh.text(), expected);
     QCOMPARE(fresh.lineCount(), lineCount);
 
     EditorControl loaded;
     loaded.loadText(input);
-    QCOMPARE(loaded.text(), expected);
+    QCOMPARE(loaded.documentText(), expected);
 
     // Through the line diff, from a text that shares its first and last lines.
     EditorControl edited;
     edited.loadText("a\r\nold\r\nold\r\nd");
     edited.setText(input);
-    QCOMPARE(edited.text(), expected);
+    QCOMPARE(edited.documentText(), expected);
     QCOMPARE(edited.lineCount(), lineCount);
     edited.undo();
     edited.redo();
-    QCOMPARE(edited.text(), expected);
+    QCOMPARE(edited.documentText(), expected);
+
+    // Appended to its first character, and cut back from a longer text.
+    EditorControl appended;
+    appended.setText(input.left(1));
+    appended.setText(input);
+    QCOMPARE(appended.documentText(), expected);
+    QCOMPARE(appended.text(), expected);
+    EditorControl cut;
+    cut.setText(input + "\r\nend");
+    cut.setText(input);
+    QCOMPARE(cut.documentText(), expected);
+    QCOMPARE(cut.text(), expected);
 
     // Inside a line, where only the differing characters are replaced.
     EditorControl inLine;
     inLine.setText("<" + input + ">");
-    QCOMPARE(inLine.text(), "<" + expected + ">");
+    QCOMPARE(inLine.documentText(), "<" + expected + ">");
     inLine.setText("<" + input + ">!");
-    QCOMPARE(inLine.text(), "<" + expected + ">!");
+    QCOMPARE(inLine.documentText(), "<" + expected + ">!");
 
     // Typed beside the characters, and copied and pasted back.
     auto shown = shownEditor();
@@ -213,12 +229,12 @@ void TestEditorControl::textRoundTrip()
     QTest::keyClicks(shown.get(), "x");
     shown->moveCursor(QTextCursor::End);
     QTest::keyClicks(shown.get(), "y");
-    QCOMPARE(shown->text(), "x" + expected + "y");
+    QCOMPARE(shown->documentText(), "x" + expected + "y");
     shown->selectAll();
     shown->copy();
     shown->moveCursor(QTextCursor::End);
     shown->paste();
-    QCOMPARE(shown->text(), "x" + expected + "yx" + expected + "y");
+    QCOMPARE(shown->documentText(), "x" + expected + "yx" + expected + "y");
 }
 
 void TestEditorControl::assignmentTouchesOnlyChangedLines_data()
@@ -245,6 +261,10 @@ void TestEditorControl::assignmentTouchesOnlyChangedLines_data()
                             << QList<int>{0, 1, 2, -1, -1, -1, -1};
     QTest::newRow("truncate") << "a\r\nb\r\nc\r\nd\r\ne"
                               << "a\r\nb\r\nc" << QList<int>{0, 1, 2};
+    QTest::newRow("append to the last line") << "a\r\nb"
+                                             << "a\r\nbc\r\nd" << QList<int>{0, 1, -1};
+    QTest::newRow("cut inside the last line") << "a\r\nb\r\ncde"
+                                              << "a\r\nb\r\nc" << QList<int>{0, 1, 2};
     QTest::newRow("lines removed in the middle") << "a\r\nb\r\nc\r\nd\r\ne"
                                                  << "a\r\ne" << QList<int>{0, 4};
     QTest::newRow("nothing changes") << "a\r\nb"
@@ -267,7 +287,7 @@ void TestEditorControl::assignmentTouchesOnlyChangedLines()
     QSignalSpy changes(editor.document(), &QTextDocument::contentsChange);
     editor.setText(after);
     QCOMPARE(changes.size(), before == after ? 0 : 1);
-    QCOMPARE(editor.text(), after);
+    QCOMPARE(editor.documentText(), after);
     QCOMPARE(editor.lineCount(), keptFrom.size());
     for (int line = 0; line < keptFrom.size(); ++line) {
         if (keptFrom[line] >= 0)
@@ -276,10 +296,10 @@ void TestEditorControl::assignmentTouchesOnlyChangedLines()
 
     if (before != after) {
         editor.undo();
-        QCOMPARE(editor.text(), before);
+        QCOMPARE(editor.documentText(), before);
         QVERIFY(!editor.document()->isUndoAvailable()); // one step, right after a load
         editor.redo();
-        QCOMPARE(editor.text(), after);
+        QCOMPARE(editor.documentText(), after);
     }
 }
 
@@ -310,16 +330,16 @@ void TestEditorControl::joinPreviousUndoesAsOneStep()
     editor.setText("a\r\n");
     editor.setText("a\r\n#\r\nmarker\r\n#", true);
     editor.undo();
-    QCOMPARE(editor.text(), "a");
+    QCOMPARE(editor.documentText(), "a");
     editor.redo();
-    QCOMPARE(editor.text(), "a\r\n#\r\nmarker\r\n#");
+    QCOMPARE(editor.documentText(), "a\r\n#\r\nmarker\r\n#");
 
     editor.setText("b\r\n#\r\nmarker\r\n#\r\n"); // changes at both ends
     editor.setText("b\r\n#\r\nmarker\r\n#\r\nbody");
     editor.undo();
-    QCOMPARE(editor.text(), "b\r\n#\r\nmarker\r\n#\r\n");
+    QCOMPARE(editor.documentText(), "b\r\n#\r\nmarker\r\n#\r\n");
     editor.undo();
-    QCOMPARE(editor.text(), "a\r\n#\r\nmarker\r\n#");
+    QCOMPARE(editor.documentText(), "a\r\n#\r\nmarker\r\n#");
 }
 
 void TestEditorControl::changedFiresOncePerChange()
@@ -537,13 +557,20 @@ void TestEditorControl::rightMarginWrapsAtTheMargin()
 
     // A fresh load is measured in whole lines again, whatever the old margin;
     // so is a whole new text assigned.
-    editor->loadText(editor->text());
+    editor->loadText(editor->documentText());
     QCOMPARE(editor->displayLineCount(), 3);
     QCOMPARE(LongestLineLength(*editor), 3 * chars);
     editor->setRightMargin(0);
     editor->setText("other\r\n" + QString(2 * chars, u'o'));
     QCOMPARE(editor->displayLineCount(), 2);
     QCOMPARE(LongestLineLength(*editor), 2 * chars);
+
+    // An emptied editor's margin of 0 leaves what is pasted into it unwrapped
+    // (laying a long line out wrapped costs the square of its length).
+    editor->setText(QString());
+    QCOMPARE(RefitNoWrapMargin(*editor), 0);
+    insertAt(*editor, 0, QString(3 * chars, u'p'));
+    QCOMPARE(editor->displayLineCount(), 1);
 }
 
 // Unwrapped, the horizontal scroll reaches exactly the end of the longest
@@ -860,14 +887,14 @@ void TestEditorControl::pastesPlainTextOnly()
     rich->setText("bold it\nnext");
     QGuiApplication::clipboard()->setMimeData(rich);
     editor->paste();
-    QCOMPARE(editor->text(), "abold it\r\nnextb");
+    QCOMPARE(editor->documentText(), "abold it\r\nnextb");
 
     auto *htmlOnly = new QMimeData;
     htmlOnly->setHtml("<b>x&nbsp;y</b>");
     QGuiApplication::clipboard()->setMimeData(htmlOnly);
     editor->setSelStart(0);
     editor->paste();
-    QCOMPARE(editor->text(), u"x\u00a0yabold it\r\nnextb"_qs);
+    QCOMPARE(editor->documentText(), u"x\u00a0yabold it\r\nnextb"_qs);
 
     for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
