@@ -60,7 +60,9 @@ QHash<QString, Result> readBenchmarks(const QString &path)
         if (run[u"aggregate_name"].toString() == u"mean" && run[u"failed"].toDouble() > 0)
             results[name].error =
                 run[u"label"].toString(QStringLiteral("a round failed its check"));
-        if (run[u"aggregate_name"].toString() != u"median")
+        // A benchmark of one repetition has no aggregates: its one run stands.
+        const QString aggregate = run[u"aggregate_name"].toString();
+        if (aggregate != u"median" && !(aggregate.isEmpty() && !results.contains(name)))
             continue;
         const QString unit = run[u"time_unit"].toString();
         const double scale = unit == u"ns" ? 1e-6 : unit == u"us" ? 1e-3 : unit == u"s" ? 1e3 : 1;
