@@ -24,12 +24,13 @@ struct TextField
     QString HeaderFields::*member;
 };
 
-// The dialog's text fields, in its order; EffectsDB is the tenth.
+// The header's text fields, the dialog's first; EffectsDB is the choice.
 constexpr TextField kTextFields[] = {
     {u"Title", &HeaderFields::Title},       {u"Version", &HeaderFields::Version},
     {u"Versions", &HeaderFields::Versions}, {u"Date", &HeaderFields::Date},
     {u"Author", &HeaderFields::Author},     {u"Description", &HeaderFields::Description},
     {u"Files", &HeaderFields::Files},       {u"Notes", &HeaderFields::Notes},
+    {u"Forum", &HeaderFields::Forum},       {u"EffectsDBDetails", &HeaderFields::EffectsDBDetails},
 };
 constexpr QStringView kEffectsDbName = u"EffectsDB";
 
@@ -58,7 +59,7 @@ QString FieldNames()
 // One field a line, further lines of a value indented under its first.
 QString FieldsAsText(const HeaderFields &fields)
 {
-    constexpr int kWidth = 13;
+    constexpr int kWidth = 18;
     const auto line = [](QStringView name, const QString &value) {
         QString out = (name.toString() + u':').leftJustified(kWidth);
         const QStringList lines = value.isEmpty() ? QStringList{QString()} : SplitLines(value);

@@ -79,6 +79,23 @@ bool IsFillerLine(QStringView line)
     return i == line.size() || (line.sliced(i) == u"#");
 }
 
+// As StepLineReader decides: only lines of "#" alone (or empty) may stand
+// between the two markers of a pair, and only numbered markers pair up.
+bool IsHashesOnly(QStringView line)
+{
+    for (const QChar c : line) {
+        if (c != u'#')
+            return false;
+    }
+    return true;
+}
+
+bool HoldsNumber(QStringView numberText)
+{
+    const QStringView trimmed = TrimSpaces(numberText);
+    return !trimmed.isEmpty() && trimmed.front() >= u'0' && trimmed.front() <= u'9';
+}
+
 // A file name as readmes write it, made comparable: the first word, without
 // quotes or a closing comma, in lower case, with "/" for "\" and no leading "./" or "/".
 QString NormalisedFileName(QStringView name)
@@ -148,6 +165,15 @@ public:
         return m_findings;
     }
 
+    QList<qint32> stepLines() const
+    {
+        QList<qint32> lines;
+        lines.reserve(m_steps.size());
+        for (const Step &step : m_steps)
+            lines.append(step.line);
+        return lines;
+    }
+
 private:
     void add(qint32 line, QStringView rule, const QString &message)
     {
@@ -156,13 +182,15 @@ private:
 
     void scanSteps()
     {
-        // Walks the marker lines beside the lines, so that a translated pair
-        // is one step exactly where Re-Number and the step list see one.
-        StepLineReader markers(m_text);
+        // A translated pair is one step, by the rule of StepLineReader (that
+        // Re-Number and the step list follow), applied here in the same pass.
+        QStringView pairableNumber; // of the marker line above, while it can pair
         for (LineReader reader(m_text); reader.next();) {
             const QStringView line = reader.line();
             const qint32 number = qint32(reader.number());
             if (!IsStepMarkerLine(line)) {
+                if (!IsHashesOnly(line))
+                    pairableNumber = {};
                 if (m_steps.isEmpty())
                     continue;
                 Step &step = m_steps.last();
@@ -175,11 +203,16 @@ private:
                 continue;
             }
 
-            markers.next();
+            const QStringView numberText = StepNumberText(line);
+            const bool numbered = HoldsNumber(numberText);
+            const bool translation =
+                numbered && !pairableNumber.isNull() && numberText == pairableNumber;
+            pairableNumber = numbered ? numberText : QStringView();
+
             const MarkerParts parts = SplitMarker(line);
             const StepTypeInfo type = checkMarker(number, parts);
             const qsizetype bodyStart = reader.position() + line.size();
-            if (!markers.opensStep() && !m_steps.isEmpty()) {
+            if (translation && !m_steps.isEmpty()) {
                 // The same step in a second language: one step, its body below both.
                 Step &step = m_steps.last();
                 if (step.role == StepRole::Other)
@@ -489,9 +522,13 @@ private:
 
 } // namespace
 
-Findings CheckReadme(QStringView text)
+Findings CheckReadme(QStringView text, QList<qint32> *stepLines)
 {
-    return Checker(text).run();
+    Checker checker(text);
+    Findings findings = checker.run();
+    if (stepLines)
+        *stepLines = checker.stepLines();
+    return findings;
 }
 
 QStringView SeverityName(Severity severity)

@@ -25,8 +25,9 @@ using Findings = QList<Finding>;
 
 // The problems of a readme: its numbering, the form of its markers, the order
 // of its steps and its header. Sorted by line, errors first within a line;
-// linear in the text.
-Findings CheckReadme(QStringView text);
+// linear in the text. When stepLines is given it receives the first line of
+// each step, a translated pair counted once, as the step list has them.
+Findings CheckReadme(QStringView text, QList<qint32> *stepLines = nullptr);
 
 // "error", "warning", "note".
 QStringView SeverityName(Severity severity);

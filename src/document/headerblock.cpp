@@ -112,14 +112,6 @@ QString versionsLabel(QStringView forum)
     return label;
 }
 
-// The "##" lines of the text's header region that the block does not own,
-// and the text without them (the text itself when there are none).
-struct KeptHeaderLines
-{
-    QList<QStringView> lines;
-    QString rest;
-};
-
 // Joins pieces of text with CR LF between them.
 class LineJoiner
 {
@@ -138,31 +130,31 @@ private:
     bool m_first = true;
 };
 
-KeptHeaderLines takeKeptLines(QStringView text)
+// The "##" lines of the text's header region that the block does not own.
+QList<QStringView> keptHeaderLines(QStringView text)
 {
-    KeptHeaderLines kept;
+    QList<QStringView> kept;
+    for (HeaderLineReader reader(text); reader.next();) {
+        const HeaderLine &h = reader.current();
+        if (h.isHeader() && !h.owned())
+            kept.append(h.line);
+    }
+    return kept;
+}
+
+// Appends the text without those lines, the others joined as they stood, so
+// the end of the text stays.
+void appendWithoutKeptLines(QString &out, QStringView text)
+{
+    LineJoiner rest(out);
     HeaderLineReader reader(text);
     while (reader.next()) {
         const HeaderLine &h = reader.current();
-        if (h.isHeader() && !h.owned())
-            kept.lines.append(h.line);
-    }
-    if (kept.lines.isEmpty()) {
-        kept.rest = text.toString();
-        return kept;
-    }
-    // The other lines, joined as they stood: the end of the text stays.
-    kept.rest.reserve(text.size());
-    LineJoiner rest(kept.rest);
-    HeaderLineReader again(text);
-    while (again.next()) {
-        const HeaderLine &h = again.current();
         if (!h.isHeader() || h.owned())
             rest.add(h.line);
     }
-    if (again.markerStart() >= 0)
-        rest.add(text.sliced(again.markerStart()));
-    return kept;
+    if (reader.markerStart() >= 0)
+        rest.add(text.sliced(reader.markerStart()));
 }
 
 } // namespace
@@ -208,20 +200,20 @@ DocumentText ClearHeader(QStringView text)
 
 DocumentText Generate(const HeaderFields &fields, QStringView text)
 {
-    const KeptHeaderLines kept = takeKeptLines(text);
+    const QList<QStringView> kept = keptHeaderLines(text);
     const QStringView forum = fields.Forum.isEmpty() ? kDefaultForum : QStringView(fields.Forum);
     const QStringView files = fields.Files;
     const qsizetype nameCount = files.count(u' ') + 1;
 
     qsizetype keptSize = 0;
-    for (QStringView line : kept.lines)
+    for (QStringView line : kept)
         keptSize += line.size() + kLineBreak.size();
     DocumentText out;
     out.reserve(kFixedBlockSize + fields.Title.size() + fields.Version.size() +
                 fields.Versions.size() + fields.Date.size() + fields.Author.size() +
                 fields.Description.size() + fields.Notes.size() + fields.EffectsDBDetails.size() +
                 2 * forum.size() + files.size() + nameCount * (kContinuation.size() + 3) +
-                keptSize + kept.rest.size());
+                keptSize + text.size());
 
     appendLine(out, kEmptyHeaderLine);
     appendLine(out, kEmptyHeaderLine);
@@ -266,9 +258,9 @@ DocumentText Generate(const HeaderFields &fields, QStringView text)
     appendLine(out, kEmptyHeaderLine);
     appendValue(out, kNotesLabel, fields.Notes);
     // The header lines the block does not own, as they stood.
-    if (!kept.lines.isEmpty()) {
+    if (!kept.isEmpty()) {
         appendLine(out, kEmptyHeaderLine);
-        for (QStringView line : kept.lines)
+        for (QStringView line : kept)
             appendLine(out, line);
     }
     appendLine(out, kEmptyHeaderLine);
@@ -286,7 +278,10 @@ DocumentText Generate(const HeaderFields &fields, QStringView text)
     appendLine(out, kEmptyHeaderLine);
     out += kLineBreak;
 
-    out += kept.rest;
+    if (kept.isEmpty())
+        out += text;
+    else
+        appendWithoutKeptLines(out, text);
     return out;
 }
 

@@ -8,13 +8,17 @@ namespace quillmark {
 // Host of the download address written into the credit line.
 inline constexpr QStringView kDownloadHost = u"quillmark.example.org";
 
-// Drops the lines beginning with "##" above the first marker line (the whole
-// text when it has none), and the one empty line directly below the "##"
-// lines the text opens with, so that the block Generate wrote goes whole.
-// Every other line, the end of the text included, stays as it was.
+// Drops the header lines the block owns (see HeaderLineReader) above the
+// first marker line (the whole text when it has none), and the one empty
+// line directly below the "##" lines the text opens with when one of them
+// was the block's, so that the block Generate wrote goes whole. Every other
+// line, the end of the text included, stays as it was.
 DocumentText ClearHeader(QStringView text);
 
-// The header block composed from the fields, followed by the text unchanged.
+// The header block composed from the fields, followed by the text. The "##"
+// lines of the text's header that the block does not own move, unchanged and
+// in their order, into the block below its Notes line; without them the text
+// follows unchanged.
 DocumentText Generate(const HeaderFields &fields, QStringView text);
 
 } // namespace quillmark

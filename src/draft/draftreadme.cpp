@@ -7,6 +7,17 @@
 
 namespace quillmark {
 
+namespace {
+
+// FluxBB names itself in the file that declares its version; PunBB does not.
+QString ForumOfTree(const SourceTree &stock, const DeclaredVersion &declared)
+{
+    return stock.value(declared.file).contains(u"FluxBB") ? QStringLiteral("FluxBB")
+                                                          : QStringLiteral("PunBB");
+}
+
+} // namespace
+
 DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &draft,
                                  const SourceTree &stock)
 {
@@ -20,11 +31,14 @@ DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &
                 files.append(file);
     fields.Files = files.join(u' ');
 
-    const QString version = ReadDeclaredVersion(stock).version;
-    if (!version.isEmpty() && !WorksOnNames(fields.Versions, version))
-        fields.Versions = fields.Versions.trimmed().isEmpty()
-                              ? version
-                              : fields.Versions.trimmed() + QStringLiteral(", ") + version;
+    const DeclaredVersion declared = ReadDeclaredVersion(stock);
+    const QString &version = declared.version;
+    if (!version.isEmpty() && fields.Versions.trimmed().isEmpty()) {
+        fields.Versions = version;
+        fields.Forum = ForumOfTree(stock, declared);
+    } else if (!version.isEmpty() && !WorksOnNames(fields.Versions, version)) {
+        fields.Versions = fields.Versions.trimmed() + QStringLiteral(", ") + version;
+    }
 
     const DocumentText withSteps = AppendDraftSteps(readme, draft.draft.steps);
     return Generate(fields, ClearHeader(withSteps));

@@ -1,6 +1,5 @@
 #include "ui/steplistproblems.h"
 
-#include "document/stepreader.h"
 #include "editor/editorcontrol.h"
 
 #include <QPainter>
@@ -78,14 +77,10 @@ void StepListProblems::refreshAfterTyping()
 {
     m_typingTimer.stop();
     const QString text = m_editor.text();
-    m_findings = CheckReadme(text);
+    QList<qint32> steps; // the first line of each step, as the list has them
+    m_findings = CheckReadme(text, &steps);
 
     // Which step each finding lies in: the last step that starts at or above it.
-    QList<qint32> steps; // the first line of each step, as the list has them
-    for (StepLineReader markers(text); markers.next();) {
-        if (markers.opensStep())
-            steps.append(qint32(markers.number()));
-    }
     QList<QStringList> stepMessages(steps.size());
     QList<std::optional<Severity>> stepWorst(steps.size());
     QList<const Finding *> outside;
@@ -112,11 +107,24 @@ void StepListProblems::refreshAfterTyping()
         const QStringList &messages = inText ? stepMessages[i] : QStringList();
         const std::optional<Severity> worst = inText ? stepWorst[i] : std::nullopt;
         Shown &shown = m_shown[i];
-        if (shown.entry == entry && shown.messages == messages && shown.worst == worst)
+        const bool known = shown.entry == entry;
+        if (known && shown.messages == messages && shown.worst == worst)
             continue;
-        shown = {entry, messages, worst};
-        entry->setIcon(0, worst ? IconFor(*worst) : QIcon());
-        entry->setToolTip(0, PlainTip(QStringList{entry->text(0)} + messages));
+        // Others (the source check) add their paragraphs after ours and may
+        // set the icon where ours is none: what they added stays.
+        const QString current = entry->toolTip(0);
+        const QString theirs = known && current.startsWith(shown.tip)
+                                   ? current.sliced(shown.tip.size())
+                                   : (known ? QString() : current);
+        const bool iconIsOurs = !known || entry->icon(0).cacheKey() == shown.iconKey;
+        shown.entry = entry;
+        shown.messages = messages;
+        shown.worst = worst;
+        shown.tip = PlainTip(QStringList{entry->text(0)} + messages);
+        entry->setToolTip(0, shown.tip + theirs);
+        if (iconIsOurs)
+            entry->setIcon(0, worst ? IconFor(*worst) : QIcon());
+        shown.iconKey = entry->icon(0).cacheKey();
     }
 
     // The summary heads the list; its tooltip holds the problems of no step.

@@ -46,6 +46,8 @@ private:
         const QTreeWidgetItem *entry = nullptr;
         QStringList messages;
         std::optional<Severity> worst;
+        QString tip;        // the part of the tooltip we wrote
+        qint64 iconKey = 0; // the icon the entry had after we set ours
     };
 
     QTreeWidget &m_list;

@@ -274,10 +274,11 @@ void TestCli::headerSetOfPrintedValues()
     QJsonObject expected = fields;
     if (expected[u"EffectsDB"].toString().isEmpty())
         expected[u"EffectsDB"] = u"no"_s;
-    // Notes is read back with the spaces the block puts around a value.
-    for (QJsonObject *object : {&again, &expected})
-        (*object)[u"Notes"] = (*object)[u"Notes"].toString().trimmed();
     QCOMPARE(again, expected);
+    // Doing it again over the block it wrote changes nothing.
+    const QString twice = this->path(u"header-twice.txt"_s);
+    QCOMPARE(Cli(QStringList{u"header"_s, out, u"-o"_s, twice} + SetArguments(fields)).status, 0);
+    QCOMPARE(ReadAll(twice), ReadAll(out));
 }
 
 void TestCli::headerSetChangesFields()
@@ -297,8 +298,8 @@ void TestCli::headerSetChangesFields()
 
     const Run printed = Cli({u"header"_s, file});
     QCOMPARE(printed.status, 0);
-    QVERIFY(printed.out.startsWith("Title:       New: name\n"));
-    QVERIFY(printed.out.contains("\nEffectsDB:   yes\n"));
+    QVERIFY(printed.out.startsWith("Title:            New: name\n"));
+    QVERIFY(printed.out.contains("\nEffectsDB:        yes\n"));
 }
 
 // A Windows-1252 readme given a character that encoding lacks is written only
@@ -390,7 +391,8 @@ void TestCli::latin1FileName()
     shell.start(u"sh"_s,
                 {u"-c"_s,
                  uR"(name=$(printf 'caf\351.txt'); printf '#---------[ 1. OPEN ]---\r\n' >"$name"
-                              "$0" renumber "$name" -o "$name.out" && "$0" steps "$name.out")"_s,
+                              "$0" renumber "$name" -o "$name.out" && "$0" steps "$name.out"; status=$?
+                              rm -f "$name" "$name.out"; exit $status)"_s,
                  QStringLiteral(QUILLMARK_CLI)});
     QVERIFY(shell.waitForFinished());
     QCOMPARE(shell.readAllStandardError(), QByteArray());

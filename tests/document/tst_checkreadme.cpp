@@ -1,6 +1,7 @@
 // The readme lint: one small readme per rule, a clean one, and real readmes.
 
 #include "document/checkreadme.h"
+#include "document/stepindex.h"
 
 #include <QDir>
 #include <QFile>
@@ -307,7 +308,7 @@ void TestCheckReadme::pinnedCorpusFiles()
 }
 
 // Prints how often each rule fires over the corpus; every finding names a
-// listed rule and a line of its file.
+// listed rule and a line of its file, and the steps are the step list's.
 void TestCheckReadme::corpusCounts()
 {
     const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
@@ -322,7 +323,14 @@ void TestCheckReadme::corpusCounts()
         const QString text = ReadCorpusFile(name);
         const qsizetype lines = text.count(u"\r\n"_s) + 1;
         QSet<QString> seen;
-        for (const Finding &f : CheckReadme(text)) {
+        // The steps it reports are the step list's: findings land on the right entry.
+        QList<qint32> stepLines;
+        const Findings findings = CheckReadme(text, &stepLines);
+        QList<qint32> listed;
+        for (const StepIndexEntry &entry : BuildStepIndex(text))
+            listed << entry.line;
+        QCOMPARE(stepLines, listed);
+        for (const Finding &f : findings) {
             QVERIFY2(counts.contains(f.rule), qPrintable(f.rule));
             QVERIFY(f.line >= 0 && f.line < lines);
             ++counts[f.rule];

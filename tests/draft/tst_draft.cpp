@@ -1,5 +1,7 @@
+#include "document/headerreadback.h"
 #include "draft/codelines.h"
 #include "draft/draftproof.h"
+#include "draft/draftreadme.h"
 #include "draft/draftsteps.h"
 #include "draft/regionplan.h"
 #include "draft/steptext.h"
@@ -37,6 +39,8 @@ private slots:
     void regionsLeftOut();
     void unprovedRegionIsLeftOutAndTheRestRedrafted();
     void randomEditsPlayBack();
+    void headerFilledFromTheTrees_data();
+    void headerFilledFromTheTrees();
 };
 
 void TestDraft::fixtureDrafts_data()
@@ -227,6 +231,46 @@ void TestDraft::randomEditsPlayBack()
     }
     // Most edits can be drafted; a region with no line that stands once is not.
     QVERIFY2(reproduced > 300, qPrintable(QString::number(reproduced)));
+}
+
+void TestDraft::headerFilledFromTheTrees_data()
+{
+    QTest::addColumn<QString>("readme");
+    QTest::addColumn<QString>("common");
+    QTest::addColumn<QString>("forum");
+    QTest::addColumn<QString>("versions");
+    QTest::addColumn<QString>("files");
+
+    const QString flux = u"<?php\n// Copyright (C) 2008-2012 FluxBB\ndefine('FORUM_VERSION', "
+                         u"'1.5.11');\n"_s;
+    const QString pun = u"<?php\n// PunBB\ndefine('FORUM_VERSION', '1.4.2');\n"_s;
+    QTest::newRow("empty document: forum and version from the tree")
+        << QString() << flux << u"FluxBB"_s << u"1.5.11"_s << u"index.php"_s;
+    QTest::newRow("not FluxBB") << QString() << pun << u"PunBB"_s << u"1.4.2"_s << u"index.php"_s;
+    QTest::newRow("a version named already is kept")
+        << u"##  Works on FluxBB:  1.5.*\r\n##   Affected files:  header.php\r\n"_s << flux
+        << u"FluxBB"_s << u"1.5.*"_s << u"header.php index.php"_s;
+    QTest::newRow("another version is added to")
+        << u"##  Works on FluxBB:  1.4.9\r\n"_s << flux << u"FluxBB"_s << u"1.4.9, 1.5.11"_s
+        << u"index.php"_s;
+}
+
+// Affected files gains the edited files, Works on the stock tree's version,
+// as the header reads back.
+void TestDraft::headerFilledFromTheTrees()
+{
+    QFETCH(QString, readme);
+    QFETCH(QString, common);
+    const SourceTree stock{{u"include/common.php"_s, common}, {u"index.php"_s, u"a();\n"_s}};
+    SourceTree modded = stock;
+    modded[u"index.php"_s] = u"a();\nb();\n"_s;
+    const QString text = AppendDraftToReadme(readme, DraftProvedSteps(stock, modded), stock);
+    HeaderFields fields;
+    ReadHeader(text, fields);
+    QTEST(fields.Forum, "forum");
+    QTEST(fields.Versions, "versions");
+    QTEST(fields.Files, "files");
+    QVERIFY(text.contains(u"AFTER, ADD"_s));
 }
 
 QTEST_APPLESS_MAIN(TestDraft)

@@ -37,8 +37,10 @@ QString Readme(const QStringList &markers)
 QString PlainTip(const QString &tip)
 {
     QString text = tip;
-    text.replace(u"<br>"_s, u"\n"_s);
+    text.replace(u"<br>"_s, u"\n"_s).replace(u"</p>"_s, u"\n"_s);
     text.remove(QRegularExpression(u"<[^>]*>"_s));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
     text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s);
     return text.replace(u"&amp;"_s, u"&"_s);
 }
@@ -129,6 +131,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(list()->headerItem()->text(0), u"No problems"_s, 2000);
         QVERIFY(typed.elapsed() >= StepListProblems::kTypingDelayMs - 20);
         QVERIFY(list()->topLevelItem(1)->icon(0).isNull());
+    }
+
+    // Another annotator of the list (the source check) adds to the tooltips
+    // and may set an icon; a refresh while typing keeps what it added.
+    void typingKeepsOtherAnnotations()
+    {
+        m_window->readme()->setText(
+            Readme({FormatStepMarker(1, u"OPEN"_s, {}), FormatStepMarker(3, u"FIND"_s, {})}));
+        refresh();
+        QPixmap theirs(8, 8);
+        theirs.fill(Qt::green);
+        const QIcon theirIcon(theirs);
+        QTreeWidgetItem *open = list()->topLevelItem(0);
+        QTreeWidgetItem *find = list()->topLevelItem(1);
+        open->setIcon(0, theirIcon);
+        open->setToolTip(0, open->toolTip(0) + u"<p>OK: found</p>"_s);
+        find->setToolTip(0, find->toolTip(0) + u"<p>NOT FOUND</p>"_s);
+        QVERIFY(!find->icon(0).isNull()); // the lint's, for the 3
+
+        EditorControl *readme = m_window->readme();
+        const StepIndex steps = BuildStepIndex(readme->text());
+        readme->setSelStart(readme->lineStart(steps.at(1).line) + 12);
+        readme->setSelLength(1);
+        QTest::keyClicks(readme, u"2"_s); // the FIND's problem goes
+        readme->setSelStart(readme->lineStart(steps.at(0).line) + 14);
+        readme->setSelLength(1);
+        QTest::keyClick(readme, Qt::Key_Delete); // "1.OPEN": the OPEN gets one
+        QTRY_VERIFY_WITH_TIMEOUT(stepTip(0).contains(u"no \". \""_s), 2000);
+
+        QCOMPARE(stepTip(1), u"2 FIND\nNOT FOUND"_s);
+        QVERIFY(find->icon(0).isNull());
+        QVERIFY(stepTip(0).startsWith(u"1 OPEN\nwarning: no \". \" after the step number 1"_s));
+        QVERIFY(stepTip(0).endsWith(u"\nOK: found"_s));
+        QCOMPARE(open->icon(0).cacheKey(), theirIcon.cacheKey());
     }
 
     // The window shows what quillmark-cli check prints: every finding, in
