@@ -2,6 +2,7 @@
 
 #include "diff/histogramdiff.h"
 #include "draft/codelines.h"
+#include "draft/hunkslide.h"
 #include "draft/regionplan.h"
 
 namespace quillmark {
@@ -85,7 +86,7 @@ void draftFile(const QString &path, const QString &stockText, const QString &mod
     const QStringList stock = ContentLines(stockText);
     const QStringList modded = ContentLines(moddedText);
     QList<Region> regions;
-    for (const DiffHunk &h : DiffLines(stock, modded))
+    for (const DiffHunk &h : SlideHunks(DiffLines(stock, modded), stock, modded))
         regions.append({h, false, {}});
 
     FileDraft draft = planFile(path, stock, modded, regions);

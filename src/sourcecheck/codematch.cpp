@@ -77,7 +77,10 @@ CollapsedLine Collapse(QStringView line)
     return out;
 }
 
-enum class Shape { WholeLines, Fragment };
+// WholeLines: every code line is a whole file line. Fragment: a one-line code
+// inside a longer line. EdgeFragments: code of several lines whose first line
+// ends a file line and whose last line starts one (a FIND cut mid-line).
+enum class Shape { WholeLines, Fragment, EdgeFragments };
 
 struct Phase
 {
@@ -171,13 +174,70 @@ CodeLocation SearchFragments(const QStringList &file, QStringView codeLine, qsiz
     return loc;
 }
 
+// The collapsed, trimmed file line ends (or starts) with the code line.
+bool EndsWithCode(QStringView fileLine, QStringView codeLine)
+{
+    const QString file = Collapse(TrimWhite(fileLine)).text;
+    const QString code = Collapse(TrimWhite(codeLine)).text;
+    return !code.isEmpty() && file.endsWith(code);
+}
+
+bool StartsWithCode(QStringView fileLine, QStringView codeLine)
+{
+    const QString file = Collapse(TrimWhite(fileLine)).text;
+    const QString code = Collapse(TrimWhite(codeLine)).text;
+    return !code.isEmpty() && file.startsWith(code);
+}
+
+CodeLocation SearchEdgeFragments(const QStringList &file, const QList<QStringView> &code,
+                                 qsizetype begin, qsizetype end)
+{
+    CodeLocation loc;
+    if (code.size() < 2)
+        return loc;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (IsBlankLine(file.at(i)) || !EndsWithCode(file.at(i), code.first()))
+            continue;
+        qsizetype j = i + 1;
+        bool matches = true;
+        for (qsizetype k = 1; k < code.size() && matches; ++k, ++j) {
+            while (j < file.size() && IsBlankLine(file.at(j)))
+                ++j;
+            const bool last = k + 1 == code.size();
+            matches = j < file.size() &&
+                      (last ? StartsWithCode(file.at(j), code.at(k))
+                            : LinesMatch(file.at(j), code.at(k), MatchLevel::SpaceRunsIgnored));
+        }
+        if (!matches)
+            continue;
+        if (!loc.found) {
+            loc.found = true;
+            loc.firstLine = i;
+            loc.lastLine = j - 1;
+            loc.level = MatchLevel::SpaceRunsIgnored;
+            loc.fragment = true;
+        }
+        ++loc.places;
+    }
+    return loc;
+}
+
 CodeLocation SearchRange(const QStringList &file, const QList<QStringView> &code, qsizetype begin,
                          qsizetype end, const QList<Phase> &phases)
 {
     for (const Phase &phase : phases) {
-        const CodeLocation loc = phase.shape == Shape::WholeLines
-                                     ? SearchWholeLines(file, code, begin, end, phase.level)
-                                     : SearchFragments(file, code.first(), begin, end, phase.level);
+        CodeLocation loc;
+        switch (phase.shape) {
+        case Shape::WholeLines:
+            loc = SearchWholeLines(file, code, begin, end, phase.level);
+            break;
+        case Shape::Fragment:
+            loc = SearchFragments(file, code.first(), begin, end, phase.level);
+            break;
+        case Shape::EdgeFragments:
+            loc = SearchEdgeFragments(file, code, begin, end);
+            break;
+        }
         if (loc.found)
             return loc;
     }
@@ -223,6 +283,8 @@ CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
     QList<Phase> phases = search.fragmentsFirst && oneLine ? fragments : whole;
     if (oneLine)
         phases += search.fragmentsFirst ? whole : fragments;
+    else if (search.allowFragment)
+        phases.append({Shape::EdgeFragments, MatchLevel::SpaceRunsIgnored});
 
     const qsizetype n = fileLines.size();
     if (oneLine && search.withinFirst >= 0 && search.withinFirst < n) {

@@ -26,7 +26,9 @@ struct CodeLocation
     qsizetype firstLine = 0; // 0-based, in the lines searched
     qsizetype lastLine = 0;  // 0-based, inclusive; blank lines inside the match are part of it
     MatchLevel level = MatchLevel::Exact;
-    bool fragment = false;   // a one-line code found inside a longer line
+    // A one-line code found inside a longer line, or code of several lines
+    // whose first line ends a file line and whose last line starts one.
+    bool fragment = false;
     qsizetype column = 0;    // fragment only: where it starts in the line
     qsizetype length = 0;    // fragment only: how many characters of the line it covers
     qsizetype places = 0;    // how many places match at that level in the range searched
@@ -46,8 +48,9 @@ struct CodeSearch
 
 // Locates the code (its blank lines dropped) in the file's lines: the first
 // place at or after fromLine at the strictest level that matches, whole lines
-// before fragments; failing that, the first place before fromLine, marked as
-// out of order. Not found when the code has no line that is not blank.
+// before fragments (a code of several lines may be cut mid-line at its two
+// ends); failing that, the first place before fromLine, marked as out of
+// order. Not found when the code has no line that is not blank.
 CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
                         const CodeSearch &search);
 

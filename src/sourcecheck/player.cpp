@@ -40,7 +40,8 @@ struct Located
 class Player
 {
 public:
-    Player(QStringView readme, const SourceTree &tree)
+    Player(QStringView readme, const SourceTree &tree, const PlayOptions &options)
+        : m_options(options)
     {
         m_result.files = tree;
         m_result.version = CheckVersion(readme, tree);
@@ -132,7 +133,7 @@ private:
     {
         r.outcome = outcome;
         r.message = message;
-        m_skipping = true;
+        m_skipping = !m_options.keepGoingAfterFailure;
     }
 
     void closeFile()
@@ -352,6 +353,7 @@ private:
                 .arg(step.body.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
     }
 
+    const PlayOptions m_options;
     PlayResult m_result;
     QStringList m_edited;
     QString m_path;
@@ -367,7 +369,12 @@ private:
 
 PlayResult PlayReadme(QStringView readme, const SourceTree &tree)
 {
-    Player player(readme, tree);
+    return PlayReadme(readme, tree, PlayOptions());
+}
+
+PlayResult PlayReadme(QStringView readme, const SourceTree &tree, const PlayOptions &options)
+{
+    Player player(readme, tree, options);
     return player.take();
 }
 

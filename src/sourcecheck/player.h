@@ -57,6 +57,16 @@ struct PlayResult
 // on with the next OPEN. Pure: the tree given is not changed.
 PlayResult PlayReadme(QStringView readme, const SourceTree &tree);
 
+struct PlayOptions
+{
+    // After a step that cannot be applied, go on with the next step of the
+    // same file instead of the next OPEN: every FIND is searched (for the
+    // figures over many readmes; the edits that depended on it still fail).
+    bool keepGoingAfterFailure = false;
+};
+
+PlayResult PlayReadme(QStringView readme, const SourceTree &tree, const PlayOptions &options);
+
 // True when the outcome is one the user should look at (a finding).
 bool IsFinding(const StepResult &result);
 

@@ -94,6 +94,7 @@ private slots:
     void pinnedCorpusFiles_data();
     void pinnedCorpusFiles();
     void corpusCounts();
+    void arbitraryTextsStayInRange();
 };
 
 void TestCheckReadme::rules_data()
@@ -344,6 +345,61 @@ void TestCheckReadme::corpusCounts()
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         report += u"  %1 %2 / %3\n"_s.arg(it.key(), -26).arg(it.value(), 4).arg(files[it.key()]);
     qInfo().noquote() << report;
+}
+
+// Texts made of the pieces markers and headers are built from, in any order:
+// every finding points at a line of its text and names a listed rule.
+void TestCheckReadme::arbitraryTextsStayInRange()
+{
+    const QStringList pieces = {u"#---------"_s,
+                                u"["_s,
+                                u"]"_s,
+                                u"."_s,
+                                u". "_s,
+                                u" "_s,
+                                u"\t"_s,
+                                u"7"_s,
+                                u"29"_s,
+                                u"(line:"_s,
+                                u"(line"_s,
+                                u")"_s,
+                                u"##"_s,
+                                u"#"_s,
+                                u"\r\n"_s,
+                                u"\r\n"_s,
+                                u"\r"_s,
+                                u"OPEN"_s,
+                                u"FIND"_s,
+                                u"TROUVER"_s,
+                                u"AFTER, ADD"_s,
+                                u"x.php"_s,
+                                u"Affected files:"_s,
+                                u"Mod title:"_s,
+                                u":"_s,
+                                u"line 3"_s,
+                                u"\u00e9"_s};
+    QStringList ids;
+    for (const LintRule &rule : LintRules())
+        ids << rule.id.toString();
+    quint64 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return quint32(seed >> 33);
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = int(next() % 60);
+        for (int i = 0; i < count; ++i)
+            text += pieces[next() % pieces.size()];
+        const qsizetype lines = text.isEmpty() ? 1 : text.count(u"\r\n"_s) + 1;
+        QList<qint32> steps;
+        for (const Finding &f : CheckReadme(text, &steps)) {
+            QVERIFY2(f.line >= 0 && f.line < lines, qPrintable(text));
+            QVERIFY2(ids.contains(f.rule), qPrintable(f.rule));
+            QVERIFY(!f.message.isEmpty());
+        }
+        QCOMPARE(steps.size(), BuildStepIndex(text).size());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCheckReadme)

@@ -3,6 +3,7 @@
 #include "draft/draftproof.h"
 #include "draft/draftreadme.h"
 #include "draft/draftsteps.h"
+#include "draft/hunkslide.h"
 #include "draft/regionplan.h"
 #include "draft/steptext.h"
 
@@ -13,6 +14,8 @@
 
 using namespace quillmark;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(QList<quillmark::DiffHunk>)
 
 namespace {
 
@@ -33,6 +36,8 @@ class TestDraft : public QObject
 private slots:
     void fixtureDrafts_data();
     void fixtureDrafts();
+    void slidesToAReadableBlock_data();
+    void slidesToAReadableBlock();
     void contextChoice_data();
     void contextChoice();
     void regionsLeftOut_data();
@@ -69,6 +74,40 @@ void TestDraft::fixtureDrafts()
         out.write(text.toUtf8());
     }
     QCOMPARE(text, readText(expectedPath));
+}
+
+void TestDraft::slidesToAReadableBlock_data()
+{
+    QTest::addColumn<QStringList>("oldLines");
+    QTest::addColumn<QStringList>("newLines");
+    QTest::addColumn<QList<DiffHunk>>("hunks");
+    QTest::addColumn<QList<DiffHunk>>("expected");
+
+    const QStringList oneBlock = {u"if (a)"_s, u"{"_s, u"x();"_s, u"}"_s, u"end();"_s};
+    const QStringList twoBlocks = {u"if (a)"_s, u"{"_s,    u"x();"_s, u"}"_s,     u"if (b)"_s,
+                                   u"{"_s,      u"y();"_s, u"}"_s,    u"end();"_s};
+    // "}", "if (b)", "{", "y();" after "x();" is the same change as the
+    // whole block "if (b)" ... "}" after the first block's "}".
+    QTest::newRow("a block that closes rather than opens")
+        << oneBlock << twoBlocks << QList<DiffHunk>{{3, 0, 3, 4}} << QList<DiffHunk>{{4, 0, 4, 4}};
+    QTest::newRow("removal likewise")
+        << twoBlocks << oneBlock << QList<DiffHunk>{{3, 4, 3, 0}} << QList<DiffHunk>{{4, 4, 4, 0}};
+    // The next hunk is one line further down: sliding would join them.
+    QStringList changedEnd = twoBlocks;
+    changedEnd[8] = u"stop();"_s;
+    QTest::newRow("kept apart from the next hunk")
+        << QStringList{u"if (a)"_s, u"{"_s, u"x();"_s, u"}"_s, u"end();"_s} << changedEnd
+        << QList<DiffHunk>{{3, 0, 3, 4}, {4, 1, 8, 1}}
+        << QList<DiffHunk>{{3, 0, 3, 4}, {4, 1, 8, 1}};
+}
+
+void TestDraft::slidesToAReadableBlock()
+{
+    QFETCH(QStringList, oldLines);
+    QFETCH(QStringList, newLines);
+    QFETCH(QList<DiffHunk>, hunks);
+    QFETCH(QList<DiffHunk>, expected);
+    QCOMPARE(SlideHunks(hunks, oldLines, newLines), expected);
 }
 
 void TestDraft::contextChoice_data()

@@ -145,9 +145,12 @@ void TestSourceCheck::locatesFind_data()
                                        << MatchLevel::SpaceRunsIgnored << false << 1 << false;
     QTest::newRow("one line as fragment") << file << find("echo $b;") << StepOutcome::Ok << 7
                                           << MatchLevel::Exact << true << 1 << false;
-    QTest::newRow("several lines are never fragments")
-        << file << find("$b  =  1;\n\t}\necho $b;") << StepOutcome::NotFound << 0
-        << MatchLevel::Exact << false << 0 << false;
+    QTest::newRow("several lines: cut at both ends")
+        << file << find("=  1;\n\t}\necho $b;") << StepOutcome::Ok << 5
+        << MatchLevel::SpaceRunsIgnored << true << 1 << false;
+    QTest::newRow("several lines: never cut inside")
+        << file << find("{\n$b  =\n}") << StepOutcome::NotFound << 0 << MatchLevel::Exact << false
+        << 0 << false;
     QTest::newRow("ambiguous: first of two") << file << find("if ($a)\n{") << StepOutcome::Ambiguous
                                              << 2 << MatchLevel::EndsIgnored << false << 2 << false;
     QTest::newRow("from the previous match on")
@@ -280,6 +283,15 @@ void TestSourceCheck::failureSkipsToNextOpen()
                                  StepOutcome::Ok, StepOutcome::NotApplicable}));
     QCOMPARE(result.editedFiles, QStringList{QStringLiteral("b.php")});
     QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("a\n"));
+    // Going on in the same file: the later FIND is searched, the ADD that
+    // needed the failed one still fails.
+    PlayOptions keepGoing;
+    keepGoing.keepGoingAfterFailure = true;
+    const PlayResult all = PlayReadme(
+        Readme({{"OPEN", "a.php"}, {"FIND", "missing"}, {"AFTER, ADD", "x"}, {"FIND", "a"}}), tree,
+        keepGoing);
+    QCOMPARE(all.steps.at(2).outcome, StepOutcome::Failed);
+    QCOMPARE(all.steps.at(3).outcome, StepOutcome::Ok);
 }
 
 void TestSourceCheck::stepsThatCannotBeApplied_data()
