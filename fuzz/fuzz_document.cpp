@@ -670,6 +670,10 @@ void checkHeaderRoundTrip(const QString &text, uint8_t choice)
     checkEqual(linesWith(generatedLines, generatedRoles, Role::Kept).join(kCrLf),
                linesWith(clearedLines, clearedRoles, Role::Kept).join(kCrLf),
                "Generate keeps every header line the block does not own, in its order");
+    const qsizetype blockEnd = generatedRoles.indexOf(Role::NoHeader);
+    check(blockEnd >= 0 && !generatedRoles.sliced(blockEnd).contains(Role::Kept) &&
+              !generatedRoles.sliced(blockEnd).contains(Role::Owned),
+          "Generate over a cleared text leaves no header line below its block");
     QStringList others = linesWith(clearedLines, clearedRoles, Role::NoHeader);
     if (others.isEmpty())
         others.append(QString()); // the piece after the block's final CR LF

@@ -14,12 +14,19 @@ namespace quillmark {
 
 namespace {
 
+// A field of a tab-separated line: its own tabs (titles aligned with tabs)
+// become spaces, so that every line has four fields.
+QString Field(const QString &text)
+{
+    return PlainText(QString(text).replace(u'\t', u' '));
+}
+
 QString StepsAsText(const PlayResult &result)
 {
     QString out;
     for (const StepResult &step : result.steps) {
-        out += QString::number(step.number) + u'\t' + PlainText(step.title) + u'\t' +
-               OutcomeName(step.outcome).toString() + u'\t' + PlainText(step.message) + u'\n';
+        out += QString::number(step.number) + u'\t' + Field(step.title) + u'\t' +
+               OutcomeName(step.outcome).toString() + u'\t' + Field(step.message) + u'\n';
     }
     if (!result.version.message.isEmpty())
         out += QStringLiteral("version: %1\n").arg(PlainText(result.version.message));

@@ -1,12 +1,17 @@
+#include "document/stepindex.h"
 #include "editor/editorcontrol.h"
+#include "sourcecheck/treeversion.h"
 #include "ui/form1.h"
 #include "ui/scriptedprompts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -130,6 +135,60 @@ private slots:
         const QString diff = view->findChild<QPlainTextEdit *>()->toPlainText();
         QVERIFY2(diff.startsWith(u"--- a/index.php\n+++ b/index.php\n"_s), qPrintable(diff));
         QVERIFY(diff.contains(u"\n+echo 'y';"_s));
+    }
+
+    void windowAndCliAgreeOnTheCorpus_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
+        const QStringList names = corpus.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
+        if (names.isEmpty() || !corpus.exists(u"../forum-src"_s))
+            QSKIP("corpus or forum trees not found");
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+    }
+
+    // Each step-list entry's result in the window is the one quillmark-cli
+    // install prints for the entry's marker line.
+    void windowAndCliAgreeOnTheCorpus()
+    {
+        QFETCH(QString, path);
+        m_window->readme()->setText(QString()); // nothing to save first
+        m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
+        m_prompts->openAnswers.enqueue(path);
+        m_window->findChild<QPushButton *>(u"Openbtn"_s)->click();
+        const QString text = m_window->readme()->text();
+        const QRegularExpressionMatch version =
+            QRegularExpression(u"(\\d+)\\.(\\d+)"_s).match(ReadWorksOn(text));
+        const QString series = version.captured(1) + u'.' + version.captured(2);
+        const QString tree = QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src/") +
+                             (series == u"1.2"   ? u"punbb-1.2.50"_s
+                              : series == u"1.4" ? u"fluxbb-1.4.9"_s
+                                                 : u"fluxbb-1.5.11"_s);
+        m_prompts->folderAnswers.enqueue(tree);
+        trigger(u"CheckAgainstSource"_s);
+
+        QProcess cli;
+        cli.start(QStringLiteral(QUILLMARK_CLI), {u"install"_s, path, u"--source"_s, tree});
+        QVERIFY(cli.waitForFinished(60000));
+        QHash<qint32, QString> cliByMarker; // "OUTCOME: message" by marker line
+        const StepIndex markers = BuildMarkerIndex(text);
+        for (const QString &line : QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n')) {
+            const QStringList fields = line.split(u'\t');
+            if (fields.size() < 4)
+                continue;
+            const int number = fields.at(0).toInt();
+            QVERIFY(number >= 1 && number <= markers.size());
+            cliByMarker.insert(markers.at(number - 1).line, fields.at(2) + u": "_s + fields.at(3));
+        }
+        const StepIndex steps = BuildStepIndex(text);
+        QCOMPARE(stepList()->topLevelItemCount(), steps.size());
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString expected = cliByMarker.value(steps.at(i).line).toHtmlEscaped();
+            const QString tip = stepList()->topLevelItem(i)->toolTip(0);
+            QVERIFY2(!expected.isEmpty() && tip.contains(expected),
+                     qPrintable(tip + u" / "_s + expected));
+        }
     }
 
     void anotherDocumentAsksForTheFolderAgain()
