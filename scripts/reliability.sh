@@ -194,6 +194,11 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || dpkg-query -W -f='${Version}
   characters, Windows-1252 writes one byte per character, and a text saved
   with a BOM opens as itself.
 EOF
+    # Any other target: the comment at the top of its source.
+    for t in "${fuzz_targets[@]}"; do
+        case "$t" in fuzz_document | fuzz_files) continue ;; esac
+        echo "- \`$t\`: $(sed -n '/^\/\//!q; s/^\/\/ \{0,1\}//p' "fuzz/$t.cpp" | tr '\n' ' ' | sed 's/ *$//')"
+    done
     echo
     echo "Run them: \`scripts/fuzz.sh --short\` (5 s each, part of the test command),"
     echo "\`scripts/fuzz.sh --seconds N\` (N seconds each). A failing input is kept in"
@@ -243,7 +248,7 @@ EOF
         done <<<"$matches"
     done <<'EOF'
 Save: process killed in the middle of writing|interruptedSaveKeepsOldFile\(killed|[kK]ill
-Save: disk full, as a file size limit below and above Qt's 16 KB buffer|interruptedSaveKeepsOldFile\(write fails|saveAtFileSizeLimit|[dD]isk[fF]ull
+Save: disk full (a small file system filled up; a file size limit), below and above Qt's 16 KB buffer|interruptedSaveKeepsOldFile\(write fails|saveAtFileSizeLimit|[dD]isk[fF]ull
 Save: into a read-only folder (the child can write the file itself)|[rR]ead[oO]nly[fF]older
 Save: the new file cannot take the old one's place (sticky folder)|saveOverOthersFileInStickyFolder
 Save: over a read-only file|saveOverReadOnlyFile
