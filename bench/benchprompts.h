@@ -22,21 +22,28 @@ public:
     {
         return lineAnswers.isEmpty() ? QString() : lineAnswers.dequeue();
     }
-    QString askOpenFileName(QWidget *, const QString &) override
+    QString askOpenFileName(QWidget *, const QString &, const QString &) override
     {
         return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
     }
-    QString askSaveFileName(QWidget *, const QString &) override
+    QString askSaveFileName(QWidget *, const QString &, const QString &) override
     {
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
     }
-    void showMessage(QWidget *, const QString &title, const QString &text) override
+    void showMessage(QWidget *, const QString &title, const QString &text,
+                     const QString &detail) override
     {
-        messages.append(title + QLatin1Char('|') + text);
+        messages.append(title + QLatin1Char('|') + text +
+                        (detail.isEmpty() ? QString() : QLatin1Char('|') + detail));
     }
     UnencodableAnswer askUnencodable(QWidget *, qsizetype) override
     {
         return UnencodableAnswer::SaveAsUtf8;
+    }
+    // A benchmark's window is closed or reopened without keeping its changes.
+    SaveChangesAnswer askSaveChanges(QWidget *, const QString &) override
+    {
+        return SaveChangesAnswer::Discard;
     }
 };
 

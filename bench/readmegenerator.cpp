@@ -299,13 +299,24 @@ GeneratedReadme GenerateShortLineReadme(qsizetype lineCount, quint64 seed)
             body += QString::fromUtf16(random.pick(kShort));
         }
         writer.step(type(random.pick(std::array<int, 3>{5, 6, 7})), QString(), body);
-        lines += count + 4; // the marker block adds a line above and below it
+        lines += count + 4; // about the lines of the marker block and the body
     }
-    readme.stepCount = writer.steps();
     readme.text = writer.take();
+    // Exactly lineCount line breaks, the last one ending the text, as `wc -l`
+    // counts lines; the cut may leave the last step short.
+    qsizetype breaks = 0;
+    for (qsizetype i = readme.text.indexOf(kLineBreak); i >= 0;
+         i = readme.text.indexOf(kLineBreak, i + kLineBreak.size())) {
+        if (++breaks == lineCount) {
+            readme.text.truncate(i + kLineBreak.size());
+            break;
+        }
+    }
     for (LineReader reader(readme.text); reader.next();) {
         readme.lineCount = reader.number() + 1;
         readme.longestLine = std::max(readme.longestLine, reader.line().size());
+        if (IsStepMarkerLine(reader.line()))
+            ++readme.stepCount;
     }
     return readme;
 }

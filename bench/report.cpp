@@ -1,7 +1,7 @@
 // Turns the benchmark results into one table, printed and written with the
 // machine's description to a Markdown file.
-// Usage: report --core F --window F --startup F [--startup-xvfb F]
-// [--markdown F]; a missing result file leaves its rows out.
+// Usage: report --core F --window F --startup F [--window-xvfb F]
+// [--startup-xvfb F] [--markdown F]; a missing result file leaves its rows out.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -60,7 +60,9 @@ QHash<QString, Result> readBenchmarks(const QString &path)
         if (run[u"aggregate_name"].toString() == u"mean" && run[u"failed"].toDouble() > 0)
             results[name].error =
                 run[u"label"].toString(QStringLiteral("a round failed its check"));
-        if (run[u"aggregate_name"].toString() != u"median")
+        // A benchmark of one repetition has no aggregates: its one run stands.
+        const QString aggregate = run[u"aggregate_name"].toString();
+        if (aggregate != u"median" && !(aggregate.isEmpty() && !results.contains(name)))
             continue;
         const QString unit = run[u"time_unit"].toString();
         const double scale = unit == u"ns" ? 1e-6 : unit == u"us" ? 1e-3 : unit == u"s" ? 1e3 : 1;
@@ -267,6 +269,25 @@ void addAgainstFloor(Table &table, const QHash<QString, Result> &window, const Q
                    QStringLiteral("—")});
 }
 
+// The longest event-loop freeze of the table's operations, per size.
+void addFreezes(Table &table, const QHash<QString, Result> &window, const QString &where)
+{
+    for (const QString &size : kWindowSizes) {
+        const Result r = window.value("window/Freeze/" + size);
+        const QString label = QStringLiteral("longest event-loop freeze of the table") + where;
+        if (!r.error.isEmpty() || r.ms <= 0) {
+            table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
+            continue;
+        }
+        const QString time = formatTime(r.ms) + QStringLiteral(" (") + r.label + u')';
+        const bool checked = size == u"1MB";
+        table.add({label, windowSize(size), time, QStringLiteral("—"),
+                   checked ? QStringLiteral("≤ 100 ms") : QStringLiteral("—"),
+                   checked ? (r.ms <= 100 ? QStringLiteral("pass") : QStringLiteral("miss"))
+                           : QStringLiteral("—")});
+    }
+}
+
 void addWindow(Table &table, const QHash<QString, Result> &window)
 {
     const QString bareKeystroke = QStringLiteral("bare QPlainTextEdit's keystroke");
@@ -323,20 +344,23 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
                     large.error.isEmpty() ? small.error : large.error);
     }
 
-    for (const QString &size : kWindowSizes) {
-        const Result r = window.value("window/Freeze/" + size);
-        const QString label = QStringLiteral("longest event-loop freeze of the table");
-        if (!r.error.isEmpty() || r.ms <= 0) {
-            table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
-            continue;
-        }
-        const QString time = formatTime(r.ms) + QStringLiteral(" (") + r.label + u')';
-        const bool checked = size == u"1MB";
-        table.add({label, windowSize(size), time, QStringLiteral("—"),
-                   checked ? QStringLiteral("≤ 100 ms") : QStringLiteral("—"),
-                   checked ? (r.ms <= 100 ? QStringLiteral("pass") : QStringLiteral("miss"))
-                           : QStringLiteral("—")});
+    addFreezes(table, window, QString());
+}
+
+// The keystrokes and the freeze rows again, from a run on an X server.
+void addWindowOnX(Table &table, const QHash<QString, Result> &window)
+{
+    const std::pair<const char *, const char *> keystrokes[] = {
+        {"KeystrokeTop", "keystroke at the top (Xvfb)"},
+        {"KeystrokeMiddle", "keystroke in the middle (Xvfb)"},
+        {"KeystrokeEnd", "keystroke at the end (Xvfb)"},
+    };
+    for (const auto &[name, label] : keystrokes) {
+        for (const QString &size : kWindowSizes + QStringList{"1Mlines"})
+            addAgainstFloor(table, window, QString::fromLatin1(name), QString::fromUtf8(label),
+                            size, QStringLiteral("bare QPlainTextEdit's keystroke"), 2.0);
     }
+    addFreezes(table, window, QStringLiteral(" (Xvfb)"));
 }
 
 void addStartup(Table &table, const QString &path, const QString &where)
@@ -521,6 +545,8 @@ int main(int argc, char *argv[])
         addCore(table, core);
     if (const auto window = readBenchmarks(option("--window")); !window.isEmpty())
         addWindow(table, window);
+    if (const auto onX = readBenchmarks(option("--window-xvfb")); !onX.isEmpty())
+        addWindowOnX(table, onX);
     addStartup(table, option("--startup"), QString());
     addStartup(table, option("--startup-xvfb"), QStringLiteral(" (Xvfb)"));
 

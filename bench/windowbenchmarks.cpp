@@ -359,8 +359,9 @@ Round insertAndAddLongest(Session &s)
     round.operation = insertAndAddIn(*s.window, s, longLine + kLineBreak.toString());
     if (editor->rightMargin() <= margin)
         s.failure = "the new longest line did not widen the margin";
-    editor->undo(); // Add
-    editor->undo(); // Insert
+    editor->undo();      // Add
+    editor->undo();      // Insert
+    s.click("Command3"); // the step list as the text is again
     settle();
     if (editor->text() != before)
         s.failure = "undo did not take the step out again";

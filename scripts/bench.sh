@@ -49,22 +49,33 @@ if wants startup; then
     run startup "$bin/quillmark-bench-startup" --app "$bin/quillmark-bench-startup-app" \
         --minimal "$bin/quillmark-bench-minimal-window" \
         --bare "$bin/quillmark-bench-bare-plaintextedit" --out "$results/startup.json"
-    if command -v Xvfb >/dev/null; then
-        echo "== start-up under Xvfb"
-        display=:$((90 + RANDOM % 100))
-        Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb=$!
-        sleep 2
+fi
+# The same start-up, keystrokes and freezes on an X server, where a freeze
+# shows that the offscreen platform hides.
+if command -v Xvfb >/dev/null && { wants startup || wants window; }; then
+    display=:$((90 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+    sleep 2
+    if wants startup; then
+        echo "== start-up under Xvfb (about a minute)"
         DISPLAY=$display run startup-xvfb "$bin/quillmark-bench-startup" --platform xcb \
             --app "$bin/quillmark-bench-startup-app" --minimal "$bin/quillmark-bench-minimal-window" \
             --bare "$bin/quillmark-bench-bare-plaintextedit" --out "$results/startup-xvfb.json" \
             --memory-runs 0
-        kill "$xvfb"
+    fi
+    if wants window; then
+        echo "== keystrokes and freezes under Xvfb (about 2 minutes)"
+        DISPLAY=$display QT_QPA_PLATFORM=xcb run window-xvfb "$bin/quillmark-bench-window" \
+            --benchmark_filter='Keystroke|Freeze' --benchmark_out="$results/window-xvfb.json" \
+            --benchmark_out_format=json
     fi
 fi
 
 echo
 "$bin/quillmark-bench-report" --core "$results/core.json" --window "$results/window.json" \
-    --startup "$results/startup.json" --startup-xvfb "$results/startup-xvfb.json" \
+    --startup "$results/startup.json" --window-xvfb "$results/window-xvfb.json" \
+    --startup-xvfb "$results/startup-xvfb.json" \
     --markdown docs/benchmarks.md
 echo "Written: docs/benchmarks.md"

@@ -129,7 +129,7 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || dpkg-query -W -f='${Version}
         slowest=$(stat_of "$log" slowest_unit_time_sec)
         rss=$(stat_of "$log" peak_rss_mb)
         time=$(sed -nE 's/^Done [0-9]+ runs in ([0-9]+) second.*/\1/p' "$log" 2>/dev/null | tail -n 1)
-        corp=$(grep -oE 'corp: [0-9]+/[0-9]+[bKM]b' "$log" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
+        corp=$(grep -oE 'corp: [0-9]+/[0-9]+[KM]?b' "$log" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
         corp_inputs=${corp%%/*}
         corp_size=$(echo "${corp#*/}" | sed -E 's/Kb$/ KB/; s/Mb$/ MB/; s/([0-9])b$/\1 bytes/')
         [ "$slowest" = 0 ] && slowest="under 1"
@@ -194,6 +194,11 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || dpkg-query -W -f='${Version}
   characters, Windows-1252 writes one byte per character, and a text saved
   with a BOM opens as itself.
 EOF
+    # Any other target: the comment at the top of its source.
+    for t in "${fuzz_targets[@]}"; do
+        case "$t" in fuzz_document | fuzz_files) continue ;; esac
+        echo "- \`$t\`: $(sed -n '/^\/\//!q; s/^\/\/ \{0,1\}//p' "fuzz/$t.cpp" | tr '\n' ' ' | sed 's/ *$//')"
+    done
     echo
     echo "Run them: \`scripts/fuzz.sh --short\` (5 s each, part of the test command),"
     echo "\`scripts/fuzz.sh --seconds N\` (N seconds each). A failing input is kept in"
@@ -243,7 +248,7 @@ EOF
         done <<<"$matches"
     done <<'EOF'
 Save: process killed in the middle of writing|interruptedSaveKeepsOldFile\(killed|[kK]ill
-Save: disk full, as a file size limit below and above Qt's 16 KB buffer|interruptedSaveKeepsOldFile\(write fails|saveAtFileSizeLimit|[dD]isk[fF]ull
+Save: disk full (a small file system filled up; a file size limit), below and above Qt's 16 KB buffer|interruptedSaveKeepsOldFile\(write fails|saveAtFileSizeLimit|[dD]isk[fF]ull
 Save: into a read-only folder (the child can write the file itself)|[rR]ead[oO]nly[fF]older
 Save: the new file cannot take the old one's place (sticky folder)|saveOverOthersFileInStickyFolder
 Save: over a read-only file|saveOverReadOnlyFile

@@ -139,58 +139,67 @@ void SyncFolder(const QByteArray &folder)
     }
 }
 
+// The file a save replaces or creates.
+struct Target
+{
+    QByteArray path; // with a symbolic link followed
+    bool exists = false;
+    struct stat old = {}; // when it exists
+};
+
+// Finds what the path names and whether a save may replace it; a reason when not.
+QString FindTarget(const QByteArray &nativePath, Target &target)
+{
+    target.path = nativePath;
+    struct stat link = {};
+    if (::lstat(nativePath.constData(), &link) != 0) {
+        if (errno != ENOENT)
+            return SystemReason(errno);
+        // A new file: its folder must be there.
+        struct stat folder = {};
+        if (::stat(FolderOf(nativePath).constData(), &folder) != 0)
+            return SystemReason(errno);
+        return S_ISDIR(folder.st_mode) ? QString() : SystemReason(ENOTDIR);
+    }
+    target.old = link;
+    if (S_ISLNK(link.st_mode)) {
+        if (::stat(nativePath.constData(), &target.old) != 0) {
+            if (errno == ENOENT)
+                return QStringLiteral("it is a link to a file that does not exist");
+            return SystemReason(errno);
+        }
+        const auto resolved = Resolved(nativePath);
+        if (!resolved)
+            return SystemReason(errno);
+        target.path = *resolved;
+    }
+    if (S_ISDIR(target.old.st_mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (!S_ISREG(target.old.st_mode))
+        return QStringLiteral("it is not an ordinary file (it may be a device or a pipe), so "
+                              "it is left as it is");
+    if (::access(target.path.constData(), W_OK) != 0) {
+        if (errno == EACCES)
+            return QStringLiteral("you do not have permission to change it");
+        return SystemReason(errno);
+    }
+    target.exists = true;
+    return {};
+}
+
 } // namespace
 
 WriteOutcome WriteFileAtomically(const QByteArray &nativePath, QByteArrayView bytes)
 {
     if (nativePath.isEmpty())
         return Failed(QStringLiteral("no file name was given"));
-
-    QByteArray target = nativePath;
-    struct stat old = {};
-    bool exists = false;
-    struct stat link = {};
-    if (::lstat(nativePath.constData(), &link) == 0) {
-        if (S_ISLNK(link.st_mode)) {
-            if (::stat(nativePath.constData(), &old) != 0) {
-                if (errno == ENOENT)
-                    return Failed(QStringLiteral("it is a link to a file that does not exist"));
-                return Failed(SystemReason(errno));
-            }
-            const auto resolved = Resolved(nativePath);
-            if (!resolved)
-                return Failed(SystemReason(errno));
-            target = *resolved;
-        } else {
-            old = link;
-        }
-        if (S_ISDIR(old.st_mode))
-            return Failed(QStringLiteral("it is a folder, not a file"));
-        if (!S_ISREG(old.st_mode))
-            return Failed(QStringLiteral("it is not an ordinary file (it may be a device or a "
-                                         "pipe), so it is left as it is"));
-        if (::access(target.constData(), W_OK) != 0) {
-            if (errno == EACCES)
-                return Failed(QStringLiteral("you do not have permission to change it"));
-            return Failed(SystemReason(errno));
-        }
-        exists = true;
-    } else if (errno != ENOENT) {
-        return Failed(SystemReason(errno));
-    }
-
-    const QByteArray folder = FolderOf(target);
-    if (!exists) {
-        struct stat dir = {};
-        if (::stat(folder.constData(), &dir) != 0)
-            return Failed(SystemReason(errno));
-        if (!S_ISDIR(dir.st_mode))
-            return Failed(SystemReason(ENOTDIR));
-    }
+    Target target;
+    if (const QString refused = FindTarget(nativePath, target); !refused.isEmpty())
+        return Failed(refused);
 
     const FileSizeSignalGuard signalGuard;
     QByteArray temporary;
-    int fd = CreateBeside(target, temporary);
+    int fd = CreateBeside(target.path, temporary);
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM)
             return Failed(QStringLiteral("you do not have permission to write in that folder"));
@@ -202,7 +211,7 @@ WriteOutcome WriteFileAtomically(const QByteArray &nativePath, QByteArrayView by
         ::unlink(temporary.constData());
         return Failed(SystemReason(error));
     };
-    if (exists && !TakeOverAttributes(fd, old))
+    if (target.exists && !TakeOverAttributes(fd, target.old))
         return abandon(errno);
     if (!WriteAll(fd, bytes))
         return abandon(errno);
@@ -213,9 +222,9 @@ WriteOutcome WriteFileAtomically(const QByteArray &nativePath, QByteArrayView by
     fd = -1;
     if (closed != 0 && errno != EINTR)
         return abandon(errno);
-    if (::rename(temporary.constData(), target.constData()) != 0)
+    if (::rename(temporary.constData(), target.path.constData()) != 0)
         return abandon(errno);
-    SyncFolder(folder);
+    SyncFolder(FolderOf(target.path));
     return {true, {}};
 }
 

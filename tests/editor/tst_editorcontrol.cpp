@@ -111,6 +111,7 @@ private slots:
     void assignmentTouchesOnlyChangedLines_data();
     void assignmentTouchesOnlyChangedLines();
     void appendEditsOnlyTheEnd();
+    void newLongestLineLaysOutNothingElse();
     void joinPreviousUndoesAsOneStep();
     void changedFiresOncePerChange();
     void diffLines_data();
@@ -321,6 +322,32 @@ void TestEditorControl::appendEditsOnlyTheEnd()
     QCOMPARE(changes[0][1].toInt(), 0);      // removed
     QCOMPARE(editor->document()->findBlockByNumber(1500).layout(), middle);
     QCOMPARE(middle->position().y(), middleTop);
+}
+
+// A new longest line at the end, and the margin refitted to it, lay out that
+// line and what is on the screen (the vertical bar measures the last
+// screenful too), never the lines in between.
+void TestEditorControl::newLongestLineLaysOutNothingElse()
+{
+    auto editor = shownEditor();
+    const QString text = lines(3000);
+    editor->setText(text);
+    RefitNoWrapMargin(*editor);
+    QCoreApplication::processEvents();
+    const auto laidOut = [&](int line) {
+        return editor->document()->findBlockByNumber(line).layout()->lineCount() > 0;
+    };
+    QVERIFY(laidOut(0));
+    QVERIFY(!laidOut(1500));
+
+    const float margin = editor->rightMargin();
+    editor->setText(text + "\r\n" + QString(200, u'w'));
+    RefitNoWrapMargin(*editor);
+    QCoreApplication::processEvents();
+    QVERIFY(editor->rightMargin() > margin);
+    QVERIFY(laidOut(3000)); // measured for the scroll range
+    QVERIFY(!laidOut(1500));
+    QVERIFY(!laidOut(2500));
 }
 
 void TestEditorControl::joinPreviousUndoesAsOneStep()

@@ -19,6 +19,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -807,6 +809,66 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), fits ? 1 : 0);
         QCOMPARE(ReadAll(file), fits ? text.toLatin1() + "\r\n" : old);
         QCOMPARE(Entries(m_dir->path()), QStringList{"r.txt"});
+    }
+
+    // The same on a disk that is really full: a small memory file system,
+    // mounted in a child of its own (a mount namespace of its own, so that
+    // nothing stays mounted whatever happens), filled up to what is left free.
+    void saveOnFullDisk_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("freeBytes");
+        QTest::newRow("1 KB, nothing free") << 1024 << 0;
+        QTest::newRow("5 KB, 4 KB free") << 5 * 1024 << 4096;
+        QTest::newRow("16 KB, 12 KB free") << 16 * 1024 << 12 * 1024;
+        QTest::newRow("16 KB, 20 KB free") << 16 * 1024 << 20 * 1024;
+    }
+    void saveOnFullDisk()
+    {
+        QFETCH(int, size);
+        QFETCH(int, freeBytes);
+        const bool fits = size <= freeBytes;
+        const QByteArray disk = QFile::encodeName(path("disk"));
+        QVERIFY(QDir(m_dir->path()).mkdir("disk"));
+        const QString file = path("disk/r.txt");
+        QByteArray old;
+        for (int i = 0; old.size() < 8 * 1024; ++i)
+            old += "old line " + QByteArray::number(i) + "\r\n";
+        const QString text(size - 2, u'n');
+
+        enum { Passed, CannotMount = 77, Failed = 1 };
+        const int status = StatusInChild([&]() -> int {
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+                return CannotMount;
+            if (!WriteAll(file, old))
+                return Failed;
+            // Fill the disk, then give back what should stay free.
+            const QByteArray filler = disk + "/filler";
+            const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0600);
+            const QByteArray block(4096, 'f');
+            qint64 filled = 0;
+            while (::write(fd, block.constData(), size_t(block.size())) == block.size())
+                filled += block.size();
+            if (ftruncate(fd, filled - freeBytes) != 0)
+                return Failed;
+            ::close(fd);
+
+            const SaveResult saved = SaveReadme(file, text, TextEncoding::Windows1252);
+            if (saved.ok != fits)
+                return Failed + 1;
+            if (!fits && saved.reason != "The disk is full.")
+                return Failed + 2;
+            if (ReadAll(file) != (fits ? text.toLatin1() + "\r\n" : old))
+                return Failed + 3;
+            const QList<QByteArray> left = NativeEntries(disk);
+            return left == QList<QByteArray>{"filler", "r.txt"} ? int(Passed) : Failed + 4;
+        });
+        QVERIFY2(WIFEXITED(status), "the save ended the program");
+        if (WEXITSTATUS(status) == CannotMount)
+            QSKIP("Cannot mount a small file system here (needs root).");
+        QCOMPARE(WEXITSTATUS(status), int(Passed));
     }
 
     // Root may save a file of another user's: it stays theirs, with its
