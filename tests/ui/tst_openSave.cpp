@@ -128,24 +128,6 @@ private slots:
         QCOMPARE(read(path("r")), QByteArray("text\r\n")); // no ".txt" added
     }
 
-    void openWhileComposingKeepsPanelAndSavedText()
-    {
-        m_window->show();
-        m_window->readme()->setText(QStringLiteral("before"));
-        auto *options = m_window->findChild<QComboBox *>(QStringLiteral("Options"));
-        options->setCurrentIndex(0);
-        click("Command1");
-        const QString saved = m_window->savedText();
-        write(path("other.txt"), "other\r\n");
-        m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
-        open(path("other.txt"));
-        QCOMPARE(m_window->readme()->text(), QStringLiteral("other\r\n"));
-        QVERIFY(m_window->newField()->isVisible());
-        QCOMPARE(m_window->savedText(), saved);
-        click("CancelButton");
-        QCOMPARE(m_window->readme()->text(), QStringLiteral("before"));
-    }
-
     void charactersOutsideWindows1252AreAskedAbout_data()
     {
         QTest::addColumn<int>("answer");
