@@ -96,11 +96,12 @@ QString withShortcut(const QString &tip, const QKeySequence &keys)
     return QStringLiteral("%1 (%2)").arg(tip, keys.toString(QKeySequence::NativeText));
 }
 
-QTreeWidgetItem *makeStepNode(const StepIndexEntry &entry)
+QTreeWidgetItem *makeStepNode(const StepIndexEntry &entry, int position)
 {
     const QString number = QString::number(entry.number);
     auto *node = new QTreeWidgetItem(QStringList{number + QLatin1Char(' ') + entry.title});
     node->setData(0, Qt::UserRole, QString(QLatin1Char('a') + number));
+    StepList::markStep(*node, position);
     return node;
 }
 
@@ -284,6 +285,7 @@ void Form1::connectSignals()
     connect(m_createHeadersButton, &QPushButton::clicked, this, &Form1::createHeadersClicked);
     connect(m_draftStepsAction, &QAction::triggered, this, &Form1::draftStepsClicked);
     connect(m_stepList, &StepList::stepChosen, this, &Form1::nodeClicked);
+    connect(m_stepList, &StepList::lineChosen, this, &Form1::ShowLine);
     connect(m_newBodyEditor, &EditorControl::changed, this,
             [this] { refitMargin(*m_newBodyEditor); });
     connect(m_readme, &EditorControl::changed, this, &Form1::updateTitle);
@@ -384,7 +386,7 @@ void Form1::ReloadList()
     nodes.reserve(index.size());
     for (const StepIndexEntry &entry : index) {
         StepLines[entry.number] = entry.line;
-        nodes.append(makeStepNode(entry));
+        nodes.append(makeStepNode(entry, int(nodes.size())));
     }
     m_stepList->addTopLevelItems(nodes);
     m_stepListProblems->refresh();
@@ -394,7 +396,9 @@ void Form1::ReloadList()
 
 void Form1::nodeClicked(QTreeWidgetItem *node)
 {
-    if (!node)
+    // The entries above the steps (the problems' summary, the header's
+    // problems) have no step number to show.
+    if (!StepList::stepOf(node))
         return;
     const QString text = node->text(0);
     bool ok = false;

@@ -5,6 +5,7 @@
 #include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/unifieddiff.h"
 #include "ui/prompts.h"
+#include "ui/steplist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,12 +103,13 @@ void SourceCheckCommands::annotateStepList()
     for (const StepResult &step : std::as_const(m_result.steps))
         byMarker.insert(step.markerLine, &step);
     const StepIndex index = BuildStepIndex(m_readme.text());
-    const int count = qMin(qsizetype(m_stepList.topLevelItemCount()), index.size());
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < index.size(); ++i) {
         const StepResult *step = byMarker.value(index.at(i).line);
-        if (!step)
+        // The list's entries name their step; the ones above the steps
+        // (the lint's summary and header problems) name none.
+        QTreeWidgetItem *node = step ? StepList::stepEntry(m_stepList, i) : nullptr;
+        if (!node)
             continue;
-        QTreeWidgetItem *node = m_stepList.topLevelItem(i);
         const QStyle::StandardPixmap icon = IconFor(*step);
         if (icon != QStyle::SP_CustomBase && node->icon(0).isNull())
             node->setIcon(0, m_stepList.style()->standardIcon(icon));

@@ -2,23 +2,52 @@
 
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace quillmark {
 
-// The step list: one entry per step of the document. A click on an entry, a
-// move of the current entry with the keyboard, and Enter on it each ask for
-// that entry's step to be shown; the window does the showing.
+// The step list: one entry per step of the document, beneath a few entries
+// that belong to no step (the summary of the readme's problems and the
+// problems of its header). A click on a step's entry, a move onto it with the
+// keyboard, and Enter on it each ask for that step to be shown; on a problem's
+// entry they ask for its line; on the summary they do nothing. The window does
+// the showing.
+//
+// Entries say what they are in their data, never by their row: a step's entry
+// holds its position among the steps (kStepRole), a problem's entry its line
+// (kLineRole), and the summary neither.
 class StepList : public QTreeWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr int kStepRole = Qt::UserRole + 1;
+    static constexpr int kLineRole = Qt::UserRole + 2;
+
     explicit StepList(QWidget *parent);
+
+    // Makes an entry the list's step at position (0-based, in text order).
+    static void markStep(QTreeWidgetItem &entry, int position);
+    // Makes an entry one that shows the given line (0-based) and no step.
+    static void markLine(QTreeWidgetItem &entry, qint32 line);
+    static std::optional<int> stepOf(const QTreeWidgetItem *entry);
+    static std::optional<qint32> lineOf(const QTreeWidgetItem *entry);
+
+    // The entry of the step at position, or null; and how many steps there are.
+    static QTreeWidgetItem *stepEntry(const QTreeWidget &list, int position);
+    static int stepCount(const QTreeWidget &list);
+    // The row of the first step's entry: the rows above it belong to no step.
+    static int firstStepRow(const QTreeWidget &list);
 
 signals:
     void stepChosen(QTreeWidgetItem *node);
+    void lineChosen(qint32 line);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void choose(QTreeWidgetItem *entry);
 };
 
 } // namespace quillmark

@@ -1,6 +1,7 @@
 #include "ui/steplistproblems.h"
 
 #include "editor/editorcontrol.h"
+#include "ui/steplist.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -99,10 +100,15 @@ void StepListProblems::refreshAfterTyping()
     }
 
     // Only entries whose problems changed are touched: a key typed in a large
-    // readme changes one step at most.
+    // readme changes one step at most. Entries are matched to steps by the
+    // position they hold, not by their row.
     m_shown.resize(m_list.topLevelItemCount());
-    for (int i = 0; i < m_list.topLevelItemCount(); ++i) {
-        QTreeWidgetItem *entry = m_list.topLevelItem(i);
+    for (int row = StepList::firstStepRow(m_list); row < m_list.topLevelItemCount(); ++row) {
+        QTreeWidgetItem *entry = m_list.topLevelItem(row);
+        const std::optional<int> position = StepList::stepOf(entry);
+        if (!position || *position < 0 || *position >= m_shown.size())
+            continue;
+        const int i = *position;
         const bool inText = i < steps.size();
         const QStringList &messages = inText ? stepMessages[i] : QStringList();
         const std::optional<Severity> worst = inText ? stepWorst[i] : std::nullopt;
@@ -127,23 +133,51 @@ void StepListProblems::refreshAfterTyping()
         shown.iconKey = entry->icon(0).cacheKey();
     }
 
-    // The summary heads the list; its tooltip holds the problems of no step.
+    // Above the steps: the summary, then one entry per problem of no step.
     const qsizetype count = m_findings.size();
     const QString summary = count == 0   ? tr("No problems")
                             : count == 1 ? tr("1 problem")
                                          : tr("%1 problems").arg(count);
-    QStringList tip{summary};
-    std::optional<Severity> worst;
+    QList<Top> top{{summary, PlainTip({summary}), std::nullopt, std::nullopt}};
     for (const Finding *finding : std::as_const(outside)) {
-        tip << tr("line %1: %2").arg(qint64(finding->line) + 1).arg(Described(*finding));
-        if (!worst || finding->severity < *worst)
-            worst = finding->severity;
+        top.append(
+            {finding->message,
+             PlainTip({tr("line %1: %2").arg(qint64(finding->line) + 1).arg(Described(*finding))}),
+             finding->severity, finding->line});
     }
-    QTreeWidgetItem *heading = m_list.headerItem();
-    heading->setText(0, summary);
-    heading->setIcon(0, worst ? IconFor(*worst) : QIcon());
-    heading->setToolTip(0, PlainTip(tip));
-    m_list.setHeaderHidden(false);
+    showAboveTheSteps(top);
+}
+
+void StepListProblems::showAboveTheSteps(const QList<Top> &top)
+{
+    // The entries that are there already are reused in place, so the
+    // current entry stays where it is while the author types.
+    const int before = StepList::firstStepRow(m_list);
+    for (int row = 0; row < top.size(); ++row) {
+        const Top &want = top[row];
+        QTreeWidgetItem *entry = nullptr;
+        if (row < before) {
+            entry = m_list.topLevelItem(row);
+        } else {
+            entry = new QTreeWidgetItem;
+            m_list.insertTopLevelItem(row, entry);
+        }
+        if (entry->text(0) != want.text)
+            entry->setText(0, want.text);
+        if (entry->toolTip(0) != want.tip)
+            entry->setToolTip(0, want.tip);
+        const qint64 iconKey = want.severity ? IconFor(*want.severity).cacheKey() : 0;
+        if (entry->icon(0).cacheKey() != iconKey)
+            entry->setIcon(0, want.severity ? IconFor(*want.severity) : QIcon());
+        if (StepList::lineOf(entry) != want.line) {
+            if (want.line)
+                StepList::markLine(*entry, *want.line);
+            else
+                entry->setData(0, StepList::kLineRole, QVariant());
+        }
+    }
+    for (int row = before - 1; row >= int(top.size()); --row)
+        delete m_list.takeTopLevelItem(row);
 }
 
 } // namespace quillmark

@@ -15,10 +15,11 @@ namespace quillmark {
 class EditorControl;
 
 // Shows the readme's problems in the step list: an icon on each step that has
-// one, its messages in the step's tooltip (beneath the full title), and at the
-// top of the list, in its heading, a summary ("N problems" or "No problems")
-// whose tooltip lists the problems that belong to no step (the header's). The
-// entries stay one per step, so entry k is still step k for clicks and keys.
+// one, its messages in the step's tooltip (beneath the full title), and, as
+// entries above the steps, a summary ("N problems" or "No problems") followed
+// by one entry per problem that belongs to no step (the header's), each with
+// its severity's icon and showing its line when chosen. Step entries are found
+// by the position they hold (StepList::kStepRole), not by their row.
 // Refreshed when the list is rebuilt and, while the author types, 300 ms after
 // the last change.
 class StepListProblems : public QObject
@@ -40,6 +41,16 @@ public:
     void refreshAfterTyping();
 
 private:
+    // An entry above the steps: the summary (no severity, no line) or a problem.
+    struct Top
+    {
+        QString text;
+        QString tip;
+        std::optional<Severity> severity;
+        std::optional<qint32> line;
+    };
+    void showAboveTheSteps(const QList<Top> &top);
+
     // What an entry shows, so that an unchanged one is left alone.
     struct Shown
     {

@@ -2,6 +2,7 @@
 #include "editor/editorcontrol.h"
 #include "ui/form1.h"
 #include "ui/scriptedprompts.h"
+#include "ui/steplist.h"
 
 #include <QAction>
 #include <QTest>
@@ -67,7 +68,7 @@ private slots:
         QVERIFY(expected.contains(u"Affected files:  include/functions.php"_s));
         QCOMPARE(m_prompts->messages, QStringList());
         auto *list = m_window->findChild<QTreeWidget *>(u"TreeList"_s);
-        QCOMPARE(list->topLevelItemCount(), 4);
+        QCOMPARE(StepList::stepCount(*list), 4);
 
         m_window->readme()->undo();
         QCOMPARE(m_window->readme()->text(), before);

@@ -3,6 +3,7 @@
 #include "sourcecheck/treeversion.h"
 #include "ui/form1.h"
 #include "ui/scriptedprompts.h"
+#include "ui/steplist.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,9 +75,9 @@ private slots:
 
         m_window->ReloadList();
         const QTreeWidget *list = stepList();
-        QVERIFY(list->topLevelItem(1)->toolTip(0).contains(u"OK: Found at line 2"_s));
-        QVERIFY(!list->topLevelItem(1)->icon(0).isNull());
-        QVERIFY(list->topLevelItem(3)->toolTip(0).contains(u"NOT FOUND: "_s));
+        QVERIFY(StepList::stepEntry(*list, 1)->toolTip(0).contains(u"OK: Found at line 2"_s));
+        QVERIFY(!StepList::stepEntry(*list, 1)->icon(0).isNull());
+        QVERIFY(StepList::stepEntry(*list, 3)->toolTip(0).contains(u"NOT FOUND: "_s));
 
         trigger(u"CheckAgainstSource"_s);
         QCOMPARE(m_prompts->folderCaptions.size(), 1);
@@ -89,7 +90,7 @@ private slots:
         m_window->ReloadList();
         m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
         trigger(u"CheckAgainstSource"_s);
-        const QString tip = stepList()->topLevelItem(0)->toolTip(0);
+        const QString tip = StepList::stepEntry(*stepList(), 0)->toolTip(0);
         QVERIFY2(tip.contains(u"&quot;&lt;b&gt;x&lt;/b&gt;.php&quot; is not in the tree"_s),
                  qPrintable(tip));
         QVERIFY(!tip.contains(u"<b>"_s));
@@ -182,10 +183,10 @@ private slots:
             cliByMarker.insert(markers.at(number - 1).line, fields.at(2) + u": "_s + fields.at(3));
         }
         const StepIndex steps = BuildStepIndex(text);
-        QCOMPARE(stepList()->topLevelItemCount(), steps.size());
+        QCOMPARE(StepList::stepCount(*stepList()), steps.size());
         for (int i = 0; i < steps.size(); ++i) {
             const QString expected = cliByMarker.value(steps.at(i).line).toHtmlEscaped();
-            const QString tip = stepList()->topLevelItem(i)->toolTip(0);
+            const QString tip = StepList::stepEntry(*stepList(), i)->toolTip(0);
             QVERIFY2(!expected.isEmpty() && tip.contains(expected),
                      qPrintable(tip + u" / "_s + expected));
         }
@@ -199,7 +200,8 @@ private slots:
         m_prompts->openAnswers.enqueue(kData + u"/install.txt"_s);
         m_window->findChild<QPushButton *>(u"Openbtn"_s)->click();
         QCOMPARE(m_window->filePath(), kData + u"/install.txt"_s);
-        QVERIFY(!stepList()->topLevelItem(1)->toolTip(0).contains(u"OK: "_s)); // no folder yet
+        QVERIFY(
+            !StepList::stepEntry(*stepList(), 1)->toolTip(0).contains(u"OK: "_s)); // no folder yet
         m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
         trigger(u"CheckAgainstSource"_s);
         QCOMPARE(m_prompts->folderCaptions.size(), 2);

@@ -7,6 +7,7 @@
 #include "scriptedprompts.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
+#include "ui/steplist.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -56,7 +57,7 @@ private:
     QTreeWidget *tree() { return child<QTreeWidget>("TreeList"); }
     void clickNode(int row)
     {
-        QTreeWidgetItem *item = tree()->topLevelItem(row);
+        QTreeWidgetItem *item = StepList::stepEntry(*tree(), row);
         const QRect r = tree()->visualItemRect(item);
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -104,7 +105,7 @@ private slots:
             QVERIFY2(!child<QWidget>(name)->isVisible(), name);
         QCOMPARE(child<EditorControl>("readme")->height(), 433);
         QCOMPARE(child<EditorControl>("readme")->geometry(), QRect(176, 8, 465, 433));
-        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QCOMPARE(StepList::stepCount(*tree()), 0);
         QVERIFY(m_window->readme()->text().isEmpty());
         for (const char *name : {"Frame1", "Frame2", "Frame3", "Openbtn", "Savebtn", "Command1",
                                  "Command2", "Command3", "Open_Header", "Line1", "Line2"})
@@ -220,9 +221,10 @@ private slots:
         QVERIFY(!composing());
         QVERIFY(!child<QWidget>("CancelButton")->isVisible());
         QCOMPARE(m_window->readme()->height(), 433);
-        QCOMPARE(tree()->topLevelItemCount(), 1);
-        QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 UPLOAD"));
-        QCOMPARE(tree()->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("a1"));
+        QCOMPARE(StepList::stepCount(*tree()), 1);
+        QCOMPARE(StepList::stepEntry(*tree(), 0)->text(0), QStringLiteral("1 UPLOAD"));
+        QCOMPARE(StepList::stepEntry(*tree(), 0)->data(0, Qt::UserRole).toString(),
+                 QStringLiteral("a1"));
         QVERIFY(child<QLineEdit>("NewType")->text().isEmpty());
         QVERIFY(m_window->newField()->text().isEmpty());
         // Emptying the entry box refits its margin last, which leaves 0.
@@ -246,7 +248,7 @@ private slots:
         QVERIFY(!composing());
         // Cancel keeps the body and the marker shown for the next opening.
         QCOMPARE(m_window->newField()->text(), QStringLiteral("kept body"));
-        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QCOMPARE(StepList::stepCount(*tree()), 0);
     }
 
     void renumberRefitsMarginAndUndoesInOneStep()
@@ -265,7 +267,7 @@ private slots:
         QCOMPARE(m_window->marginWidth(), CharWidthTwips(*m_window->readme()) * longest);
         QCOMPARE(m_window->readme()->rightMargin(), float(m_window->marginWidth()));
         // Re-Number does not rebuild the step list.
-        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QCOMPARE(StepList::stepCount(*tree()), 0);
 
         m_window->readme()->undo();
         QCOMPARE(m_window->readme()->text(), before);
@@ -284,8 +286,8 @@ private slots:
         text += FormatStepMarker(2, "SAVE/UPLOAD", {});
         m_window->readme()->setText(text);
         click("Command3");
-        QCOMPARE(tree()->topLevelItemCount(), 2);
-        QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 FIND (line:57)"));
+        QCOMPARE(StepList::stepCount(*tree()), 2);
+        QCOMPARE(StepList::stepEntry(*tree(), 0)->text(0), QStringLiteral("1 FIND (line:57)"));
         QCOMPARE(m_window->stepLines().mid(1, 2), (QList<qint32>{200, 401}));
 
         tree()->setFocus();
@@ -342,7 +344,7 @@ private slots:
         QCOMPARE(m_window->readme()->text(), QStringLiteral("##\r\n## header") +
                                                  markerBlock(marker) +
                                                  QStringLiteral("\r\n$foo = 1;\r\n"));
-        QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 FIND (line:57)"));
+        QCOMPARE(StepList::stepEntry(*tree(), 0)->text(0), QStringLiteral("1 FIND (line:57)"));
         clickNode(0);
         QCOMPARE(m_window->readme()->selStart(), m_window->readme()->lineStart(3));
         QCOMPARE(m_window->readme()->selLength(), 4);

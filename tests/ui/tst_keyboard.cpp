@@ -7,6 +7,7 @@
 #include "scriptedprompts.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
+#include "ui/steplist.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -115,7 +116,7 @@ private slots:
         focusOn("Command3");
         QTest::keyClick(child("Command3"), Qt::Key(key),
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-        QCOMPARE(child<QTreeWidget>("TreeList")->topLevelItemCount(), 1);
+        QCOMPARE(StepList::stepCount(*child<QTreeWidget>("TreeList")), 1);
 
         // The header dialog's Generate button too.
         child<QPushButton>("Open_Header")->click();
@@ -141,24 +142,39 @@ private slots:
         m_window->readme()->setText(text);
         QTest::keyClick(m_window, Qt::Key_F5);
         auto *list = child<QTreeWidget>("TreeList");
-        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(StepList::stepCount(*list), 3);
+        // Above the steps: the summary, then the missing header's entry (line 0).
+        QCOMPARE(StepList::firstStepRow(*list), 2);
         EditorControl *readme = m_window->readme();
-        readme->setSelStart(0);
+        readme->setSelStart(readme->lineStart(50));
 
-        // Arriving in the list does not move the document; the first key does.
+        // Arriving in the list does not move the document; the first key
+        // lands on the summary, which does not either. The header problem
+        // shows its line; the steps show their markers.
         focusOn("TreeList");
-        QCOMPARE(readme->selStart(), 0);
-        const QList<std::pair<Qt::Key, qsizetype>> moves = {{Qt::Key_Down, 100},
-                                                            {Qt::Key_Down, 201},
-                                                            {Qt::Key_End, 302},
-                                                            {Qt::Key_Up, 201},
-                                                            {Qt::Key_Home, 100}};
-        for (const auto &[key, line] : moves) {
-            QTest::keyClick(list, key);
-            QCOMPARE(readme->selStart(), readme->lineStart(line));
-            QCOMPARE(readme->selLength(), 4);
+        QCOMPARE(readme->selStart(), readme->lineStart(50));
+        struct Move
+        {
+            Qt::Key key;
+            qsizetype line;
+            qsizetype length;
+        };
+        const QList<Move> moves = {
+            {Qt::Key_Down, 50, 0},  {Qt::Key_Down, 0, 4},  {Qt::Key_Down, 100, 4},
+            {Qt::Key_Down, 201, 4}, {Qt::Key_End, 302, 4}, {Qt::Key_Up, 201, 4},
+            {Qt::Key_Home, 201, 4}, {Qt::Key_Down, 0, 4},  {Qt::Key_Up, 0, 4}};
+        for (const Move &move : moves) {
+            QTest::keyClick(list, move.key);
+            QCOMPARE(readme->selStart(), readme->lineStart(move.line));
+            QCOMPARE(readme->selLength(), move.length);
         }
-        // Enter shows the current entry's step again after the caret moved away.
+        // Enter on the summary does nothing; on a step it shows the step
+        // again after the caret moved away.
+        readme->setSelStart(readme->lineStart(50));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(readme->selStart(), readme->lineStart(50));
+        QTest::keyClick(list, Qt::Key_Down); // the header problem
+        QTest::keyClick(list, Qt::Key_Down);
         readme->setSelStart(0);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(readme->selStart(), readme->lineStart(100));
@@ -181,7 +197,7 @@ private slots:
         m_window->readme()->setText(FormatStepMarker(1, "RUN", {}));
         focusOn("TreeList");
         QTest::keyClick(m_window, Qt::Key_F5);
-        QCOMPARE(child<QTreeWidget>("TreeList")->topLevelItemCount(), 1);
+        QCOMPARE(StepList::stepCount(*child<QTreeWidget>("TreeList")), 1);
         QTest::keyClick(m_window, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(m_prompts->filters.size(), 1);
         QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);

@@ -5,6 +5,7 @@
 #include "editor/nowrapmargin.h"
 #include "scriptedprompts.h"
 #include "ui/form1.h"
+#include "ui/steplist.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -75,8 +76,8 @@ private slots:
         QCOMPARE(m_prompts->filters, QStringList{QStringLiteral("Text (*.txt)")});
         QCOMPARE(m_window->readme()->text(),
                  QString::fromLatin1("intro\r\nline two is longer\r\n" + marker + "\r\ncaf\xe9"));
-        QCOMPARE(tree()->topLevelItemCount(), 1);
-        QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("1 OPEN"));
+        QCOMPARE(StepList::stepCount(*tree()), 1);
+        QCOMPARE(StepList::stepEntry(*tree(), 0)->text(0), QStringLiteral("1 OPEN"));
         // The margin is refitted: no line of the opened text wraps any more.
         EditorControl *readme = m_window->readme();
         QCOMPARE(readme->rightMargin(), float(m_window->marginWidth()));
@@ -110,7 +111,7 @@ private slots:
         QVERIFY(m_prompts->messages[0].contains(QStringLiteral("missing.txt")));
         QVERIFY(m_prompts->saveChangesNames.isEmpty()); // nothing to replace the document with
         QCOMPARE(m_window->readme()->text(), FormatStepMarker(1, "RUN", {}));
-        QCOMPARE(tree()->topLevelItemCount(), 1);
+        QCOMPARE(StepList::stepCount(*tree()), 1);
         QCOMPARE(m_window->marginWidth(), 0);
     }
 

@@ -1,5 +1,6 @@
 // The readme's problems in the main window's step list: icons and tooltips on
-// the steps, the summary heading the list, and the refresh while typing.
+// the steps, the summary and the header's problems as entries above them, and
+// the refresh while typing.
 
 #include "document/checkreadme.h"
 #include "document/stepindex.h"
@@ -8,6 +9,7 @@
 #include "files/readmefile.h"
 #include "scriptedprompts.h"
 #include "ui/form1.h"
+#include "ui/steplist.h"
 #include "ui/steplistproblems.h"
 
 #include <QDir>
@@ -56,8 +58,23 @@ class TestStepListProblems : public QObject
 
     QTreeWidget *list() { return m_window->findChild<QTreeWidget *>(u"TreeList"_s); }
     void refresh() { m_window->findChild<QPushButton *>(u"Command3"_s)->click(); }
-    QString stepTip(int i) { return PlainTip(list()->topLevelItem(i)->toolTip(0)); }
-    QString headingTip() { return PlainTip(list()->headerItem()->toolTip(0)); }
+    QTreeWidgetItem *step(int i) { return StepList::stepEntry(*list(), i); }
+    QString stepTip(int i) { return PlainTip(step(i)->toolTip(0)); }
+    QString summary() { return list()->topLevelItem(0)->text(0); }
+    // The entries between the summary and the steps: the problems of no step.
+    QList<QTreeWidgetItem *> problemEntries()
+    {
+        QList<QTreeWidgetItem *> entries;
+        for (int row = 1; row < StepList::firstStepRow(*list()); ++row)
+            entries << list()->topLevelItem(row);
+        return entries;
+    }
+    void clickOn(QTreeWidgetItem *entry)
+    {
+        list()->scrollToItem(entry);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualItemRect(entry).center());
+    }
 
 private slots:
     void init()
@@ -79,12 +96,17 @@ private slots:
             Readme({FormatStepMarker(1, u"OPEN"_s, {}), FormatStepMarker(1, u"<b>FIND</b>"_s, {}),
                     u"#---------[ 3. "_s + longTitle + u" ]---"_s}));
         refresh();
-        QCOMPARE(list()->topLevelItemCount(), 3); // one entry per step, nothing else
-        QVERIFY(list()->topLevelItem(0)->icon(0).isNull());
+        // The summary, then one entry per step: the header has no problem.
+        QCOMPARE(list()->topLevelItemCount(), 4);
+        QCOMPARE(StepList::firstStepRow(*list()), 1);
+        QCOMPARE(summary(), u"4 problems"_s);
+        QVERIFY(!StepList::stepOf(list()->topLevelItem(0)));
+        QVERIFY(!StepList::lineOf(list()->topLevelItem(0)));
+        QVERIFY(step(0)->icon(0).isNull());
         QCOMPARE(stepTip(0), u"1 OPEN"_s);
 
         // The repeated number and the unknown type, the type shown as text.
-        QVERIFY(!list()->topLevelItem(1)->icon(0).isNull());
+        QVERIFY(!step(1)->icon(0).isNull());
         QCOMPARE(stepTip(1), u"2 <b>FIND</b>\n"
                              "error: step number 1 is repeated; 2 was expected "
                              "[step-number-sequence]\n"
@@ -92,22 +114,69 @@ private slots:
                              "known variant of one [step-type-unknown]"_s);
         // A long title, cut in the list, is whole in its tooltip.
         QVERIFY(stepTip(2).startsWith(u"3 "_s + longTitle + u'\n'));
-
-        QVERIFY(!list()->isHeaderHidden());
-        QCOMPARE(list()->headerItem()->text(0), u"4 problems"_s);
-        QCOMPARE(headingTip(), u"4 problems"_s); // none outside the steps
+        QVERIFY(list()->isHeaderHidden()); // the list keeps its look
     }
 
+    // The header's problems are entries of their own under the summary;
+    // choosing one shows its line, choosing the summary shows nothing.
     void headerProblemsHeadTheList()
     {
-        m_window->readme()->setText(FormatStepMarker(1, u"RUN"_s, {}) + kCrLf + u"x"_s);
+        m_window->readme()->setText(u"a\r\nb\r\n"_s + FormatStepMarker(1, u"RUN"_s, {}) + kCrLf +
+                                    u"x"_s);
         refresh();
-        QCOMPARE(list()->headerItem()->text(0), u"1 problem"_s);
-        QVERIFY(!list()->headerItem()->icon(0).isNull());
-        QVERIFY2(
-            headingTip().startsWith(u"1 problem\nline 1: warning: the readme has no header "_s),
-            qPrintable(headingTip()));
-        QVERIFY(list()->topLevelItem(0)->icon(0).isNull());
+        QCOMPARE(summary(), u"1 problem"_s);
+        const QList<QTreeWidgetItem *> problems = problemEntries();
+        QCOMPARE(problems.size(), 1);
+        QTreeWidgetItem *problem = problems.first();
+        QVERIFY2(problem->text(0).startsWith(u"the readme has no header "_s),
+                 qPrintable(problem->text(0)));
+        QVERIFY(!problem->icon(0).isNull());
+        QVERIFY2(PlainTip(problem->toolTip(0))
+                     .startsWith(u"line 1: warning: the readme has no header "_s),
+                 qPrintable(problem->toolTip(0)));
+        QCOMPARE(StepList::lineOf(problem), 0);
+        QVERIFY(!StepList::stepOf(problem));
+        QVERIFY(step(0)->icon(0).isNull());
+
+        EditorControl *readme = m_window->readme();
+        readme->setSelStart(readme->lineStart(1));
+        clickOn(list()->topLevelItem(0));
+        QCOMPARE(readme->selStart(), readme->lineStart(1));
+        QCOMPARE(readme->selLength(), 0);
+        clickOn(problem);
+        QCOMPARE(readme->selStart(), 0);
+        QCOMPARE(readme->selLength(), 4);
+        clickOn(step(0));
+        QCOMPARE(readme->selStart(), readme->lineStart(2));
+    }
+
+    // Problems of the header come and go above the steps while the author
+    // types; the steps' entries and the current entry stay.
+    void headerEntriesFollowTyping()
+    {
+        QString text = Readme({FormatStepMarker(1, u"OPEN"_s, {})});
+        text.replace(u"Author:  Ann "_s, u"Author:  "_s);
+        m_window->readme()->setText(text);
+        refresh();
+        QCOMPARE(problemEntries().size(), 1);
+        QTreeWidgetItem *open = step(0);
+        list()->setCurrentItem(open);
+
+        EditorControl *readme = m_window->readme();
+        const qint32 authorLine = 3;
+        readme->setSelStart(readme->lineStart(authorLine + 1) - 2); // the line's end
+        QTest::keyClicks(readme, u"Bo"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(summary(), u"No problems"_s, 2000);
+        QCOMPARE(problemEntries().size(), 0);
+        QCOMPARE(step(0), open);
+        QCOMPARE(list()->currentItem(), open);
+
+        QTest::keyClick(readme, Qt::Key_Backspace);
+        QTest::keyClick(readme, Qt::Key_Backspace);
+        QTRY_COMPARE_WITH_TIMEOUT(summary(), u"1 problem"_s, 2000);
+        QCOMPARE(problemEntries().size(), 1);
+        QCOMPARE(StepList::lineOf(problemEntries().first()), authorLine);
+        QCOMPARE(list()->currentItem(), open);
     }
 
     // While the author types, the problems follow some 300 ms after the last
@@ -117,7 +186,7 @@ private slots:
         m_window->readme()->setText(
             Readme({FormatStepMarker(1, u"OPEN"_s, {}), FormatStepMarker(3, u"FIND"_s, {})}));
         refresh();
-        QCOMPARE(list()->headerItem()->text(0), u"1 problem"_s);
+        QCOMPARE(summary(), u"1 problem"_s);
 
         // Make the 3 a 2: select it and type over it.
         EditorControl *readme = m_window->readme();
@@ -127,10 +196,10 @@ private slots:
         QElapsedTimer typed;
         typed.start();
         QTest::keyClicks(readme, u"2"_s);
-        QCOMPARE(list()->headerItem()->text(0), u"1 problem"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(list()->headerItem()->text(0), u"No problems"_s, 2000);
+        QCOMPARE(summary(), u"1 problem"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(summary(), u"No problems"_s, 2000);
         QVERIFY(typed.elapsed() >= StepListProblems::kTypingDelayMs - 20);
-        QVERIFY(list()->topLevelItem(1)->icon(0).isNull());
+        QVERIFY(step(1)->icon(0).isNull());
     }
 
     // Another annotator of the list (the source check) adds to the tooltips
@@ -143,8 +212,8 @@ private slots:
         QPixmap theirs(8, 8);
         theirs.fill(Qt::green);
         const QIcon theirIcon(theirs);
-        QTreeWidgetItem *open = list()->topLevelItem(0);
-        QTreeWidgetItem *find = list()->topLevelItem(1);
+        QTreeWidgetItem *open = step(0);
+        QTreeWidgetItem *find = step(1);
         open->setIcon(0, theirIcon);
         open->setToolTip(0, open->toolTip(0) + u"<p>OK: found</p>"_s);
         find->setToolTip(0, find->toolTip(0) + u"<p>NOT FOUND</p>"_s);
@@ -187,24 +256,32 @@ private slots:
         const QString text = m_window->readme()->text();
         const Findings findings = CheckReadme(text);
         const StepIndex steps = BuildStepIndex(text);
-        QCOMPARE(list()->topLevelItemCount(), steps.size());
+        QCOMPARE(StepList::stepCount(*list()), steps.size());
 
-        qsizetype shown = 0;
-        for (int i = -1; i < list()->topLevelItemCount(); ++i)
-            shown += (i < 0 ? headingTip() : stepTip(i)).count(u'\n');
+        // Each step's tooltip holds a line per finding; each problem entry one.
+        const QList<QTreeWidgetItem *> problems = problemEntries();
+        qsizetype shown = problems.size();
+        for (int i = 0; i < steps.size(); ++i)
+            shown += stepTip(i).count(u'\n');
         QCOMPARE(shown, findings.size());
         for (const Finding &f : findings) {
-            qsizetype step = -1;
-            while (step + 1 < steps.size() && steps[step + 1].line <= f.line)
-                ++step;
-            const bool outside = step < 0 || f.rule.startsWith(u"header-"_s);
-            const QString tip = outside ? headingTip() : stepTip(int(step));
-            QVERIFY2(tip.contains(f.message + u" ["_s + f.rule + u']'), qPrintable(f.message));
+            qsizetype at = -1;
+            while (at + 1 < steps.size() && steps[at + 1].line <= f.line)
+                ++at;
+            const QString described = f.message + u" ["_s + f.rule + u']';
+            if (at >= 0 && !f.rule.startsWith(u"header-"_s)) {
+                QVERIFY2(stepTip(int(at)).contains(described), qPrintable(f.message));
+                continue;
+            }
+            const bool listed = std::any_of(problems.begin(), problems.end(), [&](auto *entry) {
+                return StepList::lineOf(entry) == f.line &&
+                       PlainTip(entry->toolTip(0)).contains(described);
+            });
+            QVERIFY2(listed, qPrintable(f.message));
         }
-        const QString summary = list()->headerItem()->text(0);
-        QVERIFY2(summary.startsWith(QString::number(findings.size()) + u' ') ||
-                     (findings.isEmpty() && summary == u"No problems"_s),
-                 qPrintable(summary));
+        QVERIFY2(summary().startsWith(QString::number(findings.size()) + u' ') ||
+                     (findings.isEmpty() && summary() == u"No problems"_s),
+                 qPrintable(summary()));
     }
 };
 
