@@ -33,7 +33,7 @@ while (($#)); do
     shift
 done
 
-targets=(fuzz_document fuzz_files fuzz_editor)
+targets=(fuzz_document fuzz_files fuzz_editor fuzz_sourcecheck)
 build=build/fuzz
 
 cmake --preset fuzz >/dev/null

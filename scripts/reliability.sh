@@ -129,7 +129,7 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || dpkg-query -W -f='${Version}
         slowest=$(stat_of "$log" slowest_unit_time_sec)
         rss=$(stat_of "$log" peak_rss_mb)
         time=$(sed -nE 's/^Done [0-9]+ runs in ([0-9]+) second.*/\1/p' "$log" 2>/dev/null | tail -n 1)
-        corp=$(grep -oE 'corp: [0-9]+/[0-9]+[bKM]b' "$log" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
+        corp=$(grep -oE 'corp: [0-9]+/[0-9]+[KM]?b' "$log" 2>/dev/null | tail -n 1 | cut -d' ' -f2)
         corp_inputs=${corp%%/*}
         corp_size=$(echo "${corp#*/}" | sed -E 's/Kb$/ KB/; s/Mb$/ MB/; s/([0-9])b$/\1 bytes/')
         [ "$slowest" = 0 ] && slowest="under 1"

@@ -2,13 +2,27 @@
 
 namespace quillmark {
 
+void FileLines::insertLines(qsizetype at, const QStringList &added)
+{
+    const bool ownEnd = lineEnd.size() == 2;
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        lines.insert(at + i, added.at(i));
+        crlf.insert(at + i, ownEnd);
+    }
+}
+
+void FileLines::removeLines(qsizetype at, qsizetype count)
+{
+    lines.remove(at, count);
+    crlf.remove(at, count);
+}
+
 FileLines SplitFileLines(const QString &text)
 {
     FileLines file;
     const qsizetype firstBreak = text.indexOf(u'\n');
     if (firstBreak > 0 && text.at(firstBreak - 1) == u'\r')
         file.lineEnd = QStringLiteral("\r\n");
-    const bool crlf = file.lineEnd.size() == 2;
     if (text.isEmpty())
         return file;
     file.lines = text.split(u'\n');
@@ -16,22 +30,33 @@ FileLines SplitFileLines(const QString &text)
         file.lines.removeLast();
         file.endsWithLineEnd = true;
     }
-    if (crlf) {
-        // A line of the last piece keeps its CR when it had no LF after it.
-        const qsizetype withBreak =
-            file.endsWithLineEnd ? file.lines.size() : file.lines.size() - 1;
-        for (qsizetype i = 0; i < withBreak; ++i)
-            if (file.lines[i].endsWith(u'\r'))
-                file.lines[i].chop(1);
+    // A line's CR belongs to its line end only when an LF follows it.
+    const qsizetype withBreak = file.endsWithLineEnd ? file.lines.size() : file.lines.size() - 1;
+    file.crlf.fill(false, file.lines.size());
+    for (qsizetype i = 0; i < withBreak; ++i) {
+        if (file.lines[i].endsWith(u'\r')) {
+            file.lines[i].chop(1);
+            file.crlf[i] = true;
+        }
     }
+    if (!file.endsWithLineEnd && !file.lines.isEmpty())
+        file.crlf.last() = file.lineEnd.size() == 2; // the end it gets if a line follows
     return file;
 }
 
 QString JoinFileLines(const FileLines &file)
 {
-    QString text = file.lines.join(file.lineEnd);
-    if (file.endsWithLineEnd && !file.lines.isEmpty())
-        text += file.lineEnd;
+    QString text;
+    qsizetype size = 0;
+    for (const QString &line : file.lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (qsizetype i = 0; i < file.lines.size(); ++i) {
+        text += file.lines.at(i);
+        if (i + 1 < file.lines.size() || file.endsWithLineEnd)
+            text += file.crlf.value(i, file.lineEnd.size() == 2) ? QStringLiteral("\r\n")
+                                                                 : QStringLiteral("\n");
+    }
     return text;
 }
 

@@ -224,7 +224,7 @@ private:
             m_located.inLine = false;
 
         if (step.action == StepAction::FindAndDelete) {
-            m_file.lines.remove(loc.firstLine, loc.lastLine - loc.firstLine + 1);
+            m_file.removeLines(loc.firstLine, loc.lastLine - loc.firstLine + 1);
             m_changed = true;
             m_located = {};
             r.message += QStringLiteral(", and deleted");
@@ -273,15 +273,15 @@ private:
             r.message = QStringLiteral("Replaced in line %1").arg(r.line);
         } else {
             const qsizetype count = m_located.last - m_located.first + 1;
-            m_file.lines.remove(m_located.first, count);
-            for (qsizetype i = 0; i < step.body.size(); ++i)
-                m_file.lines.insert(m_located.first + i, step.body.at(i));
+            m_file.removeLines(m_located.first, count);
+            m_file.insertLines(m_located.first, step.body);
             m_changed = true;
             m_located.inLine = false;
             m_located.last = m_located.first + step.body.size() - 1;
             if (step.body.isEmpty())
                 m_located = {};
-            r.lastLine = qint32(m_located.first + step.body.size());
+            // The lines put in; an empty replacement names the line it removed from.
+            r.lastLine = r.line + qint32(qMax(step.body.size(), qsizetype(1))) - 1;
             r.message =
                 count > 1
                     ? QStringLiteral("Replaced lines %1-%2").arg(r.line).arg(r.line + count - 1)
@@ -311,8 +311,7 @@ private:
             r.message = QStringLiteral("Added in line %1").arg(r.line);
         } else {
             const qsizetype at = after ? m_located.last + 1 : m_located.first;
-            for (qsizetype i = 0; i < step.body.size(); ++i)
-                m_file.lines.insert(at + i, step.body.at(i));
+            m_file.insertLines(at, step.body);
             m_changed = true;
             m_located.inLine = false;
             if (after) {
@@ -342,7 +341,7 @@ private:
         }
         // Joining gives the old last line a line end; the file ends as it did.
         const qsizetype at = m_file.lines.size();
-        m_file.lines.append(step.body);
+        m_file.insertLines(at, step.body);
         m_changed = true;
         r.line = qint32(at + 1);
         r.lastLine = qint32(m_file.lines.size());

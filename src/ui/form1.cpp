@@ -289,14 +289,20 @@ void Form1::connectSignals()
     connect(m_readme, &EditorControl::changed, this, &Form1::updateTitle);
 
     EnterClicksButton::installOnButtonsOf(this);
-    for (EditorControl *editor : {m_readme, m_newBodyEditor}) {
+    for (EditorControl *editor : {m_readme, m_newBodyEditor})
         editor->installEventFilter(this);
-        editor->viewport()->installEventFilter(this);
+    // Every child that takes drops (the editors' viewports, the entry box)
+    // opens a dropped local file as the document; the others leave drops to
+    // the window, which does the same.
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (child->acceptDrops())
+            child->installEventFilter(this);
     }
 }
 
 void Form1::applyIdleLayout(bool includingCancelButton)
 {
+    m_composing = false;
     m_newBodyEditor->setVisible(false);
     m_newMarkerBox->setVisible(false);
     m_readme->resize(m_readme->width(), twipsToPixels(kReadmeIdleHeight));
@@ -308,6 +314,7 @@ void Form1::applyIdleLayout(bool includingCancelButton)
 
 void Form1::applyComposingLayout()
 {
+    m_composing = true;
     m_newBodyEditor->setVisible(true);
     m_newMarkerBox->setVisible(true);
     m_readme->resize(m_readme->width(), twipsToPixels(kReadmeComposingHeight));
@@ -419,13 +426,33 @@ void Form1::openClicked()
 
 bool Form1::openFile(const QString &path)
 {
-    const OpenResult opened = OpenReadme(path);
+    // A file that cannot be read is reported before anything is asked.
+    OpenResult opened = OpenReadme(path);
     if (!opened.ok) {
         m_prompts.showMessage(this, QStringLiteral("Error"), opened.error, QString());
         return false;
     }
+    const bool asked = isDocumentModified();
     if (!maySetDocumentAside())
         return false;
+    // The answer may have written the file (Save of the file being opened) or
+    // another program may have changed it meanwhile: what is shown, and marked
+    // as saved, is the file as it is now.
+    if (asked) {
+        opened = OpenReadme(path);
+        if (!opened.ok) {
+            m_prompts.showMessage(this, QStringLiteral("Error"), opened.error, QString());
+            return false;
+        }
+    }
+    // The step being composed belonged to the document set aside: the panel
+    // closes as Cancel closes it (the entry boxes keep what they hold), so
+    // that neither Cancel nor Add can later put that document's text into
+    // this one.
+    if (m_composing) {
+        applyIdleLayout(true);
+        SavedText.clear();
+    }
     // An undoable assignment: undo steps back over the Open.
     m_readme->setText(opened.decoded.text);
     m_encoding = opened.decoded.encoding;
@@ -576,11 +603,18 @@ void Form1::Generate()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_readme || watched == m_newBodyEditor) {
-        if (event->type() == QEvent::KeyPress)
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == m_readme || watched == m_newBodyEditor)
             return handleEditorKey(static_cast<QKeyEvent *>(event));
-    } else if (watched == m_readme->viewport() || watched == m_newBodyEditor->viewport()) {
-        return handleEditorDrag(event);
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        // Only the children that take drops are watched for them.
+        return handleChildDrag(event);
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -599,7 +633,7 @@ bool Form1::handleEditorKey(QKeyEvent *event)
     return false;
 }
 
-bool Form1::handleEditorDrag(QEvent *event)
+bool Form1::handleChildDrag(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -609,7 +643,7 @@ bool Form1::handleEditorDrag(QEvent *event)
             drag->acceptProposedAction();
             return true;
         }
-        // Text goes to the editor, which inserts it as plain text; nothing
+        // Text goes to the child, which inserts it as plain text; nothing
         // else is taken (hasText() would also be true of bare addresses).
         if (drag->mimeData()->hasFormat(QStringLiteral("text/plain")) ||
             drag->mimeData()->hasHtml())

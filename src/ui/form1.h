@@ -104,7 +104,7 @@ private:
     void headerDialogAfterOpen();
 
     bool handleEditorKey(QKeyEvent *event);
-    bool handleEditorDrag(QEvent *event);
+    bool handleChildDrag(QEvent *event);
     void openDroppedFile(const QMimeData *data);
 
     Prompts &m_prompts;
@@ -134,6 +134,9 @@ private:
 
     QPointer<Form2> m_Form2;
 
+    // While a step is composed (the entry panel shown): the text before Insert,
+    // which Cancel puts back.
+    bool m_composing = false;
     QString SavedText;
     // Line of step n at index n; index 0 is unused. Grows with the list.
     QList<qint32> StepLines;

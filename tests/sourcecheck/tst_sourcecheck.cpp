@@ -229,6 +229,9 @@ void TestSourceCheck::appliesEdits_data()
     QTest::newRow("CR LF file stays CR LF")
         << "one\r\ntwo\r\n"
         << QList<Step>{{"FIND", "one"}, {"AFTER, ADD", "x"}} << "one\r\nx\r\ntwo\r\n";
+    QTest::newRow("mixed line ends: each line keeps its own")
+        << "a\r\nb\nc\r\n"
+        << QList<Step>{{"FIND", "b"}, {"AFTER, ADD", "x"}} << "a\r\nb\nx\r\nc\r\n";
     QTest::newRow("a plain find's fragment is edited as its whole line")
         << file << QList<Step>{{"FIND", "thr"}, {"REPLACE WITH", "3"}} << "one\n  two\n3\n";
 }

@@ -5,6 +5,8 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
 namespace quillmark {
 
 // Answers the windows' questions from queues that a test fills, and records
@@ -26,6 +28,8 @@ public:
     QStringList messages;       // "title|text", or "title|text|detail", of every message box
     QList<qsizetype> unencodableCounts;
     QStringList saveChangesNames; // NAME of every "Save changes to NAME?"
+    // Run while "Save changes to NAME?" is open, as another program might act then.
+    std::function<void()> whileSaveChangesIsAsked;
 
     QString askLine(QWidget *, const QString &title, const QString &prompt) override
     {
@@ -63,6 +67,8 @@ public:
     SaveChangesAnswer askSaveChanges(QWidget *, const QString &name) override
     {
         saveChangesNames.append(name);
+        if (whileSaveChangesIsAsked)
+            whileSaveChangesIsAsked();
         return saveChangesAnswers.isEmpty() ? SaveChangesAnswer::Cancel
                                             : saveChangesAnswers.dequeue();
     }

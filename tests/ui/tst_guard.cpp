@@ -5,8 +5,10 @@
 #include "scriptedprompts.h"
 #include "ui/form1.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -79,6 +81,24 @@ private:
         QCoreApplication::sendEvent(target, &dropped);
         QCoreApplication::processEvents(); // a dropped file opens once the drop is over
         return dropped.isAccepted();
+    }
+    void activate()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+    // Insert with a step type chosen: the marker goes into the document and
+    // the entry panel opens.
+    void startComposing(const char *type)
+    {
+        auto *options = m_window->findChild<QComboBox *>(QStringLiteral("Options"));
+        options->setCurrentIndex(options->findText(QString::fromLatin1(type)));
+        click("Command1");
+        QVERIFY(isShown("CancelButton"));
+    }
+    bool isShown(const char *name) const
+    {
+        return m_window->findChild<QWidget *>(QString::fromLatin1(name))->isVisible();
     }
     static QMimeData *fileDrop(const QString &file)
     {
@@ -163,6 +183,125 @@ private slots:
         QCOMPARE(read(path("a.txt")), fileAfter);
         QVERIFY(m_prompts->saveStarts.isEmpty()); // the file is known: no Save dialog
         QVERIFY(m_prompts->messages.isEmpty());
+    }
+
+    // Opening a file while a step is composed closes the panel as Cancel
+    // would; the composed text belonged to the document set aside, so neither
+    // Cancel nor Add can bring it into the opened file.
+    void openWhileComposing_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        for (const char *trigger : {"Ctrl+O", "drop on the entry box", "command line"})
+            QTest::newRow(trigger) << QString::fromLatin1(trigger);
+    }
+    void openWhileComposing()
+    {
+        QFETCH(QString, trigger);
+        activate();
+        QVERIFY(m_window->openFile(path("a.txt")));
+        startComposing("OPEN");
+        QTest::keyClicks(m_window->newField(), QStringLiteral("body"));
+        m_prompts->saveChangesAnswers.enqueue(Answer::Discard);
+        if (trigger == QLatin1String("Ctrl+O")) {
+            m_prompts->openAnswers.enqueue(path("b.txt"));
+            QTest::keyClick(m_window->newField(), Qt::Key_O, Qt::ControlModifier);
+        } else if (trigger.startsWith(QLatin1String("drop"))) {
+            QScopedPointer<QMimeData> data(fileDrop(path("b.txt")));
+            QVERIFY(drop(m_window->findChild<QLineEdit *>(QStringLiteral("NewType")), data.get()));
+        } else {
+            QVERIFY(m_window->openFile(path("b.txt")));
+        }
+        QCOMPARE(m_prompts->saveChangesNames, QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("second"));
+        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("b.txt \u2014 Quillmark"));
+        for (const char *name : {"CancelButton", "AddButton", "NewType", "NewField"})
+            QVERIFY2(!isShown(name), name);
+
+        // A new Insert starts from the opened file, and its Cancel gives it
+        // back; the body typed before stays in its box, as after Cancel.
+        auto *entryBox = m_window->findChild<QLineEdit *>(QStringLiteral("NewType"));
+        startComposing("RUN");
+        QVERIFY(entryBox->text().contains(QStringLiteral("RUN")));
+        QCOMPARE(m_window->newField()->text(), QStringLiteral("body"));
+        click("CancelButton");
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("second"));
+        QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(read(path("b.txt")), QByteArray("second\r\n"));
+        QCOMPARE(read(path("a.txt")), QByteArray("first"));
+    }
+
+    // With Cancel the composing goes on where it was.
+    void cancelledOpenWhileComposingKeepsThePanel()
+    {
+        QVERIFY(m_window->openFile(path("a.txt")));
+        startComposing("OPEN");
+        const QString composed = m_window->readme()->text();
+        m_prompts->saveChangesAnswers.enqueue(Answer::Cancel);
+        QVERIFY(!m_window->openFile(path("b.txt")));
+        QCOMPARE(m_window->readme()->text(), composed);
+        QVERIFY(isShown("AddButton"));
+        click("CancelButton");
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("first"));
+        QVERIFY(!m_window->isDocumentModified());
+    }
+
+    // The file being opened is read after the question is answered: saving
+    // may have written it, or another program may have changed it meanwhile.
+    void openReadsTheFileAsItIsAfterTheAnswer_data()
+    {
+        QTest::addColumn<bool>("untitled"); // the edit has no file: Save asks for a name
+        QTest::newRow("reopening the file being edited") << false;
+        QTest::newRow("saving the edit over the file being opened") << true;
+    }
+    void openReadsTheFileAsItIsAfterTheAnswer()
+    {
+        QFETCH(bool, untitled);
+        activate();
+        if (!untitled)
+            QVERIFY(m_window->openFile(path("a.txt")));
+        typeInReadme(QStringLiteral("edit"));
+        const QByteArray edited = untitled ? "edit\r\n" : "firstedit\r\n";
+        m_prompts->saveChangesAnswers.enqueue(Answer::Save);
+        if (untitled)
+            m_prompts->saveAnswers.enqueue(path("a.txt"));
+        m_prompts->openAnswers.enqueue(path("a.txt"));
+        QTest::keyClick(m_window->readme(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(read(path("a.txt")), edited);
+        QCOMPARE(m_window->readme()->text(), QString::fromLatin1(edited));
+        QVERIFY(!m_window->isWindowModified());
+        // The next save keeps the edit.
+        QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(read(path("a.txt")), edited);
+        QVERIFY(m_prompts->messages.isEmpty());
+    }
+
+    void fileChangedWhileAskingIsTheOneOpened()
+    {
+        typeInReadme(QStringLiteral("mine"));
+        m_prompts->saveChangesAnswers.enqueue(Answer::Discard);
+        m_prompts->whileSaveChangesIsAsked = [this] {
+            write(path("b.txt"), "changed");
+        };
+        QVERIFY(m_window->openFile(path("b.txt")));
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("changed"));
+        QVERIFY(!m_window->isDocumentModified());
+    }
+
+    // Gone by the time the question is answered: Open's message, and the
+    // document stays as it is.
+    void fileRemovedWhileAskingKeepsTheDocument()
+    {
+        typeInReadme(QStringLiteral("mine"));
+        m_prompts->saveChangesAnswers.enqueue(Answer::Discard);
+        m_prompts->whileSaveChangesIsAsked = [this] {
+            QVERIFY(QFile::remove(path("b.txt")));
+        };
+        QVERIFY(!m_window->openFile(path("b.txt")));
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QVERIFY(m_prompts->messages[0].startsWith(QStringLiteral("Error|")));
+        QVERIFY(m_prompts->messages[0].contains(QStringLiteral("b.txt")));
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("mine"));
+        QVERIFY(m_window->filePath().isEmpty());
     }
 
     void saveThatDoesNotHappenKeepsTheDocument_data()
@@ -302,6 +441,42 @@ private slots:
         QScopedPointer<QMimeData> data(fileDrop(path("a.txt")));
         QVERIFY(drop(m_window, data.get(), QPoint(20, 500)));
         QCOMPARE(readme->text(), QStringLiteral("first"));
+    }
+
+    // Every child that takes drops opens a dropped file through the guard,
+    // and still takes dropped text as text.
+    void dropsOnEveryChildThatTakesThem()
+    {
+        startComposing("OPEN"); // shows the entry box and the body editor
+        QList<QWidget *> targets;
+        for (QWidget *child : m_window->findChildren<QWidget *>()) {
+            if (child->acceptDrops() && child->isVisible())
+                targets.append(child);
+        }
+        auto *entryBox = m_window->findChild<QLineEdit *>(QStringLiteral("NewType"));
+        QVERIFY(targets.contains(entryBox));
+        QVERIFY(targets.contains(m_window->readme()->viewport()));
+        for (QWidget *target : targets) {
+            const QString name = target->objectName().isEmpty() ? target->parent()->objectName()
+                                                                : target->objectName();
+            typeInReadme(QStringLiteral("!"));
+            m_prompts->saveChangesAnswers.enqueue(Answer::Cancel);
+            QScopedPointer<QMimeData> data(fileDrop(path("a.txt")));
+            QVERIFY2(drop(target, data.get()), qPrintable(name));
+            QCOMPARE(m_prompts->saveChangesNames.size(), 1);
+            m_prompts->saveChangesNames.clear();
+            QVERIFY2(!m_window->readme()->text().contains(QStringLiteral("file:")),
+                     qPrintable(name));
+            QVERIFY2(!entryBox->text().contains(QStringLiteral("file:")), qPrintable(name));
+            QVERIFY(m_window->filePath().isEmpty());
+        }
+
+        entryBox->clear();
+        QMimeData text;
+        text.setText(QStringLiteral("typed elsewhere"));
+        QVERIFY(drop(entryBox, &text));
+        QCOMPARE(entryBox->text(), QStringLiteral("typed elsewhere"));
+        QVERIFY(m_prompts->saveChangesNames.isEmpty());
     }
 
     // A name in Latin-1, as old zip tools leave them: the dropped address

@@ -128,24 +128,6 @@ private slots:
         QCOMPARE(read(path("r")), QByteArray("text\r\n")); // no ".txt" added
     }
 
-    void openWhileComposingKeepsPanelAndSavedText()
-    {
-        m_window->show();
-        m_window->readme()->setText(QStringLiteral("before"));
-        auto *options = m_window->findChild<QComboBox *>(QStringLiteral("Options"));
-        options->setCurrentIndex(0);
-        click("Command1");
-        const QString saved = m_window->savedText();
-        write(path("other.txt"), "other\r\n");
-        m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
-        open(path("other.txt"));
-        QCOMPARE(m_window->readme()->text(), QStringLiteral("other\r\n"));
-        QVERIFY(m_window->newField()->isVisible());
-        QCOMPARE(m_window->savedText(), saved);
-        click("CancelButton");
-        QCOMPARE(m_window->readme()->text(), QStringLiteral("before"));
-    }
-
     void charactersOutsideWindows1252AreAskedAbout_data()
     {
         QTest::addColumn<int>("answer");
@@ -168,6 +150,38 @@ private slots:
         QCOMPARE(m_prompts->unencodableCounts, QList<qsizetype>{1});
         QCOMPARE(read(path("u.txt")), bytes);
         QVERIFY(m_prompts->messages.isEmpty());
+    }
+
+    // Characters the text widget would take for line breaks, or change, come
+    // back from Open then Save as the bytes they were.
+    void openThenSaveKeepsEveryCharacter_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("paragraph separator U+2029") << QByteArray("a\xe2\x80\xa9"
+                                                                  "b\r\n");
+        QTest::newRow("noncharacter U+FDD0") << QByteArray("a\xef\xb7\x90"
+                                                           "b\r\n");
+        QTest::newRow("noncharacter U+FDD1") << QByteArray("a\xef\xb7\x91"
+                                                           "b\r\n");
+        QTest::newRow("line separator U+2028") << QByteArray("a\xe2\x80\xa8"
+                                                             "b\r\n");
+        QTest::newRow("no-break space") << QByteArray("a\xc2\xa0"
+                                                      "b\r\n");
+        QTest::newRow("all of them in UTF-16 LE")
+            << QByteArray("\xff\xfe"
+                          "a\0\x29\x20\xd0\xfd\xd1\xfd\x28\x20\xa0\0b\0\r\0\n\0",
+                          20);
+    }
+    void openThenSaveKeepsEveryCharacter()
+    {
+        QFETCH(QByteArray, bytes);
+        write(path("in.txt"), bytes);
+        open(path("in.txt"));
+        QVERIFY(m_prompts->messages.isEmpty());
+        save(path("out.txt"));
+        QVERIFY(m_prompts->messages.isEmpty());
+        QCOMPARE(read(path("out.txt")), bytes);
+        QCOMPARE(m_window->readme()->lineCount(), 2);
     }
 };
 
