@@ -1,5 +1,7 @@
 #include "ui/prompts.h"
 
+#include "ui/latin1spelling.h"
+
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -29,6 +31,29 @@ void setPlainTexts(QMessageBox &box, const QString &text, const QString &detail)
     }
 }
 
+// The Open dialog, which also takes a typed name meant in Latin-1: Qt's own
+// dialog refuses it as a file that does not exist.
+class OpenFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+    QString latin1Choice;
+
+protected:
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1) {
+            latin1Choice = ExistingLatin1Spelling(files.first());
+            if (!latin1Choice.isEmpty()) {
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 QString DialogPrompts::askLine(QWidget *parent, const QString &title, const QString &prompt)
@@ -41,7 +66,12 @@ QString DialogPrompts::askLine(QWidget *parent, const QString &title, const QStr
 
 QString DialogPrompts::askOpenFileName(QWidget *parent, const QString &filter, const QString &start)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), start, filter);
+    OpenFileDialog dialog(parent, QString(), start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.latin1Choice.isEmpty() ? dialog.selectedFiles().value(0) : dialog.latin1Choice;
 }
 
 QString DialogPrompts::askSaveFileName(QWidget *parent, const QString &filter, const QString &start)
