@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,6 +34,16 @@ QString withCrLf(QStringView text)
         }
     }
     return out;
+}
+
+// The longest piece of a line between CR LF breaks and line separators.
+qsizetype longestPiece(QStringView crLfText)
+{
+    qsizetype longest = 0;
+    for (const QStringView line : crLfText.tokenize(u"\r\n"))
+        for (const QStringView piece : line.tokenize(QChar(QChar::LineSeparator)))
+            longest = std::max(longest, piece.size());
+    return longest;
 }
 
 // A few token bytes stand for the characters that matter most, so that the
@@ -103,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     EditorControl loaded;
     loaded.loadText(second);
     checkEqual(loaded.text(), secondBack, "text() after loadText");
-    check(loaded.longestDisplayLineLength() == editor.longestDisplayLineLength(),
-          "the same longest line, loaded or assigned");
+    check(loaded.longestDisplayLineLength() == longestPiece(secondBack),
+          "the longest line after loadText");
+    check(editor.longestDisplayLineLength() == longestPiece(secondBack),
+          "the longest line after the assignments, undo and redo");
     return 0;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: a normal build, a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, short fuzzing runs on the
-# seed corpora, and the formatting check. Fails on any failure or report.
+# seed corpora, the .deb's check, a build of the benchmarks (so they cannot rot
+# unnoticed; they are run by scripts/bench.sh) and the formatting check. Fails
+# on any failure or report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -30,6 +32,10 @@ fi
 echo "== package"
 # The .deb from a release build, unpacked and checked.
 bash tests/package/deb-test.sh
+
+echo "== benchmarks build"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs"
 
 echo "== formatting"
 bash scripts/check-format.sh

@@ -255,10 +255,13 @@ void EditorControl::replaceWhole(const QString &text, bool joinPrevious)
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
+    m_tracker->suspend();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
     insertKeepingCharacters(cursor, text);
     cursor.endEditBlock();
+    m_tracker->measureText(text);
+    scheduleWidthUpdate();
     QTextCursor caret = textCursor();
     caret.setPosition(0);
     setTextCursor(caret);
@@ -354,6 +357,7 @@ void EditorControl::loadText(const QString &text)
     startUnwrapped();
     {
         const QScopedValueRollback assigning(m_assigning, true);
+        m_tracker->suspend();
         if (!hasKeptCharacters(text)) {
             setPlainText(text);
         } else {
@@ -366,6 +370,8 @@ void EditorControl::loadText(const QString &text)
             caret.setPosition(0);
             setTextCursor(caret);
         }
+        m_tracker->measureText(text);
+        scheduleWidthUpdate();
     }
     emit changed();
 }

@@ -105,8 +105,36 @@ void LineLengthTracker::measureAll()
     }
 }
 
+void LineLengthTracker::measureText(QStringView text)
+{
+    m_suspended = false;
+    ++m_longestRevision;
+    m_lengths.clear();
+    m_histogram.clear();
+    const QChar *const data = text.data();
+    const qsizetype size = text.size();
+    qsizetype blockLongest = 0;
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 0; i <= size; ++i) {
+        const char16_t c = i < size ? data[i].unicode() : u'\n';
+        if (c != u'\r' && c != u'\n' && c != u'\u2028')
+            continue;
+        blockLongest = std::max(blockLongest, i - pieceStart);
+        pieceStart = i + 1;
+        if (c == u'\u2028')
+            continue;
+        if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n')
+            pieceStart = ++i + 1;
+        m_lengths.push_back(blockLongest);
+        m_histogram.add(blockLongest);
+        blockLongest = 0;
+    }
+}
+
 void LineLengthTracker::contentsChange(int position, int charsAdded)
 {
+    if (m_suspended)
+        return;
     const qsizetype newCount = m_document->blockCount();
     const qsizetype oldCount = qsizetype(m_lengths.size());
     QTextBlock first = m_document->findBlock(position);

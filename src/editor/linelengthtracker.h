@@ -50,6 +50,12 @@ public:
     // the block holding it may have changed.
     quint64 longestRevision() const { return m_longestRevision; }
 
+    // While suspended, changes are not measured; measureText() then takes the
+    // lines from the text the document was given (CR LF, a lone CR or a lone
+    // LF between them), sparing a copy of the document's whole text.
+    void suspend() { m_suspended = true; }
+    void measureText(QStringView text);
+
 private:
     void contentsChange(int position, int charsAdded);
     void measureAll();
@@ -58,6 +64,7 @@ private:
     std::vector<qsizetype> m_lengths; // per block
     LengthHistogram m_histogram;
     quint64 m_longestRevision = 0;
+    bool m_suspended = false;
     QMetaObject::Connection m_connection;
 };
 

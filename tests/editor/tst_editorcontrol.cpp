@@ -740,6 +740,9 @@ void TestEditorControl::longestDisplayLineFollowsEdits_data()
                      assign("x\r\n" + varied.mid(5)),
                      undo,
                      load("short"),
+                     load(u"ab\u2028cdef\r\ngh"_qs),
+                     assign(""),
+                     assign(u"abcd\u2028e\rf"_qs),
                      assign("short\r\n" + QString(70, u'i')),
                      assign(""),
                      undo};
