@@ -142,7 +142,7 @@ QString codeLine(Random &random)
 }
 
 // Real readmes carry a tail of long lines (a query, a template row, a
-// minified script): about one line in fifty, so that one line in a hundred
+// minified script): one code line in twenty-five, so that one line in a hundred
 // is longer than 330 characters and the longest about 830.
 QString longCodeLine(Random &random)
 {
@@ -161,7 +161,7 @@ QString codeBody(Random &random, qsizetype lines)
     for (qsizetype i = 0; i < lines; ++i) {
         if (i > 0)
             body += kLineBreak;
-        body += random.chance(2) ? longCodeLine(random) : codeLine(random);
+        body += random.chance(4) ? longCodeLine(random) : codeLine(random);
     }
     // Some authors end the entry box with a line break, most do not.
     if (random.chance(30))

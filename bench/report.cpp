@@ -460,11 +460,12 @@ const char *const kMethod = R"md(## How it is measured
 
 - Texts come from the seeded readme generator in `bench/readmegenerator.cpp`: a
   generated header block, then steps of all nine types with PHP and HTML bodies
-  (about 36 characters a line on average), with a tail of long lines as real
-  readmes have (one line in fifty between 180 and 830 characters: one in a
-  hundred is longer than 330). "1,000,000 short lines" is a readme of that many
-  lines of a few characters each. Sizes are in characters; the files are one
-  byte a character.
+  (about 40 characters a line on average), with a tail of long lines as real
+  readmes have (one code line in twenty-five between 180 and 830 characters:
+  the 99th percentile of line lengths is about 340 and the longest about 830,
+  as in the 62 corpus readmes, 328 and 828). "1,000,000 short lines" is a
+  readme of that many lines of a few characters each. Sizes are in
+  characters; the files are one byte a character.
 - Core: Google Benchmark, median of 3 repetitions. The floor is one pass of
   `QStringView::indexOf(u"\r\n")` over the same text, in the same run. A core
   operation is linear when its characters per second at 128 MB are at least 80%

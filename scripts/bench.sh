@@ -2,7 +2,7 @@
 # Builds the bench preset, runs every benchmark (core operations, main
 # window, start-up and peak memory), prints one table of each figure against
 # its target and writes it with the machine's description to
-# docs/benchmarks.md. Takes about a quarter of an hour and 2 GB of memory.
+# docs/benchmarks.md. Takes about 5 minutes and 2 GB of memory.
 # Start-up is measured on the offscreen platform and, when Xvfb is installed,
 # on an X server too.
 #   bash scripts/bench.sh [core] [window] [startup]   (default: all three)
@@ -35,17 +35,17 @@ run() {
     fi
 }
 if wants core; then
-    echo "== core operations, 64 KB to 128 MB (about 2 minutes)"
+    echo "== core operations, 64 KB to 128 MB (about a minute)"
     run core "$bin/quillmark-bench-core" --benchmark_out="$results/core.json" \
         --benchmark_out_format=json
 fi
 if wants window; then
-    echo "== main window, 64 KB to 16 MB (about 10 minutes)"
+    echo "== main window, 64 KB to 16 MB and 1,000,000 lines (about 2 minutes)"
     run window "$bin/quillmark-bench-window" --benchmark_out="$results/window.json" \
         --benchmark_out_format=json
 fi
 if wants startup; then
-    echo "== start-up and peak memory (about 3 minutes)"
+    echo "== start-up and peak memory (about a minute)"
     run startup "$bin/quillmark-bench-startup" --app "$bin/quillmark-bench-startup-app" \
         --minimal "$bin/quillmark-bench-minimal-window" \
         --bare "$bin/quillmark-bench-bare-plaintextedit" --out "$results/startup.json"
@@ -66,7 +66,7 @@ if command -v Xvfb >/dev/null && { wants startup || wants window; }; then
             --memory-runs 0
     fi
     if wants window; then
-        echo "== keystrokes and freezes under Xvfb (about 2 minutes)"
+        echo "== keystrokes and freezes under Xvfb (about a minute)"
         DISPLAY=$display QT_QPA_PLATFORM=xcb run window-xvfb "$bin/quillmark-bench-window" \
             --benchmark_filter='Keystroke|Freeze' --benchmark_out="$results/window-xvfb.json" \
             --benchmark_out_format=json
