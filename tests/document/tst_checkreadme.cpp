@@ -182,6 +182,12 @@ void TestCheckReadme::rules_data()
         << Text(header + open + Step(u"2. FIND"_s, QString()) + Step(u"3. AFTER, ADD"_s) +
                 Step(u"4. SAVE/UPLOAD"_s, QString()))
         << QStringList{u"step-empty-body: 2. FIND"_s};
+    QTest::newRow("order: an empty REPLACE WITH removes the code, a note")
+        << Text(header + open + find + Step(u"3. REPLACE WITH"_s, QString()) + Step(u"4. FIND"_s) +
+                Step(u"5. REMPLACER PAR"_s, QString()) + Step(u"6. SAVE/UPLOAD"_s, QString()))
+        << QStringList{u"replace-with-nothing: 3. REPLACE WITH"_s,
+                       u"step-type-variant: 5. REMPLACER PAR"_s,
+                       u"replace-with-nothing: 5. REMPLACER PAR"_s};
     QTest::newRow("order: OPEN of an unlisted file")
         << Text(header + open + Step(u"2. OPEN"_s, u"footer.php"_s))
         << QStringList{u"open-not-listed: 2. OPEN"_s};

@@ -1,3 +1,5 @@
+#include "document/checkreadme.h"
+#include "document/headerblock.h"
 #include "document/headerreadback.h"
 #include "draft/codelines.h"
 #include "draft/draftproof.h"
@@ -46,6 +48,8 @@ private slots:
     void randomEditsPlayBack();
     void headerFilledFromTheTrees_data();
     void headerFilledFromTheTrees();
+    void draftsPassTheLint_data();
+    void draftsPassTheLint();
 };
 
 void TestDraft::fixtureDrafts_data()
@@ -310,6 +314,43 @@ void TestDraft::headerFilledFromTheTrees()
     QTEST(fields.Versions, "versions");
     QTEST(fields.Files, "files");
     QVERIFY(text.contains(u"AFTER, ADD"_s));
+}
+
+void TestDraft::draftsPassTheLint_data()
+{
+    QTest::addColumn<QString>("stockText");
+    QTest::addColumn<QString>("moddedText");
+    QTest::addColumn<QString>("note"); // a note the draft's steps must carry
+
+    QTest::newRow("lines removed from the middle")
+        << u"p\nq\nr\ns\n"_s << u"p\ns\n"_s << u"replace-with-nothing"_s;
+    QTest::newRow("a file emptied") << u"p\nq\n"_s << QString() << u"replace-with-nothing"_s;
+}
+
+// A drafted readme, its header filled in as the author would, gives the lint
+// nothing but notes (so `check` passes it) and plays back to the modded tree.
+void TestDraft::draftsPassTheLint()
+{
+    QFETCH(QString, stockText);
+    QFETCH(QString, moddedText);
+    QFETCH(QString, note);
+    const SourceTree stock{{u"f.php"_s, stockText}};
+    const SourceTree modded{{u"f.php"_s, moddedText}};
+    const ProvedDraft proved = DraftProvedSteps(stock, modded);
+    QVERIFY2(proved.proof.reproduced, qPrintable(proved.text));
+
+    HeaderFields fields;
+    fields.Title = u"Demo"_s;
+    fields.Version = u"1.0"_s;
+    fields.Versions = u"1.2.*"_s;
+    fields.Author = u"Ann"_s;
+    const QString text = AppendDraftToReadme(Generate(fields, QString()), proved, stock);
+    QStringList problems, notes;
+    for (const Finding &f : CheckReadme(text))
+        (f.severity == Severity::Note ? notes : problems) << f.rule + u": "_s + f.message;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n') + u'\n' + text));
+    QVERIFY2(notes.join(u'\n').contains(note), qPrintable(notes.join(u'\n')));
+    QVERIFY(ProveDraft(text, stock, modded).reproduced);
 }
 
 QTEST_APPLESS_MAIN(TestDraft)
