@@ -44,6 +44,8 @@ private slots:
     void contextChoice();
     void regionsLeftOut_data();
     void regionsLeftOut();
+    void codeAddedAtTheEndOfFile_data();
+    void codeAddedAtTheEndOfFile();
     void unprovedRegionIsLeftOutAndTheRestRedrafted();
     void randomEditsPlayBack();
     void headerFilledFromTheTrees_data();
@@ -182,8 +184,10 @@ void TestDraft::regionsLeftOut_data()
     QTest::newRow("code reads as a marker")
         << u"<?php\nfirst();\n"_s << u"<?php\nfirst();\n#---------[ 1. OPEN ]---\n"_s
         << qsizetype(3);
-    // Nothing in the file to find.
-    QTest::newRow("empty stock file") << QString() << u"<?php\n"_s << qsizetype(1);
+    // Nothing in the file to find, and AT THE END OF FILE ADD loses the blank
+    // line the new code begins with.
+    QTest::newRow("empty stock file, code with a blank edge")
+        << QString() << u"\n<?php\n"_s << qsizetype(1);
 }
 
 // The draft leaves such a region out and says where it stands; the rest of
@@ -203,6 +207,30 @@ void TestDraft::regionsLeftOut()
     QCOMPARE(proved.draft.edited, QStringList{u"b.php"_s});
     QVERIFY(proved.proof.findings.isEmpty());
     QCOMPARE(proved.proof.differing, QStringList{u"a.php"_s});
+}
+
+void TestDraft::codeAddedAtTheEndOfFile_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("action");
+
+    QTest::newRow("empty file") << QStringList{} << int(DraftAction::AddAtEnd);
+    QTest::newRow("only blank lines") << QStringList{u""_s, u"  "_s} << int(DraftAction::AddAtEnd);
+    QTest::newRow("a line to find comes first")
+        << QStringList{u"<?php"_s} << int(DraftAction::AddAfter);
+}
+
+// Code added below the last line: after a FIND when one stands once, else
+// AT THE END OF FILE ADD, which needs none.
+void TestDraft::codeAddedAtTheEndOfFile()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, action);
+    const QStringList added{u"run();"_s, u""_s, u"stop();"_s};
+    const RegionPlan plan = PlanRegion(lines, {lines.size(), lines.size(), added}, {0, 0});
+    QVERIFY(plan.ok);
+    QCOMPARE(int(plan.edit.action), action);
+    QCOMPARE(plan.edit.body, added);
 }
 
 // When a file's steps do not play back, the failing region is found, left
@@ -325,6 +353,8 @@ void TestDraft::draftsPassTheLint_data()
     QTest::newRow("lines removed from the middle")
         << u"p\nq\nr\ns\n"_s << u"p\ns\n"_s << u"replace-with-nothing"_s;
     QTest::newRow("a file emptied") << u"p\nq\n"_s << QString() << u"replace-with-nothing"_s;
+    QTest::newRow("an empty file filled")
+        << QString() << u"<?php\nrun();\n"_s << u"AT THE END OF FILE ADD"_s;
 }
 
 // A drafted readme, its header filled in as the author would, gives the lint
