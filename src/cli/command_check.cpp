@@ -9,10 +9,6 @@
 #include "document/checkreadme.h"
 #include "sourcecheck/sourcefindings.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace quillmark {
 
 namespace {
@@ -25,13 +21,23 @@ QString FindingAsText(const QString &file, const Finding &finding)
         .arg(SeverityName(finding.severity), PlainText(finding.message), finding.rule);
 }
 
-QJsonObject FindingAsJson(const QString &file, const Finding &finding)
+// One object of the JSON array, laid out as QJsonDocument's indented form
+// would; written by hand so that a file name's bytes that are not UTF-8 come
+// out as \uDCNN rather than U+FFFD.
+void AppendFindingAsJson(QString &out, const QString &file, const Finding &finding)
 {
-    return {{QStringLiteral("file"), file},
-            {QStringLiteral("line"), qint64(finding.line) + 1},
-            {QStringLiteral("severity"), SeverityName(finding.severity).toString()},
-            {QStringLiteral("rule"), finding.rule},
-            {QStringLiteral("message"), finding.message}};
+    out += out.size() > 2 ? QStringLiteral(",\n    {\n") : QStringLiteral("    {\n");
+    const auto field = [&out](QStringView name, QStringView value, bool last = false) {
+        out += QStringLiteral("        \"%1\": ").arg(name);
+        AppendJsonString(out, value);
+        out += last ? u"\n" : u",\n";
+    };
+    field(u"file", file);
+    out += QStringLiteral("        \"line\": %1,\n").arg(qint64(finding.line) + 1);
+    field(u"message", finding.message);
+    field(u"rule", finding.rule);
+    field(u"severity", SeverityName(finding.severity), true);
+    out += u"    }";
 }
 
 } // namespace
@@ -45,7 +51,8 @@ int RunCheckCommand(const QStringList &arguments)
                        "the forum in DIR, in memory, and what does not apply is listed too. "
                        "Exit status 0 when there are none (notes alone do not count), 1 when "
                        "there are errors or warnings, 2 when a file or the folder cannot be "
-                       "read."));
+                       "read. In JSON, a file name's byte that is not UTF-8 is written as "
+                       "\\uDCNN, NN its value in hex (Python's \"surrogateescape\")."));
     parser.addOption(QCommandLineOption(QStringLiteral("source"),
                                         QStringLiteral("Also check the steps against the forum "
                                                        "in this folder."),
@@ -60,19 +67,26 @@ int RunCheckCommand(const QStringList &arguments)
     const QStringList files = parser.positional();
     if (files.isEmpty())
         return parser.usageError(QStringLiteral("give at least one FILE."));
+    if (const auto refused = RefuseStandardInputTwice(parser, files))
+        return *refused;
 
     const bool json = parser.isSet(QStringLiteral("json"));
     SourceTree tree;
     const bool withSource = parser.isSet(QStringLiteral("source"));
     if (withSource) {
-        const SourceTreeReadResult read = ReadSourceTree(parser.value(QStringLiteral("source")));
+        const QString folder = parser.value(QStringLiteral("source"));
+        if (const std::optional<QString> notAFolder = NotAFolder(folder)) {
+            PrintError(PlainText(*notAFolder) + u'\n');
+            return kExitError;
+        }
+        const SourceTreeReadResult read = ReadSourceTree(folder);
         if (!read.ok) {
             PrintError(PlainText(read.error) + u'\n');
             return kExitError;
         }
         tree = read.tree;
     }
-    QJsonArray all;
+    QString all = QStringLiteral("[\n");
     int status = kExitOk;
     for (const QString &file : files) {
         const ReadmeInput input = ReadReadme(file);
@@ -88,14 +102,14 @@ int RunCheckCommand(const QStringList &arguments)
             if (finding.severity != Severity::Note && status == kExitOk)
                 status = kExitProblems;
             if (json)
-                all.append(FindingAsJson(file, finding));
+                AppendFindingAsJson(all, file, finding);
             else
                 text += FindingAsText(file, finding);
         }
         PrintOut(text);
     }
     if (json)
-        PrintOut(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Indented)));
+        PrintOut(all + (all.size() > 2 ? QStringLiteral("\n]\n") : QStringLiteral("]\n")));
     return status;
 }
 

@@ -33,13 +33,23 @@ QString StepsAsText(const PlayResult &result)
     return out;
 }
 
-// The diff made safe for a terminal line by line; its line breaks stay.
-QString DiffAsText(const QString &diff)
+// The diff as patch(1) reads it: every file's lines in the file's own bytes,
+// its line ends and control characters included (the diff is data, not a
+// message). Returns the exit status.
+int PrintDiff(const SourceTreeReadResult &tree, const PlayResult &result)
 {
-    QStringList lines = diff.split(u'\n');
-    for (QString &line : lines)
-        line = PlainText(line);
-    return lines.join(u'\n');
+    const InstallDiffBytesResult diff = InstallDiffBytes(tree.tree, tree.encodings, result);
+    for (const QString &path : diff.lossyFiles)
+        PrintError(PlainText(QStringLiteral("%1 is Windows-1252, which cannot hold "
+                                            "some characters the steps put in; the diff has "
+                                            "\"?\" in their place.")
+                                 .arg(path)) +
+                   u'\n');
+    if (!WriteStandardOutput(diff.diff)) {
+        PrintError(u"Cannot write the diff to standard output.\n");
+        return kExitError;
+    }
+    return kExitOk;
 }
 
 bool HasFinding(const PlayResult &result)
@@ -87,8 +97,12 @@ int RunInstallCommand(const QStringList &arguments)
         return kExitError;
     }
     const PlayResult result = PlayReadme(input.decoded.text, tree.tree);
-    PrintOut(parser.isSet(QStringLiteral("diff")) ? DiffAsText(InstallDiff(tree.tree, result))
-                                                  : StepsAsText(result));
+    if (parser.isSet(QStringLiteral("diff"))) {
+        if (const int status = PrintDiff(tree, result); status != kExitOk)
+            return status;
+    } else {
+        PrintOut(StepsAsText(result));
+    }
     return HasFinding(result) ? kExitProblems : kExitOk;
 }
 

@@ -38,6 +38,8 @@ int CheckNumbering(CommandParser &parser)
     const QStringList files = parser.positional();
     if (files.isEmpty())
         return parser.usageError(QStringLiteral("give at least one FILE."));
+    if (const auto refused = RefuseStandardInputTwice(parser, files))
+        return *refused;
     int status = kExitOk;
     for (const QString &file : files) {
         const ReadmeInput input = ReadReadme(file);

@@ -15,7 +15,7 @@ QString StepsAsText(const StepIndex &index)
 {
     QString out;
     for (const StepIndexEntry &entry : index) {
-        out += QString::number(entry.number) + u'\t' + PlainText(entry.title) + u'\t' +
+        out += QString::number(entry.number) + u'\t' + PlainField(entry.title) + u'\t' +
                QString::number(qint64(entry.line) + 1) + u'\n';
     }
     return out;

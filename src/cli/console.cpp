@@ -1,40 +1,107 @@
 #include "cli/console.h"
 
+#include "files/nativepath.h"
+#include "files/systemreason.h"
+
+#include <cerrno>
 #include <cstdio>
 
 namespace quillmark {
 
 namespace {
 
+// The errno of the first failed write to standard output not yet taken; 0 when none.
+int g_outputError = 0;
+
 bool WriteAll(std::FILE *stream, const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
-        return true;
-    const bool written =
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
-    return std::fflush(stream) == 0 && written;
+    errno = 0;
+    const bool written = bytes.isEmpty() || std::fwrite(bytes.constData(), 1, size_t(bytes.size()),
+                                                        stream) == size_t(bytes.size());
+    const bool ok = std::fflush(stream) == 0 && written;
+    if (!ok && stream == stdout && g_outputError == 0)
+        g_outputError = errno != 0 ? errno : EIO;
+    return ok;
 }
 
-bool IsControl(char16_t c)
+bool IsLoneSurrogate(QStringView text, qsizetype i)
 {
-    return (c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    return c.isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+// UTF-8, but with a file name's escaped bytes written back as they were.
+QByteArray OutputBytes(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return NativePath(text.toString());
+    }
+    return text.toUtf8();
+}
+
+bool IsControl(char16_t c, bool tab)
+{
+    return (c < 0x20 && (tab || c != u'\t')) || (c >= 0x7F && c < 0xA0) || c == 0x2028 ||
+           c == 0x2029;
+}
+
+// A file name's escaped byte that Latin-1 reads as a control character.
+bool IsEscapedControlByte(char16_t c)
+{
+    return c >= 0xDC80 && c < 0xDCA0;
+}
+
+QString Escaped(QStringView text, bool tab)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (IsEscapedControlByte(u)) {
+            out += QStringLiteral("\\x%1").arg(uint(u - 0xDC00), 2, 16, QLatin1Char('0'));
+        } else if (!IsControl(u, tab)) {
+            out += c;
+        } else if (u < 0x100) {
+            out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        } else {
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
 }
 
 } // namespace
 
-void PrintOut(QStringView text)
+bool PrintOut(QStringView text)
 {
-    WriteAll(stdout, text.toUtf8());
+    return WriteAll(stdout, OutputBytes(text));
 }
 
-void PrintError(QStringView text)
+bool PrintError(QStringView text)
 {
-    WriteAll(stderr, text.toUtf8());
+    return WriteAll(stderr, OutputBytes(text));
 }
 
 bool WriteStandardOutput(const QByteArray &bytes)
 {
     return WriteAll(stdout, bytes);
+}
+
+std::optional<QString> TakeStandardOutputFailure()
+{
+    if (g_outputError == 0)
+        return std::nullopt;
+    const int error = g_outputError;
+    g_outputError = 0;
+    return SystemReason(error);
+}
+
+void FinishStandardOutput()
+{
+    WriteAll(stdout, {});
 }
 
 StandardInput ReadStandardInput(qint64 limit)
@@ -55,30 +122,24 @@ StandardInput ReadStandardInput(qint64 limit)
 
 QString PlainText(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!IsControl(u)) {
-            out += c;
-        } else if (u < 0x100) {
-            out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
-        } else {
-            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
-        }
-    }
-    return out;
+    return Escaped(text, false);
+}
+
+QString PlainField(QStringView text)
+{
+    return Escaped(text, true);
 }
 
 void AppendJsonString(QString &out, QStringView text)
 {
     out += u'"';
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const char16_t u = c.unicode();
         if (u == u'"' || u == u'\\') {
             out += u'\\';
             out += c;
-        } else if (u < 0x20) {
+        } else if (u < 0x20 || (c.isSurrogate() && IsLoneSurrogate(text, i))) {
             out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
         } else {
             out += c;

@@ -4,14 +4,27 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace quillmark {
 
-// Standard output and standard error, as UTF-8 text.
-void PrintOut(QStringView text);
-void PrintError(QStringView text);
+// Standard output and standard error, as UTF-8 text; a file name's bytes that
+// are not UTF-8 (carried as escapes, files/nativepath.h) go out as themselves,
+// so that the name printed is the name of the file. False when not all of it
+// could be written.
+bool PrintOut(QStringView text);
+bool PrintError(QStringView text);
 
 // The bytes on standard output as they are; false when they could not all be written.
 bool WriteStandardOutput(const QByteArray &bytes);
+
+// Why standard output could not be written, in plain words, when a write to
+// it failed since the last call; clears it. The program reports a failure
+// nobody else took when it ends.
+std::optional<QString> TakeStandardOutputFailure();
+
+// Flushes standard output, noting a failure as the writes do.
+void FinishStandardOutput();
 
 struct StandardInput
 {
@@ -26,8 +39,13 @@ StandardInput ReadStandardInput(qint64 limit);
 // other than tab (escape sequences among them) are shown as \xNN or \uNNNN.
 QString PlainText(QStringView text);
 
+// The same for a field of a tab-separated line: its tabs are shown as \x09 too.
+QString PlainField(QStringView text);
+
 // The text as a JSON string, quotes included. QJsonDocument does the same for
-// small outputs; this one is for lists as long as the readme.
+// small outputs; this one is for lists as long as the readme. A lone
+// surrogate (a file name's byte that is not UTF-8) is written as \uDCNN, as
+// Python's "surrogateescape" reads it back to the byte NN.
 void AppendJsonString(QString &out, QStringView text);
 
 } // namespace quillmark

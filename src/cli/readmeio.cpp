@@ -3,10 +3,16 @@
 #include "cli/cli.h"
 #include "cli/commandparser.h"
 #include "cli/console.h"
+#include "files/nativepath.h"
 #include "files/readmefile.h"
+#include "files/systemreason.h"
 
 #include <QDir>
 #include <QTemporaryFile>
+
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace quillmark {
 
@@ -15,6 +21,20 @@ namespace {
 QString Quoted(const QString &path)
 {
     return u'"' + QDir::toNativeSeparators(path) + u'"';
+}
+
+bool IsFolder(const QByteArray &nativePath)
+{
+    struct stat status = {};
+    return ::stat(nativePath.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The folder a new file at the path goes in.
+QByteArray FolderOf(const QString &path)
+{
+    const QByteArray native = NativePath(path);
+    const qsizetype slash = native.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
 }
 
 // Standard input goes through a scratch file, so that it meets exactly the
@@ -90,12 +110,42 @@ WriteResult WriteReadme(const QString &path, const QString &text, TextEncoding e
         }
     }
     if (path == kStandardStream) {
-        if (!WriteStandardOutput(SavedBytes(text, encoding)))
-            return {false, QStringLiteral("Cannot save standard output: it could not be written.")};
+        if (!WriteStandardOutput(SavedBytes(text, encoding))) {
+            const QString why = TakeStandardOutputFailure().value_or(SystemReason(EIO));
+            return {false, QStringLiteral("Cannot save standard output: %1.").arg(why)};
+        }
         return {true, {}};
     }
     const SaveResult saved = SaveReadme(path, text, encoding);
+    // The file layer reads "no such file or folder" when creating the file as
+    // "the folder does not exist"; a folder that is there but takes no new
+    // files (/proc, /sys) gets its own words.
+    if (!saved.ok && saved.reason == AsSentence(SystemReason(ENOENT)) && IsFolder(FolderOf(path))) {
+        return {false, QStringLiteral("Cannot save %1: that folder does not accept new files.")
+                           .arg(Quoted(path))};
+    }
     return {saved.ok, saved.error};
+}
+
+std::optional<QString> NotAFolder(const QString &path)
+{
+    struct stat status = {};
+    if (path.isEmpty() || ::stat(NativePath(path).constData(), &status) != 0) {
+        if (path.isEmpty() || errno == ENOENT)
+            return std::nullopt; // the reader says that it does not exist
+        return QStringLiteral("Cannot read the folder \"%1\": %2.").arg(path, SystemReason(errno));
+    }
+    if (S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return QStringLiteral("Cannot read \"%1\" as a forum folder: it is not a folder.").arg(path);
+}
+
+std::optional<int> RefuseStandardInputTwice(const CommandParser &parser, const QStringList &files)
+{
+    if (files.count(kStandardStream.toString()) > 1)
+        return parser.usageError(QStringLiteral("\"-\" is given more than once; standard input "
+                                                "can be read only once."));
+    return std::nullopt;
 }
 
 OutputChoice::OutputChoice(CommandParser &parser) : m_parser(parser)

@@ -3,6 +3,7 @@
 #include "files/textencoding.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,6 +24,13 @@ struct ReadmeInput
 // Reads a readme with the window's rules (decoding, size limits, messages);
 // "-" reads standard input under the same rules.
 ReadmeInput ReadReadme(const QString &path);
+
+// Why a folder argument names something that is not a folder, when it does;
+// nothing when it is a folder or does not exist (the folder's reader says so).
+std::optional<QString> NotAFolder(const QString &path);
+
+// A usage error's status (printed) when "-" is among the files more than once.
+std::optional<int> RefuseStandardInputTwice(const CommandParser &parser, const QStringList &files);
 
 // What to do with characters Windows-1252 cannot hold, as --encoding says.
 enum class UnencodableChoice { Refuse, SaveAsUtf8, WriteQuestionMarks };

@@ -3,6 +3,8 @@
 #include "diff/histogramdiff.h"
 #include "sourcecheck/filelines.h"
 
+#include <QFile>
+
 namespace quillmark {
 
 namespace {
@@ -16,21 +18,16 @@ QString RangeText(qsizetype start, qsizetype length)
     return length == 1 ? QString::number(first) : QStringLiteral("%1,%2").arg(first).arg(length);
 }
 
-} // namespace
-
-QString UnifiedDiff(const QString &path, const QString &before, const QString &after)
+// The diff of two line lists, each line written with "\n" after it. A side
+// whose last line has no line end gets it marked, which also makes that
+// line differ, as in diff(1).
+QString WriteDiff(const QString &path, QStringList oldLines, bool oldEnds, QStringList newLines,
+                  bool newEnds)
 {
-    if (before == after)
-        return {};
-    const FileLines oldFile = SplitFileLines(before);
-    const FileLines newFile = SplitFileLines(after);
-    QStringList oldLines = oldFile.lines;
-    QStringList newLines = newFile.lines;
-    // A missing final line end makes the last line differ, as in diff(1).
     const QString noEnd = QStringLiteral("\n\\ No newline at end of file");
-    if (!oldFile.endsWithLineEnd && !oldLines.isEmpty())
+    if (!oldEnds && !oldLines.isEmpty())
         oldLines.last() += noEnd;
-    if (!newFile.endsWithLineEnd && !newLines.isEmpty())
+    if (!newEnds && !newLines.isEmpty())
         newLines.last() += noEnd;
 
     const QList<DiffHunk> hunks = DiffLines(oldLines, newLines);
@@ -70,11 +67,64 @@ QString UnifiedDiff(const QString &path, const QString &before, const QString &a
     return out;
 }
 
+// Bytes as characters one for one (Latin-1), cut at LF: a CR stays in its line.
+QStringList ByteLines(const QByteArray &bytes, bool *endsWithLineEnd)
+{
+    *endsWithLineEnd = bytes.endsWith('\n');
+    if (bytes.isEmpty())
+        return {};
+    QStringList lines = QString::fromLatin1(bytes).split(u'\n');
+    if (*endsWithLineEnd)
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+QString UnifiedDiff(const QString &path, const QString &before, const QString &after)
+{
+    if (before == after)
+        return {};
+    const FileLines oldFile = SplitFileLines(before);
+    const FileLines newFile = SplitFileLines(after);
+    return WriteDiff(path, oldFile.lines, oldFile.endsWithLineEnd, newFile.lines,
+                     newFile.endsWithLineEnd);
+}
+
 QString InstallDiff(const SourceTree &tree, const PlayResult &result)
 {
     QString out;
     for (const QString &path : result.editedFiles)
         out += UnifiedDiff(path, tree.value(path), result.files.value(path));
+    return out;
+}
+
+QByteArray UnifiedDiffBytes(const QString &path, const QByteArray &before, const QByteArray &after)
+{
+    if (before == after)
+        return {};
+    bool oldEnds = false;
+    bool newEnds = false;
+    const QStringList oldLines = ByteLines(before, &oldEnds);
+    const QStringList newLines = ByteLines(after, &newEnds);
+    // The path in the bytes the file system names it with.
+    const QString name = QString::fromLatin1(QFile::encodeName(path));
+    return WriteDiff(name, oldLines, oldEnds, newLines, newEnds).toLatin1();
+}
+
+InstallDiffBytesResult InstallDiffBytes(const SourceTree &tree, const SourceEncodings &encodings,
+                                        const PlayResult &result)
+{
+    InstallDiffBytesResult out;
+    for (const QString &path : result.editedFiles) {
+        const SourceEncoding encoding = encodings.value(path, SourceEncoding::Utf8);
+        bool lossy = false;
+        const QByteArray before = EncodeSourceFile(tree.value(path), encoding);
+        const QByteArray after = EncodeSourceFile(result.files.value(path), encoding, &lossy);
+        if (lossy)
+            out.lossyFiles.append(path);
+        out.diff += UnifiedDiffBytes(path, before, after);
+    }
     return out;
 }
 

@@ -96,15 +96,6 @@ QString withShortcut(const QString &tip, const QKeySequence &keys)
     return QStringLiteral("%1 (%2)").arg(tip, keys.toString(QKeySequence::NativeText));
 }
 
-QTreeWidgetItem *makeStepNode(const StepIndexEntry &entry, int position)
-{
-    const QString number = QString::number(entry.number);
-    auto *node = new QTreeWidgetItem(QStringList{number + QLatin1Char(' ') + entry.title});
-    node->setData(0, Qt::UserRole, QString(QLatin1Char('a') + number));
-    StepList::markStep(*node, position);
-    return node;
-}
-
 } // namespace
 
 Form1::Form1(Prompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(prompts)
@@ -377,19 +368,16 @@ void Form1::renumberClicked()
 
 void Form1::ReloadList()
 {
-    m_stepList->clear();
     const StepIndex index = BuildStepIndex(m_readme->text());
     if (StepLines.size() < index.size() + 1)
         StepLines.resize(index.size() + 1);
-
-    QList<QTreeWidgetItem *> nodes;
-    nodes.reserve(index.size());
-    for (const StepIndexEntry &entry : index) {
+    for (const StepIndexEntry &entry : index)
         StepLines[entry.number] = entry.line;
-        nodes.append(makeStepNode(entry, int(nodes.size())));
-    }
-    m_stepList->addTopLevelItems(nodes);
-    m_stepListProblems->refresh();
+    // Entries another annotator (the source check) wrote on are built anew,
+    // so that nothing of its last results stays.
+    const bool annotated = m_sourceCheck && m_sourceCheck->annotatedStepList();
+    const int kept = m_stepList->showSteps(index, !annotated);
+    m_stepListProblems->refresh(kept);
     if (m_sourceCheck)
         m_sourceCheck->annotateStepList();
 }

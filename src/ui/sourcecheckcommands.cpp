@@ -96,13 +96,22 @@ void SourceCheckCommands::checkAgainstSource()
 
 void SourceCheckCommands::annotateStepList()
 {
-    if (!haveFolder())
+    // Called on a list just filled: without a folder, no entry has results.
+    m_annotated = haveFolder();
+    if (!m_annotated)
         return;
     play();
     QHash<qint32, const StepResult *> byMarker;
     for (const StepResult &step : std::as_const(m_result.steps))
         byMarker.insert(step.markerLine, &step);
     const StepIndex index = BuildStepIndex(m_readme.text());
+    // One icon of each kind for all entries, and the view told once.
+    QHash<int, QIcon> icons;
+    StepList::Batch batch(m_stepList);
+    if (m_stepList.topLevelItemCount() > 0) {
+        batch.touched(StepList::firstStepRow(m_stepList));
+        batch.touched(m_stepList.topLevelItemCount() - 1);
+    }
     for (int i = 0; i < index.size(); ++i) {
         const StepResult *step = byMarker.value(index.at(i).line);
         // The list's entries name their step; the ones above the steps
@@ -111,8 +120,12 @@ void SourceCheckCommands::annotateStepList()
         if (!node)
             continue;
         const QStyle::StandardPixmap icon = IconFor(*step);
-        if (icon != QStyle::SP_CustomBase && node->icon(0).isNull())
-            node->setIcon(0, m_stepList.style()->standardIcon(icon));
+        if (icon != QStyle::SP_CustomBase && node->icon(0).isNull()) {
+            auto shared = icons.find(icon);
+            if (shared == icons.end())
+                shared = icons.insert(icon, m_stepList.style()->standardIcon(icon));
+            node->setIcon(0, *shared);
+        }
         // Tooltips are rich text when they look like it: the message names
         // files and holds the readme's text, so it goes in escaped, as a
         // paragraph after whatever the entry shows already.

@@ -40,6 +40,8 @@ public:
     // Puts the results on the step list's entries; the window calls it after
     // every rebuild of the list. Plays the current text again (a few ms).
     void annotateStepList();
+    // Whether the list's entries carry results of the last annotation.
+    bool annotatedStepList() const { return m_annotated; }
 
     const PlayResult &lastResult() const { return m_result; }
     QDialog *diffView() const { return m_diffView.data(); }
@@ -64,6 +66,7 @@ private:
     SourceTree m_tree;
     PlayResult m_result;
     QPointer<QDialog> m_diffView;
+    bool m_annotated = false;
 };
 
 } // namespace quillmark

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace quillmark {
 
 StepList::StepList(QWidget *parent) : QTreeWidget(parent)
@@ -69,6 +71,84 @@ int StepList::stepCount(const QTreeWidget &list)
     for (int row = 0; row < list.topLevelItemCount(); ++row)
         count += stepOf(list.topLevelItem(row)) ? 1 : 0;
     return count;
+}
+
+namespace {
+
+// Shrinking the list by many entries one at a time costs more than new ones.
+constexpr int kMostEntriesRemoved = 64;
+
+QString EntryText(const StepIndexEntry &step)
+{
+    return QString::number(step.number) + QLatin1Char(' ') + step.title;
+}
+
+// What the window finds the step's marker by.
+QString EntryKey(const StepIndexEntry &step)
+{
+    return QLatin1Char('a') + QString::number(step.number);
+}
+
+} // namespace
+
+int StepList::showSteps(const StepIndex &index, bool keepEntries)
+{
+    const int wanted = int(index.size());
+    int first = firstStepRow(*this);
+    if (keepEntries && topLevelItemCount() - first - wanted > kMostEntriesRemoved)
+        keepEntries = false;
+    if (!keepEntries) {
+        clear();
+        first = 0;
+    }
+    // The list's steps follow the entries of no step, in order.
+    const int kept = std::min(topLevelItemCount() - first, wanted);
+    {
+        Batch batch(*this);
+        for (int i = 0; i < kept; ++i) {
+            QTreeWidgetItem *entry = topLevelItem(first + i);
+            const QString text = EntryText(index[i]);
+            if (entry->text(0) != text) {
+                entry->setText(0, text);
+                entry->setData(0, Qt::UserRole, EntryKey(index[i]));
+                batch.touched(first + i);
+            }
+        }
+    }
+    for (int row = topLevelItemCount() - 1; row >= first + wanted; --row)
+        delete takeTopLevelItem(row);
+    QList<QTreeWidgetItem *> added;
+    added.reserve(wanted - kept);
+    for (int i = kept; i < wanted; ++i) {
+        auto *entry = new QTreeWidgetItem(QStringList{EntryText(index[i])});
+        entry->setData(0, Qt::UserRole, EntryKey(index[i]));
+        markStep(*entry, i);
+        added.append(entry);
+    }
+    addTopLevelItems(added);
+    if (keepEntries) {
+        clearSelection();
+        setCurrentItem(nullptr);
+        scrollToTop();
+    }
+    return kept;
+}
+
+StepList::Batch::Batch(QTreeWidget &list) : m_list(list), m_blocker(list.model()) {}
+
+StepList::Batch::~Batch()
+{
+    m_blocker.unblock();
+    if (m_last < 0)
+        return;
+    QAbstractItemModel *model = m_list.model();
+    emit model->dataChanged(model->index(m_first, 0), model->index(m_last, 0));
+}
+
+void StepList::Batch::touched(int row)
+{
+    m_first = std::min(m_first, row);
+    m_last = std::max(m_last, row);
 }
 
 void StepList::choose(QTreeWidgetItem *entry)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "document/stepindex.h"
+
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include <climits>
 #include <optional>
 
 namespace quillmark {
@@ -38,6 +42,35 @@ public:
     static int stepCount(const QTreeWidget &list);
     // The row of the first step's entry: the rows above it belong to no step.
     static int firstStepRow(const QTreeWidget &list);
+
+    // Shows the steps of the index, one entry each, beneath the entries of no
+    // step. With keepEntries, the entries there already stay and only those
+    // whose step changed are altered (a rebuild after Add touches one), else
+    // the list starts empty. Either way the list is as a new one would be:
+    // no current entry, scrolled to the top. Returns how many step entries
+    // stayed from before (the first ones); the rest are new.
+    int showSteps(const StepIndex &index, bool keepEntries);
+
+    // Changes to many entries' data (tooltips, icons) that the view hears of
+    // once, as one range, when the batch ends. Each change heard on its own
+    // costs the view a look-up and a repaint request, which tens of thousands
+    // of steps turn into a pause. Rows are added or removed outside a batch.
+    class Batch
+    {
+    public:
+        explicit Batch(QTreeWidget &list);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        // Says that the entry in this top-level row changed.
+        void touched(int row);
+
+    private:
+        QTreeWidget &m_list;
+        QSignalBlocker m_blocker;
+        int m_first = INT_MAX;
+        int m_last = -1;
+    };
 
 signals:
     void stepChosen(QTreeWidgetItem *node);

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <optional>
 
 namespace quillmark {
@@ -67,10 +68,12 @@ StepListProblems::StepListProblems(QTreeWidget &list, EditorControl &editor)
     connect(&m_typingTimer, &QTimer::timeout, this, &StepListProblems::refreshAfterTyping);
 }
 
-void StepListProblems::refresh()
+void StepListProblems::refresh(int keptEntries)
 {
-    // The entries are new: every one gets its icon and tooltip.
-    m_shown.clear();
+    // The new entries get their icon and tooltip; the kept ones only when
+    // their step or its problems changed.
+    if (keptEntries < m_shown.size())
+        m_shown.resize(std::max(keptEntries, 0));
     refreshAfterTyping();
 }
 
@@ -103,34 +106,40 @@ void StepListProblems::refreshAfterTyping()
     // readme changes one step at most. Entries are matched to steps by the
     // position they hold, not by their row.
     m_shown.resize(m_list.topLevelItemCount());
-    for (int row = StepList::firstStepRow(m_list); row < m_list.topLevelItemCount(); ++row) {
-        QTreeWidgetItem *entry = m_list.topLevelItem(row);
-        const std::optional<int> position = StepList::stepOf(entry);
-        if (!position || *position < 0 || *position >= m_shown.size())
-            continue;
-        const int i = *position;
-        const bool inText = i < steps.size();
-        const QStringList &messages = inText ? stepMessages[i] : QStringList();
-        const std::optional<Severity> worst = inText ? stepWorst[i] : std::nullopt;
-        Shown &shown = m_shown[i];
-        const bool known = shown.entry == entry;
-        if (known && shown.messages == messages && shown.worst == worst)
-            continue;
-        // Others (the source check) add their paragraphs after ours and may
-        // set the icon where ours is none: what they added stays.
-        const QString current = entry->toolTip(0);
-        const QString theirs = known && current.startsWith(shown.tip)
-                                   ? current.sliced(shown.tip.size())
-                                   : (known ? QString() : current);
-        const bool iconIsOurs = !known || entry->icon(0).cacheKey() == shown.iconKey;
-        shown.entry = entry;
-        shown.messages = messages;
-        shown.worst = worst;
-        shown.tip = PlainTip(QStringList{entry->text(0)} + messages);
-        entry->setToolTip(0, shown.tip + theirs);
-        if (iconIsOurs)
-            entry->setIcon(0, worst ? IconFor(*worst) : QIcon());
-        shown.iconKey = entry->icon(0).cacheKey();
+    {
+        StepList::Batch batch(m_list);
+        for (int row = StepList::firstStepRow(m_list); row < m_list.topLevelItemCount(); ++row) {
+            QTreeWidgetItem *entry = m_list.topLevelItem(row);
+            const std::optional<int> position = StepList::stepOf(entry);
+            if (!position || *position < 0 || *position >= m_shown.size())
+                continue;
+            const int i = *position;
+            const bool inText = i < steps.size();
+            const QStringList &messages = inText ? stepMessages[i] : QStringList();
+            const std::optional<Severity> worst = inText ? stepWorst[i] : std::nullopt;
+            Shown &shown = m_shown[i];
+            const bool known = shown.entry == entry;
+            const QString title = entry->text(0);
+            if (known && shown.title == title && shown.messages == messages && shown.worst == worst)
+                continue;
+            // Others (the source check) add their paragraphs after ours and may
+            // set the icon where ours is none: what they added stays.
+            const QString current = entry->toolTip(0);
+            const QString theirs = known && current.startsWith(shown.tip)
+                                       ? current.sliced(shown.tip.size())
+                                       : (known ? QString() : current);
+            const bool iconIsOurs = !known || entry->icon(0).cacheKey() == shown.iconKey;
+            shown.entry = entry;
+            shown.title = title;
+            shown.messages = messages;
+            shown.worst = worst;
+            shown.tip = PlainTip(QStringList{title} + messages);
+            entry->setToolTip(0, shown.tip + theirs);
+            if (iconIsOurs)
+                entry->setIcon(0, worst ? IconFor(*worst) : QIcon());
+            shown.iconKey = entry->icon(0).cacheKey();
+            batch.touched(row);
+        }
     }
 
     // Above the steps: the summary, then one entry per problem of no step.

@@ -32,8 +32,9 @@ public:
     StepListProblems(QTreeWidget &list, EditorControl &editor);
 
     // Lints the editor's text now and shows the result. The window calls it
-    // right after it has filled the list with the steps.
-    void refresh();
+    // right after it has filled the list with the steps, saying how many of
+    // the first step entries it kept from before (the others are new).
+    void refresh(int keptEntries = 0);
 
     const Findings &findings() const { return m_findings; }
 
@@ -55,6 +56,7 @@ private:
     struct Shown
     {
         const QTreeWidgetItem *entry = nullptr;
+        QString title;
         QStringList messages;
         std::optional<Severity> worst;
         QString tip;        // the part of the tooltip we wrote

@@ -116,6 +116,10 @@ private slots:
     void checkStatuses();
 
     void latin1FileName();
+    void fileNamesPrintedAsTheirBytes();
+
+    void failedStandardOutput_data();
+    void failedStandardOutput();
 
     void failuresWriteNothing_data();
     void failuresWriteNothing();
@@ -182,17 +186,22 @@ void TestCli::stepsAgreesWithStepList()
 void TestCli::stepsText()
 {
     // From standard input; a title's escape sequence is not passed to the terminal.
-    const Run run = Cli({u"steps"_s, u"-"_s}, kMisnumbered + "#---------[ 4. \x1B[2J ]---\r\n");
+    // A tab in a title is escaped too, so that every line keeps its three columns.
+    const Run run = Cli({u"steps"_s, u"-"_s}, kMisnumbered + "#---------[ 4. \x1B[2J ]---\r\n"
+                                                             "#---------[ 5. ADD\tAFTER ]---\r\n");
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, "1\tOPEN\t4\n"
                       "2\tFIND (line:12)\t8\n"
                       "3\tAFTER, ADD\t12\n"
-                      "4\t\\x1b[2J\t15\n"_ba);
+                      "4\t\\x1b[2J\t15\n"
+                      "5\tADD\\x09AFTER\t16\n"_ba);
     QVERIFY(run.err.isEmpty());
 
     // JSON holds the title exactly, quotes and backslashes escaped.
-    const Run json = Cli({u"steps"_s, u"--json"_s, u"-"_s}, "#---------[ 1. \"A\\B\x01 ]---\r\n");
-    QCOMPARE(QJsonDocument::fromJson(json.out).array().at(0)[u"title"].toString(), u"\"A\\B\x01"_s);
+    const Run json =
+        Cli({u"steps"_s, u"--json"_s, u"-"_s}, "#---------[ 1. \"A\\B\x01\tC ]---\r\n");
+    QCOMPARE(QJsonDocument::fromJson(json.out).array().at(0)[u"title"].toString(),
+             u"\"A\\B\x01\tC"_s);
 }
 
 void TestCli::renumberThenCheckIsClean()
@@ -400,6 +409,68 @@ void TestCli::latin1FileName()
     QCOMPARE(shell.readAllStandardOutput(), "1\tOPEN\t1\n"_ba);
 }
 
+// A name that is not UTF-8 is printed as its own bytes, so that FILE:LINE:
+// names the file; JSON writes each such byte as \uDCNN. A byte Latin-1 reads
+// as a control character is escaped in text like any other.
+void TestCli::fileNamesPrintedAsTheirBytes()
+{
+    QProcess shell;
+    shell.setWorkingDirectory(m_dir.path());
+    shell.start(u"sh"_s, {u"-c"_s, uR"(name=$(printf 'caf\351.txt'); c1=$(printf 'x\233.txt')
+                     printf '#---------[ 1. OPEN ]---\r\n' >"$name"; cp "$name" "$c1"
+                     "$0" check "$name" "$c1" >text.out; "$0" check --json "$name" >json.out
+                     "$0" steps "$name.none" 2>error.out; rm -f "$name" "$c1")"_s,
+                          QStringLiteral(QUILLMARK_CLI)});
+    QVERIFY(shell.waitForFinished());
+    const QByteArray text = ReadAll(path(u"text.out"_s));
+    QVERIFY2(text.startsWith("caf\xE9.txt:1: warning: "), text.constData());
+    QVERIFY2(text.contains("\nx\\x9b.txt:1: warning: "), text.constData());
+    const QByteArray json = ReadAll(path(u"json.out"_s));
+    QVERIFY2(json.contains(R"("file": "caf\udce9.txt")"), json.constData());
+    QVERIFY(!QJsonDocument::fromJson(json).array().isEmpty());
+    const QByteArray error = ReadAll(path(u"error.out"_s));
+    QVERIFY2(error.startsWith("Cannot open \"caf\xE9.txt.none\": "), error.constData());
+}
+
+// Output that cannot be written (a full disk) is a failure of every command:
+// status 2 and a message, never the status of what the command found.
+void TestCli::failedStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QVERIFY(m_dir.isValid());
+    const QString in = path(u"in.txt"_s);
+    QVERIFY(WriteAll(in, kMisnumbered));
+
+    QTest::newRow("steps") << QStringList{u"steps"_s, in};
+    QTest::newRow("steps --json") << QStringList{u"steps"_s, u"--json"_s, in};
+    QTest::newRow("header") << QStringList{u"header"_s, in};
+    QTest::newRow("header --json") << QStringList{u"header"_s, u"--json"_s, in};
+    QTest::newRow("check (problems)") << QStringList{u"check"_s, in};
+    QTest::newRow("check --json") << QStringList{u"check"_s, u"--json"_s, in};
+    QTest::newRow("renumber --check (misnumbered)") << QStringList{u"renumber"_s, u"--check"_s, in};
+    QTest::newRow("renumber") << QStringList{u"renumber"_s, in};
+    QTest::newRow("header --set") << QStringList{u"header"_s, in, u"--set"_s, u"Title=x"_s};
+    QTest::newRow("--version") << QStringList{u"--version"_s};
+    QTest::newRow("--help") << QStringList{u"--help"_s};
+    QTest::newRow("steps --help") << QStringList{u"steps"_s, u"--help"_s};
+}
+
+void TestCli::failedStandardOutput()
+{
+    QFETCH(QStringList, arguments);
+    if (!QFile::exists(u"/dev/full"_s))
+        QSKIP("no /dev/full");
+    QProcess shell;
+    shell.start(u"sh"_s, QStringList{u"-c"_s, u"exec \"$0\" \"$@\" >/dev/full"_s,
+                                     QStringLiteral(QUILLMARK_CLI)} +
+                             arguments);
+    QVERIFY(shell.waitForFinished());
+    const QByteArray error = shell.readAllStandardError();
+    QCOMPARE(shell.exitCode(), 2);
+    QVERIFY2(error.contains("standard output: the disk is full.\n"), error.constData());
+    QCOMPARE(error.count("disk is full"), 1);
+}
+
 // Each failure exits 2 with a message on standard error, prints nothing on
 // standard output and leaves no output file.
 void TestCli::failuresWriteNothing_data()
@@ -446,6 +517,17 @@ void TestCli::failuresWriteNothing_data()
         << QStringList{u"renumber"_s, in, u"-o"_s, path(u"no/out.txt"_s)} << u"Cannot save"_s;
     QTest::newRow("output is a folder")
         << QStringList{u"renumber"_s, in, u"-o"_s, m_dir.path()} << u"Cannot save"_s;
+    QTest::newRow("output in a folder that takes no files")
+        << QStringList{u"renumber"_s, in, u"-o"_s, u"/proc/quillmark-out.txt"_s}
+        << u"that folder does not accept new files"_s;
+    QTest::newRow("source folder is a file")
+        << QStringList{u"check"_s, u"--source"_s, in, in} << u"it is not a folder"_s;
+    QTest::newRow("usage: --version with an argument")
+        << QStringList{u"--version"_s, u"steps"_s} << u"takes no arguments"_s;
+    QTest::newRow("usage: standard input twice to check")
+        << QStringList{u"check"_s, u"-"_s, u"-"_s} << u"read only once"_s;
+    QTest::newRow("usage: standard input twice to renumber --check")
+        << QStringList{u"renumber"_s, u"--check"_s, in, u"-"_s, u"-"_s} << u"read only once"_s;
 }
 
 void TestCli::failuresWriteNothing()

@@ -2,10 +2,14 @@
 // a process: what they print, their exit statuses, and that the folder stays
 // as it was.
 
+#include "files/readmefile.h"
+#include "sourcecheck/player.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +46,71 @@ QMap<QString, QByteArray> Snapshot(const QString &folder)
     return files;
 }
 
+const QString kForums = QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src");
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The files a diff names ("+++ b/PATH" after "--- a/PATH"), copied from the
+// tree to a scratch folder and patched there with patch -p1, strictly (no
+// fuzz, no offset hidden: the hunks must apply as written). Gives every file
+// of the scratch folder afterwards, by path relative to it.
+struct Patched
+{
+    bool ok = false;
+    QByteArray log;
+    QMap<QString, QByteArray> files;
+};
+
+Patched ApplyWithPatch(const QString &tree, const QByteArray &diff)
+{
+    Patched patched;
+    QTemporaryDir scratch;
+    const QList<QByteArray> lines = diff.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (!lines.at(i - 1).startsWith("--- a/") || !lines.at(i).startsWith("+++ b/"))
+            continue;
+        const QString path = QString::fromUtf8(lines.at(i).mid(6));
+        QFile source(tree + u'/' + path);
+        if (!source.open(QIODevice::ReadOnly) ||
+            !WriteFile(scratch.filePath(path), source.readAll()))
+            return patched;
+    }
+    QProcess patch;
+    patch.setWorkingDirectory(scratch.path());
+    patch.setProcessChannelMode(QProcess::MergedChannels);
+    patch.start(u"patch"_s, {u"-p1"_s, u"--fuzz=0"_s, u"--batch"_s, u"--no-backup-if-mismatch"_s});
+    patch.write(diff);
+    patch.closeWriteChannel();
+    if (!patch.waitForFinished(60000))
+        return patched;
+    patched.log = patch.readAll();
+    patched.ok = patch.exitStatus() == QProcess::NormalExit && patch.exitCode() == 0 &&
+                 !patched.log.contains("offset");
+    const QDir root(scratch.path());
+    for (const auto &[path, bytes] : Snapshot(scratch.path()).asKeyValueRange())
+        patched.files.insert(root.relativeFilePath(path), bytes);
+    return patched;
+}
+
+// The files the player makes of the tree, in their own bytes, for the paths given.
+QMap<QString, QByteArray> PlayedFiles(const QString &readme, const QString &tree,
+                                      const QStringList &paths)
+{
+    using namespace quillmark;
+    const SourceTreeReadResult read = ReadSourceTree(tree);
+    const PlayResult result = PlayReadme(OpenReadme(readme).decoded.text, read.tree);
+    QMap<QString, QByteArray> files;
+    for (const QString &path : paths)
+        files.insert(path, EncodeSourceFile(result.files.value(path),
+                                            read.encodings.value(path, SourceEncoding::Utf8)));
+    return files;
+}
+
 } // namespace
 
 class TestCliSource : public QObject
@@ -53,6 +122,9 @@ private slots:
     void installStatuses_data();
     void installStatuses();
     void checkAddsSourceFindingsToTheLint();
+    void installDiffPatchesLineEndsAndEncodings();
+    void installDiffPatchesRealForumFiles_data();
+    void installDiffPatchesRealForumFiles();
 };
 
 void TestCliSource::installPrintsDiffAndLeavesTheFolder()
@@ -62,8 +134,9 @@ void TestCliSource::installPrintsDiffAndLeavesTheFolder()
     const Run diff =
         Cli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree, u"--diff"_s});
     QCOMPARE(diff.status, 0);
-    QCOMPARE(diff.out, QByteArray("--- a/index.php\n+++ b/index.php\n@@ -1,2 +1,3 @@\n <?php\n"
-                                  " echo 'x';\n+echo 'y';\n"));
+    // index.php is CR LF: each line keeps its CR, as patch(1) expects.
+    QCOMPARE(diff.out, QByteArray("--- a/index.php\n+++ b/index.php\n@@ -1,2 +1,3 @@\n <?php\r\n"
+                                  " echo 'x';\r\n+echo 'y';\r\n"));
     const Run steps = Cli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree});
     QCOMPARE(steps.status, 0);
     QVERIFY2(steps.out.contains("2\tFIND\tOK\tFound at line 2\n"), steps.out);
@@ -113,6 +186,116 @@ void TestCliSource::checkAddsSourceFindingsToTheLint()
     QVERIFY2(run.out.startsWith(lint.out.left(lint.out.indexOf('\n') + 1)), run.out);
 
     QCOMPARE(Cli({u"check"_s, readme, u"--source"_s, kData + u"/none"_s}).status, 2);
+}
+
+// Files patch(1) must see in their own bytes: CR LF lines, a file mixing
+// line ends (a lone CR inside a line too), files without a final line end,
+// a UTF-8 file with a byte order mark, and a Windows-1252 file with bytes
+// from 0x80 up and control characters in its code.
+void TestCliSource::installDiffPatchesLineEndsAndEncodings()
+{
+    const QMap<QString, QByteArray> stock{
+        {u"crlf.php"_s, "<?php\r\n$a = 1;\r\n$b = 2;\r\n"},
+        {u"mixed.php"_s, "<?php\r\n$a = 1;\n$b = 2;\r\n$c = 'x\ry';\n$d = 4;\n"},
+        {u"noend.php"_s, "<?php\n$a = 1;\n$b = 2;"},
+        {u"noendcrlf.php"_s, "<?php\r\n$a = 1;"},
+        {u"bom.php"_s, "\xEF\xBB\xBF<?php\necho 1;\n"},
+        {u"latin.php"_s, "<?php\n$s = 'caf\xE9 \x80 \x9D';\n$e = \"\x1B[0m\x7F\";\n"},
+    };
+    const QByteArray readme = "##  Works on FluxBB:  1.5.11\n\n"
+                              "#---------[ 1. OPEN ]------\n\ncrlf.php\n\n"
+                              "#---------[ 2. FIND ]------\n\n$a = 1;\n\n"
+                              "#---------[ 3. AFTER, ADD ]------\n\n$x = 'added';\n\n"
+                              "#---------[ 4. OPEN ]------\n\nmixed.php\n\n"
+                              "#---------[ 5. FIND ]------\n\n$b = 2;\n\n"
+                              "#---------[ 6. REPLACE WITH ]------\n\n$b = 3;\n\n"
+                              "#---------[ 7. OPEN ]------\n\nnoend.php\n\n"
+                              "#---------[ 8. FIND ]------\n\n$a = 1;\n\n"
+                              "#---------[ 9. BEFORE, ADD ]------\n\n$x = 0;\n\n"
+                              "#---------[ 10. OPEN ]------\n\nnoendcrlf.php\n\n"
+                              "#---------[ 11. AT THE END OF FILE ADD ]------\n\n$z = 9;\n\n"
+                              "#---------[ 12. OPEN ]------\n\nbom.php\n\n"
+                              "#---------[ 13. FIND ]------\n\necho 1;\n\n"
+                              "#---------[ 14. AFTER, ADD ]------\n\necho 2;\n\n"
+                              "#---------[ 15. OPEN ]------\n\nlatin.php\n\n"
+                              "#---------[ 16. FIND ]------\n\n$s = 'caf\xC3\xA9\n\n"
+                              "#---------[ 17. AFTER, ADD ]------\n\n$t = 'd\xC3\xA9j\xC3\xA0';\n";
+    // What an installer leaves, written out by hand: inserted lines take the
+    // file's first line end, the readme's text takes the file's encoding.
+    QMap<QString, QByteArray> installed = stock;
+    installed[u"crlf.php"_s] = "<?php\r\n$a = 1;\r\n$x = 'added';\r\n$b = 2;\r\n";
+    installed[u"mixed.php"_s] = "<?php\r\n$a = 1;\n$b = 3;\r\n$c = 'x\ry';\n$d = 4;\n";
+    installed[u"noend.php"_s] = "<?php\n$x = 0;\n$a = 1;\n$b = 2;";
+    installed[u"noendcrlf.php"_s] = "<?php\r\n$a = 1;\r\n$z = 9;";
+    installed[u"bom.php"_s] = "\xEF\xBB\xBF<?php\necho 1;\necho 2;\n";
+    installed[u"latin.php"_s] =
+        "<?php\n$s = 'caf\xE9 \x80 \x9D';\n$t = 'd\xE9j\xE0';\n$e = \"\x1B[0m\x7F\";\n";
+
+    QTemporaryDir dir;
+    const QString tree = dir.filePath(u"tree"_s);
+    for (const auto &[path, bytes] : stock.asKeyValueRange())
+        QVERIFY(WriteFile(tree + u'/' + path, bytes));
+    QVERIFY(WriteFile(dir.filePath(u"readme.txt"_s), readme));
+
+    const Run run =
+        Cli({u"install"_s, dir.filePath(u"readme.txt"_s), u"--source"_s, tree, u"--diff"_s});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.isEmpty(), run.err);
+    const Patched patched = ApplyWithPatch(tree, run.out);
+    QVERIFY2(patched.ok, patched.log + "\n" + run.out);
+    QCOMPARE(patched.files, installed);
+    QCOMPARE(PlayedFiles(dir.filePath(u"readme.txt"_s), tree, installed.keys()), installed);
+}
+
+// Real forum files: fluxbb 1.5.11's misc.php and admin_bans.php are CR LF
+// throughout, punbb 1.2.50's search.php is Windows-1252; a corpus readme in
+// Windows-1252 puts accented text into punbb 1.2.50.
+void TestCliSource::installDiffPatchesRealForumFiles_data()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("readme");
+    QTest::addColumn<QByteArray>("steps"); // a readme made here, when readme is empty
+    QTest::newRow("fluxbb CR LF files")
+        << u"fluxbb-1.5.11"_s << QString()
+        << QByteArray("#---------[ 1. OPEN ]------\n\nmisc.php\n\n"
+                      "#---------[ 2. FIND ]------\n\n<?php\n\n"
+                      "#---------[ 3. AFTER, ADD ]------\n\n// x\n\n"
+                      "#---------[ 4. OPEN ]------\n\nadmin_bans.php\n\n"
+                      "#---------[ 5. AT THE END OF FILE ADD ]------\n\n// y\n");
+    QTest::newRow("punbb Windows-1252 file")
+        << u"punbb-1.2.50"_s << QString()
+        << QByteArray("#---------[ 1. OPEN ]------\n\nsearch.php\n\n"
+                      "#---------[ 2. FIND ]------\n\n"
+                      "$keywords_array = explode(' ', $keywords);\n\n"
+                      "#---------[ 3. AFTER, ADD ]------\n\n// \xC3\xA9t\xC3\xA9\n");
+    QTest::newRow("corpus readme in Windows-1252")
+        << u"punbb-1.2.50"_s
+        << u"neofutur+MyBestBB__integrated_plugins_Another_Private_Messaging_System-1.2.1_"
+           "lisez_moi.txt"_s
+        << QByteArray();
+}
+
+void TestCliSource::installDiffPatchesRealForumFiles()
+{
+    QFETCH(QString, tree);
+    QFETCH(QString, readme);
+    QFETCH(QByteArray, steps);
+    tree = kForums + u'/' + tree;
+    if (!QFileInfo(tree).isDir())
+        QSKIP("the forum source trees are not here");
+    QTemporaryDir dir;
+    if (readme.isEmpty()) {
+        readme = dir.filePath(u"readme.txt"_s);
+        QVERIFY(WriteFile(readme, steps));
+    } else {
+        readme = QStringLiteral(QUILLMARK_CORPUS_DIR) + u'/' + readme;
+    }
+    const Run run = Cli({u"install"_s, readme, u"--source"_s, tree, u"--diff"_s});
+    QVERIFY2(run.status == 0 || run.status == 1, run.err);
+    QVERIFY(!run.out.isEmpty());
+    const Patched patched = ApplyWithPatch(tree, run.out);
+    QVERIFY2(patched.ok, patched.log);
+    QCOMPARE(patched.files, PlayedFiles(readme, tree, patched.files.keys()));
 }
 
 QTEST_APPLESS_MAIN(TestCliSource)

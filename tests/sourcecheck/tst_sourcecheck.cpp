@@ -62,6 +62,9 @@ private slots:
     void comparesWorksOnWithTreeVersion_data();
     void comparesWorksOnWithTreeVersion();
     void readsTreeFromFolder();
+    void sourceFilesComeBackInTheirOwnBytes_data();
+    void sourceFilesComeBackInTheirOwnBytes();
+    void forumTreesComeBackInTheirOwnBytes();
     void unifiedDiffOfAnInstall();
     void fillsLineNumbers();
     void findingsInTheLintsTerms();
@@ -441,6 +444,69 @@ void TestSourceCheck::readsTreeFromFolder()
     const SourceTree relative = ReadSourceTree(QStringLiteral("tree")).tree;
     QDir::setCurrent(working);
     QCOMPARE(relative, read.tree);
+}
+
+void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("text");
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += char(b);
+    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9\r\n") << int(SourceEncoding::Utf8)
+                           << QStringLiteral("caf\u00E9\r\n");
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                   "a\n")
+                                     << int(SourceEncoding::Utf8WithBom) << QStringLiteral("a\n");
+    // Only the first mark is the file's; a second one is text.
+    QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF")
+                               << int(SourceEncoding::Utf8WithBom) << QStringLiteral("\uFEFF");
+    QTest::newRow("Windows-1252, every byte but NUL")
+        << everyByte << int(SourceEncoding::Windows1252) << QString();
+}
+
+void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, encoding);
+    QFETCH(QString, text);
+    const DecodedSourceFile decoded = DecodeSourceFileBytes(bytes);
+    QCOMPARE(int(decoded.encoding), encoding);
+    if (!text.isEmpty())
+        QCOMPARE(decoded.text, text);
+    bool lossy = false;
+    QCOMPARE(EncodeSourceFile(decoded.text, decoded.encoding, &lossy), bytes);
+    QVERIFY(!lossy);
+
+    // Text Windows-1252 cannot hold: one "?" a character, and said so.
+    QCOMPARE(EncodeSourceFile(QStringLiteral("\u00E9\u2192\U0001F600!"),
+                              SourceEncoding::Windows1252, &lossy),
+             QByteArray("\xE9?"
+                        "?!"));
+    QVERIFY(lossy);
+}
+
+// Every file of the forum trees, read as a tree, is written back byte for
+// byte; search.php of PunBB 1.2.50 is known to be Windows-1252.
+void TestSourceCheck::forumTreesComeBackInTheirOwnBytes()
+{
+    const QDir forums(QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src"));
+    if (!forums.exists())
+        QSKIP("the forum source trees are not here");
+    for (const QString &name : forums.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const SourceTreeReadResult read = ReadSourceTree(forums.filePath(name));
+        QVERIFY(read.ok);
+        for (const auto &[path, text] : read.tree.asKeyValueRange()) {
+            QFile file(forums.filePath(name + u'/' + path));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const SourceEncoding encoding = read.encodings.value(path, SourceEncoding::Utf8);
+            QVERIFY2(EncodeSourceFile(text, encoding) == file.readAll(), qPrintable(path));
+        }
+        if (name == u"punbb-1.2.50")
+            QCOMPARE(read.encodings.value(QStringLiteral("search.php")),
+                     SourceEncoding::Windows1252);
+    }
 }
 
 void TestSourceCheck::unifiedDiffOfAnInstall()

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -193,6 +194,7 @@ private slots:
         const qint32 markerLine = BuildStepIndex(readme->text()).at(1).line;
         readme->setSelStart(readme->lineStart(markerLine) + 12); // after "#---------[ "
         readme->setSelLength(1);
+        QSignalSpy changes(list()->model(), &QAbstractItemModel::dataChanged);
         QElapsedTimer typed;
         typed.start();
         QTest::keyClicks(readme, u"2"_s);
@@ -200,6 +202,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(summary(), u"No problems"_s, 2000);
         QVERIFY(typed.elapsed() >= StepListProblems::kTypingDelayMs - 20);
         QVERIFY(step(1)->icon(0).isNull());
+        // The view heard of the entry's new look, so that it draws it.
+        const int row = StepList::firstStepRow(*list()) + 1;
+        QVERIFY(std::any_of(changes.begin(), changes.end(), [&](const QList<QVariant> &change) {
+            return change.at(0).toModelIndex().row() <= row &&
+                   change.at(1).toModelIndex().row() >= row;
+        }));
     }
 
     // Another annotator of the list (the source check) adds to the tooltips
@@ -234,6 +242,66 @@ private slots:
         QVERIFY(stepTip(0).startsWith(u"1 OPEN\nwarning: no \". \" after the step number 1"_s));
         QVERIFY(stepTip(0).endsWith(u"\nOK: found"_s));
         QCOMPARE(open->icon(0).cacheKey(), theirIcon.cacheKey());
+    }
+
+    // A rebuild keeps the entries of unchanged steps; whatever changed, the
+    // list then shows what a new window's list shows for the same text, with
+    // no current entry.
+    void rebuildShowsWhatANewListShows_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QStringList steps;
+        for (int n = 1; n <= 5; ++n)
+            steps << FormatStepMarker(n, n == 1 ? u"OPEN"_s : u"FIND"_s, {});
+        QStringList repeated = steps;
+        repeated[2] = FormatStepMarker(2, u"FIND"_s, {});
+        QStringList retitled = steps;
+        retitled[1] = FormatStepMarker(2, u"FIND"_s, u"57"_s);
+        QStringList many;
+        for (int n = 1; n <= 100; ++n)
+            many << FormatStepMarker(n, u"FIND"_s, {});
+        QString noAuthor = Readme(steps);
+        noAuthor.replace(u"Author:  Ann "_s, u"Author:  "_s);
+
+        QTest::newRow("the same") << Readme(steps) << Readme(steps);
+        QTest::newRow("a step added") << Readme(steps.mid(0, 4)) << Readme(steps);
+        QTest::newRow("a title changed") << Readme(steps) << Readme(retitled);
+        QTest::newRow("a problem mended") << Readme(repeated) << Readme(steps);
+        QTest::newRow("a problem made") << Readme(steps) << Readme(repeated);
+        QTest::newRow("a step removed") << Readme(steps) << Readme(steps.mid(0, 3));
+        QTest::newRow("most steps removed") << Readme(many) << Readme(steps.mid(0, 2));
+        QTest::newRow("a header problem") << Readme(steps) << noAuthor;
+        QTest::newRow("no steps left") << Readme(steps) << Readme({});
+    }
+    void rebuildShowsWhatANewListShows()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        m_window->readme()->setText(before);
+        refresh();
+        list()->setCurrentItem(list()->topLevelItem(list()->topLevelItemCount() - 1));
+        m_window->readme()->setText(after);
+        refresh();
+
+        ScriptedPrompts prompts;
+        Form1 fresh(prompts);
+        fresh.show();
+        fresh.readme()->setText(after);
+        fresh.findChild<QPushButton *>(u"Command3"_s)->click();
+        const QTreeWidget *want = fresh.findChild<QTreeWidget *>(u"TreeList"_s);
+        QCOMPARE(list()->topLevelItemCount(), want->topLevelItemCount());
+        for (int row = 0; row < want->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem *got = list()->topLevelItem(row);
+            const QTreeWidgetItem *expected = want->topLevelItem(row);
+            QCOMPARE(got->text(0), expected->text(0));
+            QCOMPARE(got->toolTip(0), expected->toolTip(0));
+            QCOMPARE(got->icon(0).cacheKey(), expected->icon(0).cacheKey());
+            QCOMPARE(got->data(0, Qt::UserRole), expected->data(0, Qt::UserRole));
+            QCOMPARE(StepList::stepOf(got), StepList::stepOf(expected));
+            QCOMPARE(StepList::lineOf(got), StepList::lineOf(expected));
+        }
+        QCOMPARE(list()->currentItem(), nullptr);
     }
 
     // The window shows what quillmark-cli check prints: every finding, in
