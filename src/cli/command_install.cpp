@@ -45,10 +45,9 @@ int PrintDiff(const SourceTreeReadResult &tree, const PlayResult &result)
                                             "\"?\" in their place.")
                                  .arg(path)) +
                    u'\n');
-    if (!WriteStandardOutput(diff.diff)) {
-        PrintError(u"Cannot write the diff to standard output.\n");
+    // A failed write is reported once, with its reason, when the program ends.
+    if (!WriteStandardOutput(diff.diff))
         return kExitError;
-    }
     return kExitOk;
 }
 
@@ -91,7 +90,12 @@ int RunInstallCommand(const QStringList &arguments)
         PrintError(PlainText(input.error) + u'\n');
         return kExitError;
     }
-    const SourceTreeReadResult tree = ReadSourceTree(parser.value(QStringLiteral("source")));
+    const QString folder = parser.value(QStringLiteral("source"));
+    if (const std::optional<QString> notAFolder = NotAFolder(folder)) {
+        PrintError(PlainText(*notAFolder) + u'\n');
+        return kExitError;
+    }
+    const SourceTreeReadResult tree = ReadSourceTree(folder);
     if (!tree.ok) {
         PrintError(PlainText(tree.error) + u'\n');
         return kExitError;

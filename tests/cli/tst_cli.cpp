@@ -450,6 +450,16 @@ void TestCli::failedStandardOutput_data()
     QTest::newRow("renumber --check (misnumbered)") << QStringList{u"renumber"_s, u"--check"_s, in};
     QTest::newRow("renumber") << QStringList{u"renumber"_s, in};
     QTest::newRow("header --set") << QStringList{u"header"_s, in, u"--set"_s, u"Title=x"_s};
+    // An install that changes a file, so that its diff has something to write.
+    const QString tree = path(u"tree"_s);
+    QVERIFY(QDir().mkpath(tree));
+    QVERIFY(WriteAll(tree + u"/a.php"_s, "a\n"));
+    const QString install = path(u"install.txt"_s);
+    QVERIFY(WriteAll(install, "#---------[ 1. OPEN ]---\r\n\r\na.php\r\n\r\n"
+                              "#---------[ 2. FIND ]---\r\n\r\na\r\n\r\n"
+                              "#---------[ 3. AFTER, ADD ]---\r\n\r\nb\r\n"));
+    QTest::newRow("install --diff")
+        << QStringList{u"install"_s, install, u"--source"_s, tree, u"--diff"_s};
     QTest::newRow("--version") << QStringList{u"--version"_s};
     QTest::newRow("--help") << QStringList{u"--help"_s};
     QTest::newRow("steps --help") << QStringList{u"steps"_s, u"--help"_s};
@@ -469,6 +479,7 @@ void TestCli::failedStandardOutput()
     QCOMPARE(shell.exitCode(), 2);
     QVERIFY2(error.contains("standard output: the disk is full.\n"), error.constData());
     QCOMPARE(error.count("disk is full"), 1);
+    QCOMPARE(error.count('\n'), 1); // one message, not one per layer that saw the failure
 }
 
 // Each failure exits 2 with a message on standard error, prints nothing on
@@ -522,6 +533,8 @@ void TestCli::failuresWriteNothing_data()
         << u"that folder does not accept new files"_s;
     QTest::newRow("source folder is a file")
         << QStringList{u"check"_s, u"--source"_s, in, in} << u"it is not a folder"_s;
+    QTest::newRow("install: source folder is a file")
+        << QStringList{u"install"_s, in, u"--source"_s, in} << u"it is not a folder"_s;
     QTest::newRow("usage: --version with an argument")
         << QStringList{u"--version"_s, u"steps"_s} << u"takes no arguments"_s;
     QTest::newRow("usage: standard input twice to check")
