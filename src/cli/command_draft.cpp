@@ -41,7 +41,9 @@ int RunDraftCommand(const QStringList &arguments)
                        "ones, and OPEN, FIND and the edit for each changed region. The draft is "
                        "played back against the stock folder before it is written; a region "
                        "that does not play back to the modded file is left out and listed on "
-                       "standard error (exit status 1)."));
+                       "standard error (exit status 1). Two folders that hold the same files "
+                       "(line ends aside) give no readme: a message on standard error and exit "
+                       "status 1."));
     parser.addOption(QCommandLineOption(
         QStringLiteral("stock"), QStringLiteral("The forum as released."), QStringLiteral("DIR")));
     parser.addOption(QCommandLineOption(QStringLiteral("modded"),
@@ -67,6 +69,13 @@ int RunDraftCommand(const QStringList &arguments)
         return kExitError;
 
     const ProvedDraft proved = DraftProvedSteps(*stock, *modded);
+    // A header and no steps would pass for a draft; nothing is written.
+    if (proved.draft.steps.isEmpty() && proved.draft.leftOut.isEmpty()) {
+        PrintError(QStringLiteral("no differences: the two folders hold the same files (line "
+                                  "ends aside), so there is nothing to draft; nothing was "
+                                  "written\n"));
+        return kExitProblems;
+    }
     const QString text = AppendDraftToReadme(QString(), proved, stock->tree);
     const QString out = parser.isSet(QStringLiteral("output"))
                             ? parser.value(QStringLiteral("output"))

@@ -32,7 +32,10 @@ constexpr LintRule kRules[] = {
      u"FIND, REPLACE WITH or an ADD step with no OPEN before it"},
     {u"step-without-find", Severity::Error,
      u"REPLACE WITH or an ADD step with no FIND before it in the same file"},
-    {u"step-empty-body", Severity::Warning, u"a step with nothing below its marker"},
+    {u"step-empty-body", Severity::Warning,
+     u"a step with nothing below its marker (a REPLACE WITH excepted)"},
+    {u"replace-with-nothing", Severity::Note,
+     u"a REPLACE WITH with nothing below its marker: the found code is removed"},
     {u"open-not-listed", Severity::Warning,
      u"an OPEN of a file that the header's Affected files does not list"},
     {u"listed-not-opened", Severity::Warning,
@@ -365,7 +368,14 @@ private:
             default:
                 break;
             }
-            if (!step.hasBody && step.bracketed && step.role != StepRole::Save) {
+            // An empty REPLACE WITH removes the code found, which is how a
+            // readme (and the draft) writes a deletion: worth a note, no fault.
+            if (!step.hasBody && step.bracketed && step.role == StepRole::Replace) {
+                add(step.line, u"replace-with-nothing",
+                    QStringLiteral("the \"%1\" step replaces the found code with nothing: the "
+                                   "code is removed")
+                        .arg(step.typeName));
+            } else if (!step.hasBody && step.bracketed && step.role != StepRole::Save) {
                 add(step.line, u"step-empty-body",
                     step.typeName.isEmpty()
                         ? QStringLiteral("the step has nothing below its marker")

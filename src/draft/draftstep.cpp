@@ -19,6 +19,8 @@ QString DraftStepType(DraftAction action)
         return QStringLiteral("AFTER, ADD");
     case DraftAction::AddBefore:
         return QStringLiteral("BEFORE, ADD");
+    case DraftAction::AddAtEnd:
+        return QStringLiteral("AT THE END OF FILE ADD");
     case DraftAction::Save:
         return QStringLiteral("SAVE/UPLOAD");
     }

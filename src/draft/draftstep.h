@@ -7,7 +7,17 @@
 namespace quillmark {
 
 // What a drafted step does; each maps to one of the step types.
-enum class DraftAction { Upload, Delete, Open, Find, Replace, AddAfter, AddBefore, Save };
+enum class DraftAction {
+    Upload,
+    Delete,
+    Open,
+    Find,
+    Replace,
+    AddAfter,
+    AddBefore,
+    AddAtEnd, // needs no FIND: the code goes below the file's last line
+    Save
+};
 
 // One drafted step: its action and its body lines (file names or code).
 struct DraftStep

@@ -53,7 +53,8 @@ FileDraft planFile(const QString &path, const QStringList &stock, const QStringL
             draft.result.insert(changed.start + i, changed.replacement[i]);
         growth += h.newCount - h.oldCount;
         from = {plan.nextFrom, plan.nextSearchFrom};
-        draft.steps.append(plan.find);
+        if (plan.edit.action != DraftAction::AddAtEnd)
+            draft.steps.append(plan.find);
         draft.steps.append(plan.edit);
         draft.keptEnds.append(draft.steps.size());
         draft.keptIndex.append(k);

@@ -188,10 +188,28 @@ RegionPlan Planner::plan()
                 return *p;
         }
     }
+    // Code added below the last line needs no context: an empty file has
+    // none, and a file's last lines may stand elsewhere too.
+    const qsizetype s = m_region.start, e = m_region.end;
+    const QStringList &added = m_region.replacement;
+    const bool atEnd = s == e && s == m_lines.size();
+    if (atEnd && endsAreCode(added) && !holdsMarker(added)) {
+        RegionPlan p;
+        p.ok = true;
+        p.edit = {DraftAction::AddAtEnd, added, 0};
+        p.first = p.last = s;
+        p.nextFrom = p.nextSearchFrom = s + added.size();
+        return p;
+    }
     RegionPlan failed;
-    failed.reason = holdsMarker(m_region.replacement)
-                        ? QStringLiteral("the code holds a line that reads as a step marker")
-                        : QStringLiteral("no context around the change stands at one place");
+    if (holdsMarker(added))
+        failed.reason = QStringLiteral("the code holds a line that reads as a step marker");
+    else if (atEnd && m_lines.isEmpty())
+        failed.reason = QStringLiteral("the file is empty, and the code added begins or ends "
+                                       "with a blank line or a lone \"#\", which a step "
+                                       "cannot hold");
+    else
+        failed.reason = QStringLiteral("no context around the change stands at one place");
     return failed;
 }
 

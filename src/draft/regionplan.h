@@ -20,7 +20,7 @@ struct RegionPlan
 {
     bool ok = false;
     QString reason; // why no plan was found, in plain words, when !ok
-    DraftStep find;
+    DraftStep find; // unused when the edit is AT THE END OF FILE ADD
     DraftStep edit;
     // The code located, [first, last] of the file before the edit.
     qsizetype first = 0;
@@ -48,7 +48,9 @@ struct FindStart
 // say more. A pure insertion becomes
 // AFTER, ADD below its context or BEFORE, ADD above it; anything else, and an
 // insertion whose code begins or ends with a blank line, becomes REPLACE WITH
-// with the context written again around the new lines.
+// with the context written again around the new lines. Code added at the end
+// of a file where no context will do (an empty file above all) becomes AT THE
+// END OF FILE ADD, which needs no FIND.
 RegionPlan PlanRegion(const QStringList &lines, const ChangedRegion &region, FindStart from);
 
 } // namespace quillmark

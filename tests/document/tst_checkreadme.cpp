@@ -1,6 +1,8 @@
 // The readme lint: one small readme per rule, a clean one, and real readmes.
 
 #include "document/checkreadme.h"
+#include "document/headerblock.h"
+#include "document/headerreadback.h"
 #include "document/stepindex.h"
 
 #include <QDir>
@@ -94,6 +96,7 @@ private slots:
     void pinnedCorpusFiles_data();
     void pinnedCorpusFiles();
     void corpusCounts();
+    void generatedHeadersPassTheirOwnRules();
     void arbitraryTextsStayInRange();
 };
 
@@ -179,6 +182,12 @@ void TestCheckReadme::rules_data()
         << Text(header + open + Step(u"2. FIND"_s, QString()) + Step(u"3. AFTER, ADD"_s) +
                 Step(u"4. SAVE/UPLOAD"_s, QString()))
         << QStringList{u"step-empty-body: 2. FIND"_s};
+    QTest::newRow("order: an empty REPLACE WITH removes the code, a note")
+        << Text(header + open + find + Step(u"3. REPLACE WITH"_s, QString()) + Step(u"4. FIND"_s) +
+                Step(u"5. REMPLACER PAR"_s, QString()) + Step(u"6. SAVE/UPLOAD"_s, QString()))
+        << QStringList{u"replace-with-nothing: 3. REPLACE WITH"_s,
+                       u"step-type-variant: 5. REMPLACER PAR"_s,
+                       u"replace-with-nothing: 5. REMPLACER PAR"_s};
     QTest::newRow("order: OPEN of an unlisted file")
         << Text(header + open + Step(u"2. OPEN"_s, u"footer.php"_s))
         << QStringList{u"open-not-listed: 2. OPEN"_s};
@@ -345,6 +354,43 @@ void TestCheckReadme::corpusCounts()
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         report += u"  %1 %2 / %3\n"_s.arg(it.key(), -26).arg(it.value(), 4).arg(files[it.key()]);
     qInfo().noquote() << report;
+}
+
+// Create Headers then Generate on every corpus file: the header-line rules
+// find nothing in the lines Generate writes of its own (those it writes for
+// any values: the empty lines, the labels, the credit line, the disclaimer),
+// only, if anywhere, in lines holding the author's values or kept lines.
+void TestCheckReadme::generatedHeadersPassTheirOwnRules()
+{
+    const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
+    const QStringList names = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        QSKIP("corpus folder not found or empty");
+    QSet<QString> forums;
+    for (const QString &name : names) {
+        const QString text = ReadCorpusFile(name);
+        HeaderFields fields;
+        ReadHeader(text, fields);
+        forums.insert(fields.Forum);
+        QSet<QString> ownLines;
+        for (const EffectsDbChoice db : {EffectsDbChoice::Yes, EffectsDbChoice::No}) {
+            HeaderFields bare;
+            bare.Forum = fields.Forum;
+            bare.EffectsDB = db;
+            for (const QString &line : Generate(bare, QString()).split(u"\r\n"_s))
+                ownLines.insert(line);
+        }
+        const QString generated = Generate(fields, ClearHeader(text));
+        const QStringList lines = generated.split(u"\r\n"_s);
+        for (const Finding &f : CheckReadme(generated)) {
+            if (f.rule != u"header-line-long"_s && f.rule != u"header-tab"_s)
+                continue;
+            QVERIFY2(!ownLines.contains(lines.value(f.line)),
+                     qPrintable(name + u": "_s + f.rule + u": "_s + lines.value(f.line)));
+        }
+    }
+    // The corpus names both forums, so both disclaimers were checked.
+    QVERIFY(forums.contains(u"PunBB"_s) && forums.contains(u"FluxBB"_s));
 }
 
 // Texts made of the pieces markers and headers are built from, in any order:

@@ -230,6 +230,8 @@ private slots:
     void generateAffectsDb();
     void generateForum_data();
     void generateForum();
+    void disclaimerFitsTheLine_data();
+    void disclaimerFitsTheLine();
     void generateKeepsLinesItDoesNotOwn();
     void generateTakesKeptLinesOutOfTheText_data();
     void generateTakesKeptLinesOutOfTheText();
@@ -872,11 +874,10 @@ void TestDocument::generateForum_data()
                                      u"modification is done at your"_s;
     QTest::newRow("FluxBB, colon kept in column 20")
         << u"FluxBB"_s << u"##  Works on FluxBB:  1.2.x "_s
-        << u"##                    FluxBB. Installation of this modification is done at your"_s;
+        << u"##                    FluxBB. Installation of this modification is done at"_s;
     QTest::newRow("a name too long for the column follows the ##")
         << u"MyBestBB 1"_s << u"##Works on MyBestBB 1:  1.2.x "_s
-        << u"##                    MyBestBB 1. Installation of this modification is done at "
-           u"your"_s;
+        << u"##                    MyBestBB 1. Installation of this modification is done at"_s;
 }
 
 void TestDocument::generateForum()
@@ -896,6 +897,77 @@ void TestDocument::generateForum()
     ReadHeader(generated, read);
     QCOMPARE(read.Forum, forum.isEmpty() ? u"PunBB"_s : forum);
     QCOMPARE(read.Versions, f.Versions);
+}
+
+void TestDocument::disclaimerFitsTheLine_data()
+{
+    QTest::addColumn<QString>("forum");
+    QTest::addColumn<QStringList>("expected"); // the disclaimer's lines; empty: not pinned
+
+    const QString pad = QString(20, u' ');
+    QTest::newRow("PunBB, as it always was")
+        << u"PunBB"_s
+        << QStringList{u"##       DISCLAIMER:  Please note that 'mods' are not officially "
+                       u"supported by"_s,
+                       u"##"_s + pad +
+                           u"PunBB. Installation of this modification is done at your"_s,
+                       u"##"_s + pad + u"own risk. Backup your forum database and any and all"_s,
+                       u"##"_s + pad + u"applicable files before proceeding."_s};
+    QTest::newRow("FluxBB: words move down")
+        << u"FluxBB"_s
+        << QStringList{u"##       DISCLAIMER:  Please note that 'mods' are not officially "
+                       u"supported by"_s,
+                       u"##"_s + pad + u"FluxBB. Installation of this modification is done at"_s,
+                       u"##"_s + pad + u"your own risk. Backup your forum database and any and"_s,
+                       u"##"_s + pad + u"all applicable files before proceeding."_s};
+    QTest::newRow("a short name keeps the lines as they were")
+        << u"X"_s
+        << QStringList{u"##       DISCLAIMER:  Please note that 'mods' are not officially "
+                       u"supported by"_s,
+                       u"##"_s + pad + u"X. Installation of this modification is done at your"_s,
+                       u"##"_s + pad + u"own risk. Backup your forum database and any and all"_s,
+                       u"##"_s + pad + u"applicable files before proceeding."_s};
+    QTest::newRow("the longest name that reads back") << u"Thirteen char"_s << QStringList{};
+    QTest::newRow("a name of many words")
+        << u"The Very Friendly Forum Software Of Our Own Making"_s << QStringList{};
+    QTest::newRow("a name longer than a line") << QString(70, u'N') << QStringList{};
+}
+
+// Whatever the forum's name, the disclaimer's lines fit in 78 characters (a
+// single word longer than that aside), say the whole text, and belong to the
+// block: ClearHeader removes them all.
+void TestDocument::disclaimerFitsTheLine()
+{
+    QFETCH(QString, forum);
+    QFETCH(QStringList, expected);
+
+    HeaderFields f = sampleFields();
+    f.Forum = forum;
+    const QString below = u"#---------[ 1. OPEN ]---"_s;
+    const QString generated = Generate(f, below);
+    const QStringList lines = SplitLines(generated);
+    const qsizetype first = lines.indexOf(u"##       DISCLAIMER:  Please note that 'mods' are "
+                                          u"not officially supported by"_s);
+    QVERIFY(first > 0);
+    const qsizetype end = lines.indexOf(u"##"_s, first);
+    const QStringList disclaimer = lines.mid(first, end - first);
+    if (!expected.isEmpty())
+        QCOMPARE(disclaimer, expected);
+
+    QStringList words;
+    for (const QString &line : disclaimer) {
+        QVERIFY2(line.size() <= 78 || !line.trimmed().sliced(2).trimmed().contains(u' '),
+                 qPrintable(line));
+        QVERIFY(!line.endsWith(u' '));
+        words += line.sliced(line == disclaimer.first() ? 22 : 2).split(u' ', Qt::SkipEmptyParts);
+    }
+    QCOMPARE(words.join(u' '), u"Please note that 'mods' are not officially supported by "_s +
+                                   forum +
+                                   u". Installation of this modification is done at your own "
+                                   u"risk. Backup your forum database and any and all applicable "
+                                   u"files before proceeding."_s);
+    QCOMPARE(ClearHeader(generated), below);
+    QCOMPARE(Generate(f, ClearHeader(generated)), generated);
 }
 
 void TestDocument::generateKeepsLinesItDoesNotOwn()

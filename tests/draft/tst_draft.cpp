@@ -1,3 +1,5 @@
+#include "document/checkreadme.h"
+#include "document/headerblock.h"
 #include "document/headerreadback.h"
 #include "draft/codelines.h"
 #include "draft/draftproof.h"
@@ -42,10 +44,14 @@ private slots:
     void contextChoice();
     void regionsLeftOut_data();
     void regionsLeftOut();
+    void codeAddedAtTheEndOfFile_data();
+    void codeAddedAtTheEndOfFile();
     void unprovedRegionIsLeftOutAndTheRestRedrafted();
     void randomEditsPlayBack();
     void headerFilledFromTheTrees_data();
     void headerFilledFromTheTrees();
+    void draftsPassTheLint_data();
+    void draftsPassTheLint();
 };
 
 void TestDraft::fixtureDrafts_data()
@@ -178,8 +184,10 @@ void TestDraft::regionsLeftOut_data()
     QTest::newRow("code reads as a marker")
         << u"<?php\nfirst();\n"_s << u"<?php\nfirst();\n#---------[ 1. OPEN ]---\n"_s
         << qsizetype(3);
-    // Nothing in the file to find.
-    QTest::newRow("empty stock file") << QString() << u"<?php\n"_s << qsizetype(1);
+    // Nothing in the file to find, and AT THE END OF FILE ADD loses the blank
+    // line the new code begins with.
+    QTest::newRow("empty stock file, code with a blank edge")
+        << QString() << u"\n<?php\n"_s << qsizetype(1);
 }
 
 // The draft leaves such a region out and says where it stands; the rest of
@@ -199,6 +207,30 @@ void TestDraft::regionsLeftOut()
     QCOMPARE(proved.draft.edited, QStringList{u"b.php"_s});
     QVERIFY(proved.proof.findings.isEmpty());
     QCOMPARE(proved.proof.differing, QStringList{u"a.php"_s});
+}
+
+void TestDraft::codeAddedAtTheEndOfFile_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("action");
+
+    QTest::newRow("empty file") << QStringList{} << int(DraftAction::AddAtEnd);
+    QTest::newRow("only blank lines") << QStringList{u""_s, u"  "_s} << int(DraftAction::AddAtEnd);
+    QTest::newRow("a line to find comes first")
+        << QStringList{u"<?php"_s} << int(DraftAction::AddAfter);
+}
+
+// Code added below the last line: after a FIND when one stands once, else
+// AT THE END OF FILE ADD, which needs none.
+void TestDraft::codeAddedAtTheEndOfFile()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, action);
+    const QStringList added{u"run();"_s, u""_s, u"stop();"_s};
+    const RegionPlan plan = PlanRegion(lines, {lines.size(), lines.size(), added}, {0, 0});
+    QVERIFY(plan.ok);
+    QCOMPARE(int(plan.edit.action), action);
+    QCOMPARE(plan.edit.body, added);
 }
 
 // When a file's steps do not play back, the failing region is found, left
@@ -310,6 +342,45 @@ void TestDraft::headerFilledFromTheTrees()
     QTEST(fields.Versions, "versions");
     QTEST(fields.Files, "files");
     QVERIFY(text.contains(u"AFTER, ADD"_s));
+}
+
+void TestDraft::draftsPassTheLint_data()
+{
+    QTest::addColumn<QString>("stockText");
+    QTest::addColumn<QString>("moddedText");
+    QTest::addColumn<QString>("note"); // a note the draft's steps must carry
+
+    QTest::newRow("lines removed from the middle")
+        << u"p\nq\nr\ns\n"_s << u"p\ns\n"_s << u"replace-with-nothing"_s;
+    QTest::newRow("a file emptied") << u"p\nq\n"_s << QString() << u"replace-with-nothing"_s;
+    QTest::newRow("an empty file filled")
+        << QString() << u"<?php\nrun();\n"_s << u"AT THE END OF FILE ADD"_s;
+}
+
+// A drafted readme, its header filled in as the author would, gives the lint
+// nothing but notes (so `check` passes it) and plays back to the modded tree.
+void TestDraft::draftsPassTheLint()
+{
+    QFETCH(QString, stockText);
+    QFETCH(QString, moddedText);
+    QFETCH(QString, note);
+    const SourceTree stock{{u"f.php"_s, stockText}};
+    const SourceTree modded{{u"f.php"_s, moddedText}};
+    const ProvedDraft proved = DraftProvedSteps(stock, modded);
+    QVERIFY2(proved.proof.reproduced, qPrintable(proved.text));
+
+    HeaderFields fields;
+    fields.Title = u"Demo"_s;
+    fields.Version = u"1.0"_s;
+    fields.Versions = u"1.2.*"_s;
+    fields.Author = u"Ann"_s;
+    const QString text = AppendDraftToReadme(Generate(fields, QString()), proved, stock);
+    QStringList problems, notes;
+    for (const Finding &f : CheckReadme(text))
+        (f.severity == Severity::Note ? notes : problems) << f.rule + u": "_s + f.message;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n') + u'\n' + text));
+    QVERIFY2(notes.join(u'\n').contains(note), qPrintable(notes.join(u'\n')));
+    QVERIFY(ProveDraft(text, stock, modded).reproduced);
 }
 
 QTEST_APPLESS_MAIN(TestDraft)

@@ -48,6 +48,7 @@ class TestDraftCli : public QObject
 private slots:
     void writesTheSameDraftAsTheCore();
     void reportsWhatItLeavesOut();
+    void sameFilesGiveNoReadme();
     void usageErrors();
 };
 
@@ -82,6 +83,27 @@ void TestDraftCli::reportsWhatItLeavesOut()
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(u"a.php:3: left out of the draft"_s), qPrintable(run.err));
     QVERIFY(QFile::exists(out));
+}
+
+// Nothing differs (line ends aside): no readme, neither on standard output
+// nor in OUT, and the reason on standard error.
+void TestDraftCli::sameFilesGiveNoReadme()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(u"stock/a.php"_s), "<?php\nfirst();\n"));
+    QVERIFY(writeFile(dir.filePath(u"modded/a.php"_s), "<?php\r\nfirst();\r\n"));
+    const QStringList folders{u"draft"_s, u"--stock"_s, dir.filePath(u"stock"_s), u"--modded"_s,
+                              dir.filePath(u"modded"_s)};
+    const Run toStdout = cli(folders);
+    QCOMPARE(toStdout.status, 1);
+    QCOMPARE(toStdout.out, QByteArray());
+    QVERIFY2(toStdout.err.startsWith(u"no differences: "_s), qPrintable(toStdout.err));
+
+    const QString out = dir.filePath(u"draft.txt"_s);
+    const Run toFile = cli(folders + QStringList{u"-o"_s, out});
+    QCOMPARE(toFile.status, 1);
+    QCOMPARE(toFile.err, toStdout.err);
+    QVERIFY(!QFile::exists(out));
 }
 
 void TestDraftCli::usageErrors()

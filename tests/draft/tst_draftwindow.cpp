@@ -93,6 +93,9 @@ private slots:
         draftAction()->trigger();
         QCOMPARE(m_window->readme()->text(), u"text"_s);
         QCOMPARE(m_prompts->messages.size(), messages);
+        if (messages > 0)
+            QVERIFY2(m_prompts->messages.first().contains(u"hold the same files"_s),
+                     qPrintable(m_prompts->messages.first()));
     }
 };
 

@@ -1,0 +1,4 @@
+<?php
+
+// Nothing to see here.
+header("Location: ../index.php");
