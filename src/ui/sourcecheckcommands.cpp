@@ -119,20 +119,34 @@ void SourceCheckCommands::annotateStepList()
         QTreeWidgetItem *node = step ? StepList::stepEntry(m_stepList, i) : nullptr;
         if (!node)
             continue;
+        // An icon this command set before may be replaced; one another
+        // annotation (the lint's) set is left alone.
         const QStyle::StandardPixmap icon = IconFor(*step);
-        if (icon != QStyle::SP_CustomBase && node->icon(0).isNull()) {
+        const bool iconIsMine = node->data(0, kIconRole).toBool();
+        if (icon != QStyle::SP_CustomBase && (node->icon(0).isNull() || iconIsMine)) {
             auto shared = icons.find(icon);
             if (shared == icons.end())
                 shared = icons.insert(icon, m_stepList.style()->standardIcon(icon));
             node->setIcon(0, *shared);
+            node->setData(0, kIconRole, true);
+        } else if (iconIsMine) {
+            node->setIcon(0, QIcon());
+            node->setData(0, kIconRole, QVariant());
         }
         // Tooltips are rich text when they look like it: the message names
         // files and holds the readme's text, so it goes in escaped, as a
         // paragraph after whatever the entry shows already.
         const QString mine =
             OutcomeName(step->outcome).toString() + QStringLiteral(": ") + step->message;
-        node->setToolTip(0, node->toolTip(0) + QStringLiteral("<p style='white-space:pre'>") +
-                                mine.toHtmlEscaped() + QStringLiteral("</p>"));
+        // A check run again on the same entries replaces its paragraph.
+        QString tip = node->toolTip(0);
+        const QString before = node->data(0, kTipRole).toString();
+        if (!before.isEmpty() && tip.endsWith(before))
+            tip.chop(before.size());
+        const QString paragraph = QStringLiteral("<p style='white-space:pre'>") +
+                                  mine.toHtmlEscaped() + QStringLiteral("</p>");
+        node->setToolTip(0, tip + paragraph);
+        node->setData(0, kTipRole, paragraph);
     }
 }
 

@@ -55,6 +55,11 @@ private:
     bool chooseFolder();
     void play();
 
+    // On an entry: the tooltip paragraph and whether the icon come from this
+    // command, so that a second check replaces them instead of adding to them.
+    static constexpr int kTipRole = Qt::UserRole + 20;
+    static constexpr int kIconRole = Qt::UserRole + 21;
+
     QWidget *m_window;
     EditorControl &m_readme;
     QTreeWidget &m_stepList;

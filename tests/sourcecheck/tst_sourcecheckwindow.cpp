@@ -81,6 +81,9 @@ private slots:
 
         trigger(u"CheckAgainstSource"_s);
         QCOMPARE(m_prompts->folderCaptions.size(), 1);
+        // Checked again without a rebuild: each result is shown once.
+        QCOMPARE(StepList::stepEntry(*list, 1)->toolTip(0).count(u"OK: Found at line 2"_s), 1);
+        QCOMPARE(StepList::stepEntry(*list, 3)->toolTip(0).count(u"NOT FOUND: "_s), 1);
     }
 
     // A file name from the readme shows as text in the tooltip, not as markup.
