@@ -566,7 +566,7 @@ int main(int argc, char *argv[])
         }
         QTextStream md(&out);
         md << "# Benchmarks\n\n"
-           << "Written by `bash scripts/bench.sh`, which builds the release preset, runs every "
+           << "Written by `bash scripts/bench.sh`, which builds the bench preset, runs every "
               "benchmark and regenerates this file. Ratios compare figures from the same run.\n\n"
            << "## Machine\n\n"
            << machine() << "\n## Results\n\n"

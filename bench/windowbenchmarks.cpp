@@ -15,6 +15,7 @@
 #include "readmegenerator.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
+#include "ui/steplist.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -442,9 +443,10 @@ Round stepListClick(Session &s)
     Round round;
     round.floor = bareSetPlainText(s);
     QTreeWidget *tree = s.tree();
-    const int count = tree->topLevelItemCount();
+    // Steps only: the entries above them are the lint's summary and problems.
+    const int count = StepList::stepCount(*tree);
     const int row = int((s.round++ * 7919) % quint64(count));
-    QTreeWidgetItem *item = tree->topLevelItem(row);
+    QTreeWidgetItem *item = StepList::stepEntry(*tree, row);
     tree->scrollToItem(item);
     const QPoint where = tree->visualItemRect(item).center();
     round.operation =
