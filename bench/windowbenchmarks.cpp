@@ -589,7 +589,9 @@ Round freezes(Session &s)
     return round;
 }
 
-struct SizeSpec
+// A document the window benchmarks run on: its row name, size, kind of text,
+// and how many rounds to measure.
+struct DocumentSize
 {
     const char *name;
     qsizetype size;
@@ -626,39 +628,40 @@ void registerAll()
         {"CreateHeadersGenerate", createHeadersAndGenerate},
     };
     // Large documents take seconds per round: fewer rounds there.
-    const SizeSpec sizes[] = {
+    const DocumentSize sizes[] = {
         {"64KB", k64K, Text::Readme, 15},
         {"1MB", k1M, Text::Readme, 9},
         {"16MB", k16M, Text::Readme, 3},
         {"1Mlines", 1'000'000, Text::ShortLines, 3},
     };
-    for (const SizeSpec &spec : sizes) {
+    for (const DocumentSize &document : sizes) {
         const auto add = [&](const char *operation, const Iteration &iteration, int rounds) {
-            const std::string name = std::string("window/") + operation + "/" + spec.name;
-            configure(benchmark::RegisterBenchmark(
-                          name.c_str(),
-                          [size = spec.size, kind = spec.kind, iteration](benchmark::State &state) {
-                              windowOperation(state, size, kind, iteration);
-                          }),
+            const std::string name = std::string("window/") + operation + "/" + document.name;
+            configure(benchmark::RegisterBenchmark(name.c_str(),
+                                                   [size = document.size, kind = document.kind,
+                                                    iteration](benchmark::State &state) {
+                                                       windowOperation(state, size, kind,
+                                                                       iteration);
+                                                   }),
                       rounds);
         };
         for (const auto &[operation, iteration] : keystrokes)
-            add(operation, iteration, spec.rounds);
-        if (spec.kind == Text::ShortLines)
+            add(operation, iteration, document.rounds);
+        if (document.kind == Text::ShortLines)
             continue; // the keystrokes only: their cost grows with the lines
         for (const auto &[operation, iteration] : operations)
-            add(operation, iteration, spec.rounds);
+            add(operation, iteration, document.rounds);
         add("Freeze", freezes, 1);
     }
-    for (const SizeSpec &spec :
-         {SizeSpec{"64KB", k64K, Text::Readme, 9}, SizeSpec{"1MB", k1M, Text::Readme, 5}}) {
-        const std::string name = std::string("window/PasteLine/") + spec.name;
+    for (const DocumentSize &document :
+         {DocumentSize{"64KB", k64K, Text::Readme, 9}, DocumentSize{"1MB", k1M, Text::Readme, 5}}) {
+        const std::string name = std::string("window/PasteLine/") + document.name;
         configure(benchmark::RegisterBenchmark(name.c_str(),
-                                               [size = spec.size](benchmark::State &state) {
+                                               [size = document.size](benchmark::State &state) {
                                                    windowOperation(state, size, Text::Readme,
                                                                    pasteLine);
                                                }),
-                  spec.rounds);
+                  document.rounds);
     }
 }
 
