@@ -1,5 +1,7 @@
 #include "document/headerlines.h"
 
+#include "document/lines.h"
+
 #include <array>
 
 namespace quillmark {
@@ -9,20 +11,6 @@ namespace {
 // A label's colon stands within a line's first 25 characters.
 constexpr qsizetype kLabelColonLimit = 25;
 constexpr QStringView kForumLabelStart = u"works on ";
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QStringView trimBlanks(QStringView text)
-{
-    while (!text.isEmpty() && isBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
-        text.chop(1);
-    return text;
-}
 
 // Only A to Z are lowered: the labels are plain ASCII.
 bool equalsLowered(QStringView text, QStringView lowerWord)
@@ -83,7 +71,7 @@ QStringView ForumOfLabel(QStringView label)
     if (label.size() <= kForumLabelStart.size() ||
         !equalsLowered(label.first(kForumLabelStart.size()), kForumLabelStart))
         return {};
-    const QStringView forum = trimBlanks(label.sliced(kForumLabelStart.size()));
+    const QStringView forum = TrimBlanks(label.sliced(kForumLabelStart.size()));
     return forum.isEmpty() ? QStringView() : forum;
 }
 
@@ -103,7 +91,7 @@ bool HeaderLineReader::next()
     const QStringView rest = h.line.sliced(2);
     if (IsLabelledHeaderLine(h.line)) {
         const qsizetype colon = h.line.indexOf(u':');
-        const QStringView label = trimBlanks(h.line.sliced(2, colon - 2));
+        const QStringView label = TrimBlanks(h.line.sliced(2, colon - 2));
         h.kind = HeaderLine::Kind::Labelled;
         h.label = label;
         h.value = h.line.sliced(colon + 1);
@@ -118,7 +106,7 @@ bool HeaderLineReader::next()
         h.key = m_groupKey;
         h.value = rest;
     } else {
-        h.kind = trimBlanks(rest).isEmpty() ? HeaderLine::Kind::Empty : HeaderLine::Kind::Other;
+        h.kind = TrimBlanks(rest).isEmpty() ? HeaderLine::Kind::Empty : HeaderLine::Kind::Other;
     }
     return true;
 }

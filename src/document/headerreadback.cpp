@@ -6,20 +6,6 @@ namespace quillmark {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QStringView trimBlanks(QStringView text)
-{
-    while (!text.isEmpty() && isBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
-        text.chop(1);
-    return text;
-}
-
 bool isAsciiLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -55,7 +41,7 @@ public:
         QStringView rest = m_value;
         if (word == u"yes" || word == u"no") {
             fields.EffectsDB = word == u"yes" ? EffectsDbChoice::Yes : EffectsDbChoice::No;
-            rest = trimBlanks(m_value.sliced(wordEnd));
+            rest = TrimBlanks(m_value.sliced(wordEnd));
         } else {
             bool saysSomething = !m_value.isEmpty();
             for (const QString &line : m_further)

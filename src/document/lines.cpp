@@ -68,4 +68,13 @@ QStringView TrimSpaces(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+QStringView TrimBlanks(QStringView text)
+{
+    while (!text.isEmpty() && IsBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && IsBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
 } // namespace quillmark

@@ -22,6 +22,15 @@ QString JoinLines(const QStringList &lines);
 // The text without the space characters (code 32 only) at both ends.
 QStringView TrimSpaces(QStringView text);
 
+// A space or a tab: what header labels and marker titles are padded with.
+inline bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The text without the spaces and tabs at both ends.
+QStringView TrimBlanks(QStringView text);
+
 // Walks the lines of a text as SplitLines cuts them, without copying them.
 // Usage: for (LineReader r(text); r.next();) use(r.line(), r.number());
 class LineReader

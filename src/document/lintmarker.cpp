@@ -1,5 +1,7 @@
 #include "document/lintmarker.h"
 
+#include "document/lines.h"
+
 #include <limits>
 
 namespace quillmark {
@@ -9,20 +11,6 @@ namespace {
 bool IsAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-bool IsBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QStringView TrimBlanks(QStringView text)
-{
-    while (!text.isEmpty() && IsBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && IsBlank(text.back()))
-        text.chop(1);
-    return text;
 }
 
 bool AllDigits(QStringView text)
