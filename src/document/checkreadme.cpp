@@ -1,6 +1,7 @@
 #include "document/checkreadme.h"
 
 #include "document/headerfields.h"
+#include "document/headerlines.h"
 #include "document/headerreadback.h"
 #include "document/headerregion.h"
 #include "document/lines.h"
@@ -50,14 +51,6 @@ constexpr LintRule kRules[] = {
 
 constexpr qsizetype kMaxHeaderLineLength = 78;
 
-// A header line with a label: its first ":" within its first 25 characters,
-// with more than spaces between the "##" and it.
-bool IsLabelledLine(QStringView line)
-{
-    const qsizetype colon = line.indexOf(u':');
-    return colon >= 0 && colon < 25 && !TrimSpaces(line.sliced(2, colon - 2)).isEmpty();
-}
-
 Severity RuleSeverity(QStringView id)
 {
     for (const LintRule &rule : kRules) {
@@ -66,11 +59,6 @@ Severity RuleSeverity(QStringView id)
     }
     Q_ASSERT_X(false, "RuleSeverity", "no such rule");
     return Severity::Error;
-}
-
-bool IsBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
 }
 
 // Empty, spaces and tabs only, or a lone "#" as Insert writes around a marker.
@@ -418,7 +406,7 @@ private:
             }
             if (inFileList) {
                 const QStringView rest = TrimSpaces(line.sliced(2));
-                inFileList = !rest.isEmpty() && !IsLabelledLine(line);
+                inFileList = !rest.isEmpty() && !IsLabelledHeaderLine(line);
                 if (inFileList)
                     listedText += u' ' + rest.toString();
             }
