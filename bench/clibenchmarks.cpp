@@ -15,7 +15,7 @@
 #include "editor/editorcontrol.h"
 #include "files/readmefile.h"
 #include "readmegenerator.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/prompts.h"
 #include "ui/steplistproblems.h"
 
@@ -172,10 +172,10 @@ int main(int argc, char *argv[])
     }
     // The window: the list built once, then a key typed and the refresh it causes.
     DialogPrompts prompts;
-    Form1 window(prompts);
+    MainWindow window(prompts);
     window.show();
     window.readme()->setText(text1M);
-    window.ReloadList();
+    window.reloadList();
     auto *problems = window.findChild<StepListProblems *>();
     QList<double> refresh, textRead;
     for (int r = 0; r < 3 * rounds; ++r) {

@@ -232,7 +232,7 @@ HeaderFields SampleHeaderFields()
     fields.Author = QStringLiteral("Benoît Dumoulin (benoit@example.org)");
     fields.Files = QStringLiteral("header.php profile.php viewtopic.php include/functions.php "
                                   "lang/English/common.php");
-    fields.EffectsDB = EffectsDbChoice::Yes;
+    fields.AffectsDB = AffectsDbChoice::Yes;
     fields.Description = QStringLiteral("Lets members send each other private messages and see\r\n"
                                         "when a message has been read.");
     fields.Notes = QStringLiteral("Run install_mod.php once, then delete it.");

@@ -4,7 +4,7 @@
 
 #include "benchprompts.h"
 #include "firstshow.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/prompts.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     quillmark::Prompts &prompts =
         openAt < 0 ? static_cast<quillmark::Prompts &>(dialogPrompts) : benchPrompts;
 
-    quillmark::Form1 window(prompts);
+    quillmark::MainWindow window(prompts);
     std::function<void()> followUp;
     if (openAt >= 0) {
         benchPrompts.openAnswers.enqueue(args.value(openAt + 1));

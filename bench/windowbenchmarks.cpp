@@ -13,8 +13,8 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "readmegenerator.h"
-#include "ui/form1.h"
-#include "ui/form2.h"
+#include "ui/headerdialog.h"
+#include "ui/mainwindow.h"
 #include "ui/steplist.h"
 
 #include <QApplication>
@@ -156,9 +156,9 @@ struct Session
         settle();
     }
 
-    static std::unique_ptr<Form1> newWindow(Prompts &prompts)
+    static std::unique_ptr<MainWindow> newWindow(Prompts &prompts)
     {
-        auto form = std::make_unique<Form1>(prompts);
+        auto form = std::make_unique<MainWindow>(prompts);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qFatal("the main window was never exposed");
@@ -171,7 +171,7 @@ struct Session
     }
 
     void click(const char *button) { child<QPushButton>(window.get(), button)->click(); }
-    void open(Form1 &form)
+    void open(MainWindow &form)
     {
         prompts.openAnswers.enqueue(openPath);
         child<QPushButton>(&form, "Openbtn")->click();
@@ -185,7 +185,7 @@ struct Session
     QString openPath;
     QString savePath;
     BenchPrompts prompts;
-    std::unique_ptr<Form1> window;
+    std::unique_ptr<MainWindow> window;
     std::unique_ptr<QPlainTextEdit> bare;
     bool openRefused = false;
     std::string worst; // the operation with the longest freeze
@@ -322,7 +322,7 @@ Iteration keystrokeAt(Where where)
 }
 
 // Insert of an "AFTER, ADD" step, the body typed (untimed), then Add.
-double insertAndAddIn(Form1 &form, Session &s, const QString &body)
+double insertAndAddIn(MainWindow &form, Session &s, const QString &body)
 {
     auto *options = child<QComboBox>(&form, "Options");
     options->setCurrentIndex(options->findText(QStringLiteral("AFTER, ADD")));
@@ -408,7 +408,7 @@ Round openFile(Session &s)
 {
     Round round;
     round.floor = bareSetPlainText(s);
-    std::unique_ptr<Form1> fresh = Session::newWindow(s.prompts);
+    std::unique_ptr<MainWindow> fresh = Session::newWindow(s.prompts);
     settle();
     round.operation = timed([&] { s.open(*fresh); });
     if (fresh->readme()->lineCount() != s.readme.lineCount)
@@ -423,7 +423,7 @@ Round insertAndAddAfterOpen(Session &s)
 {
     Round round;
     round.floor = coreFloor(s);
-    std::unique_ptr<Form1> fresh = Session::newWindow(s.prompts);
+    std::unique_ptr<MainWindow> fresh = Session::newWindow(s.prompts);
     s.open(*fresh);
     settle();
     round.operation = insertAndAddIn(*fresh, s, SampleStepBody(s.readme.longestLine, ++s.round));
@@ -474,7 +474,7 @@ Round createHeadersAndGenerate(Session &s)
 {
     Round round;
     round.floor = bareSetPlainText(s);
-    if (Form2 *dialog = s.window->headerDialog())
+    if (HeaderDialog *dialog = s.window->headerDialog())
         dialog->close();
     round.operation = timed([&] {
         s.click("Open_Header");
@@ -486,11 +486,11 @@ Round createHeadersAndGenerate(Session &s)
 // One line of the session's size pasted into the entry box of a window with
 // an empty document, then the box emptied again (untimed). Its margin is
 // refitted on the change, as on every change of the box.
-std::unique_ptr<Form1> g_pasteWindow;
+std::unique_ptr<MainWindow> g_pasteWindow;
 
 Round pasteLine(Session &s)
 {
-    std::unique_ptr<Form1> &window = g_pasteWindow;
+    std::unique_ptr<MainWindow> &window = g_pasteWindow;
     if (!window) {
         window = Session::newWindow(s.prompts);
         child<QPushButton>(window.get(), "Command1")->click(); // opens the entry box

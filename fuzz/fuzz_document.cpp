@@ -580,10 +580,10 @@ HeaderFields fieldsFromPieces(const QStringList &pieces, uint8_t choice)
     fields.Files = singleLineField(piece(5));
     fields.Description = multiLineField(piece(6));
     fields.Notes = multiLineField(piece(7));
-    fields.EffectsDBDetails = multiLineField(piece(8));
+    fields.AffectsDBDetails = multiLineField(piece(8));
     fields.Forum = forumField(piece(9));
-    fields.EffectsDB = std::array{EffectsDbChoice::NotChosen, EffectsDbChoice::Yes,
-                                  EffectsDbChoice::No}[choice % 3];
+    fields.AffectsDB = std::array{AffectsDbChoice::NotChosen, AffectsDbChoice::Yes,
+                                  AffectsDbChoice::No}[choice % 3];
     return fields;
 }
 
@@ -620,11 +620,11 @@ void checkFieldsRead(const HeaderFields &read, const HeaderFields &expected)
                "ReadHeader(Generate(f, t)) gives Description back, line by line trimmed");
     checkEqual(read.Notes, expected.Notes,
                "ReadHeader(Generate(f, t)) gives Notes back, line by line trimmed");
-    checkEqual(read.EffectsDBDetails, expected.EffectsDBDetails,
+    checkEqual(read.AffectsDBDetails, expected.AffectsDBDetails,
                "ReadHeader(Generate(f, t)) gives the Affects DB details back");
     checkEqual(read.Forum, expected.Forum, "ReadHeader(Generate(f, t)) gives Forum back");
-    check(read.EffectsDB == expected.EffectsDB,
-          "ReadHeader(Generate(f, t)) gives EffectsDB back (not chosen as no)");
+    check(read.AffectsDB == expected.AffectsDB,
+          "ReadHeader(Generate(f, t)) gives AffectsDB back (not chosen as no)");
 }
 
 void checkHeaderRoundTrip(const QString &text, uint8_t choice)
@@ -645,19 +645,19 @@ void checkHeaderRoundTrip(const QString &text, uint8_t choice)
     expected.Description = trimmedLines(fields.Description);
     expected.Notes = trimmedLines(fields.Notes);
     // An empty details value and one of empty lines alike write nothing.
-    expected.EffectsDBDetails =
-        fields.EffectsDBDetails.isEmpty() ? QString() : trimmedLines(fields.EffectsDBDetails);
+    expected.AffectsDBDetails =
+        fields.AffectsDBDetails.isEmpty() ? QString() : trimmedLines(fields.AffectsDBDetails);
     expected.Forum = fields.Forum.isEmpty() ? QStringLiteral("PunBB") : fields.Forum;
-    expected.EffectsDB =
-        fields.EffectsDB == EffectsDbChoice::Yes ? EffectsDbChoice::Yes : EffectsDbChoice::No;
+    expected.AffectsDB =
+        fields.AffectsDB == AffectsDbChoice::Yes ? AffectsDbChoice::Yes : AffectsDbChoice::No;
 
     // Start from other values everywhere, so every field has to be read.
     HeaderFields read;
     read.Title = read.Version = read.Versions = read.Date = read.Author = read.Files =
-        read.Description = read.Notes = read.EffectsDBDetails = read.Forum =
+        read.Description = read.Notes = read.AffectsDBDetails = read.Forum =
             QStringLiteral("stale");
-    read.EffectsDB =
-        expected.EffectsDB == EffectsDbChoice::Yes ? EffectsDbChoice::No : EffectsDbChoice::Yes;
+    read.AffectsDB =
+        expected.AffectsDB == AffectsDbChoice::Yes ? AffectsDbChoice::No : AffectsDbChoice::Yes;
     ReadHeader(generated, read);
     checkFieldsRead(read, expected);
 
@@ -693,7 +693,7 @@ void checkReadHeaderRegion(const QString &text, const QStringList &lines)
 {
     HeaderFields start;
     start.Files = QStringLiteral("kept");
-    start.EffectsDB = EffectsDbChoice::NotChosen;
+    start.AffectsDB = AffectsDbChoice::NotChosen;
     HeaderFields whole = start;
     ReadHeader(text, whole);
     HeaderFields region = start;

@@ -37,7 +37,7 @@ QString withCrLf(QStringView text)
 }
 
 // The longest piece of a line between CR LF breaks and line separators.
-qsizetype longestPiece(QStringView crLfText)
+qsizetype LongestPiece(QStringView crLfText)
 {
     qsizetype longest = 0;
     for (const QStringView line : crLfText.tokenize(u"\r\n"))
@@ -114,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     EditorControl loaded;
     loaded.loadText(second);
     checkEqual(loaded.text(), secondBack, "text() after loadText");
-    check(loaded.longestDisplayLineLength() == longestPiece(secondBack),
+    check(loaded.longestDisplayLineLength() == LongestPiece(secondBack),
           "the longest line after loadText");
-    check(editor.longestDisplayLineLength() == longestPiece(secondBack),
+    check(editor.longestDisplayLineLength() == LongestPiece(secondBack),
           "the longest line after the assignments, undo and redo");
     return 0;
 }

@@ -161,7 +161,7 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || dpkg-query -W -f='${Version}
   - `ClearHeader` drops exactly the lines beginning with "##" above the first
     marker line;
   - `ReadHeader` of `Generate(fields, t)` gives the fields back (trimmed;
-    `Notes` with two spaces in front and one behind; `EffectsDB` not chosen as
+    `Notes` with two spaces in front and one behind; `AffectsDB` not chosen as
     no), starting from other values in every field. The fields come from the
     input, cut at U+001F; CR LF and the marker sign are taken out of them, and
     a key's colon is changed where it would be read as a key: in t above its

@@ -1,5 +1,5 @@
 #include "files/nativepath.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/prompts.h"
 
 #include <QApplication>
@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     quillmark::DialogPrompts prompts;
-    quillmark::Form1 window(prompts);
+    quillmark::MainWindow window(prompts);
     window.show();
     // A file named on the command line opens once the window shows; if it
     // cannot be read, Open's message says why and the empty window stays.

@@ -6,8 +6,8 @@
 #include "document/headerblock.h"
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
-#include "ui/form1.h"
-#include "ui/form2.h"
+#include "ui/headerdialog.h"
+#include "ui/mainwindow.h"
 #include "ui/prompts.h"
 
 #include <QApplication>
@@ -47,7 +47,7 @@ QString sampleReadme()
     f.Date = QStringLiteral("2026-12-22");
     f.Author = QStringLiteral("A. Author");
     f.Description = QStringLiteral("Adds a quote button to every post.");
-    f.EffectsDB = EffectsDbChoice::No;
+    f.AffectsDB = AffectsDbChoice::No;
     f.Files = QStringLiteral("viewtopic.php lang/English/topic.php");
     QString text;
     text = AppendStepMarker(text, 1, QStringLiteral("UPLOAD"), {}).text;
@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
     QDir().mkpath(out);
 
     SilentPrompts prompts;
-    Form1 window(prompts);
+    MainWindow window(prompts);
     window.readme()->setText(sampleReadme());
     window.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
     window.show();

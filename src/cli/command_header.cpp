@@ -24,24 +24,28 @@ struct TextField
     QString HeaderFields::*member;
 };
 
-// The header's text fields, the dialog's first; EffectsDB is the choice.
+// The header's text fields, the dialog's first; AffectsDB is the choice.
 constexpr TextField kTextFields[] = {
     {u"Title", &HeaderFields::Title},       {u"Version", &HeaderFields::Version},
     {u"Versions", &HeaderFields::Versions}, {u"Date", &HeaderFields::Date},
     {u"Author", &HeaderFields::Author},     {u"Description", &HeaderFields::Description},
     {u"Files", &HeaderFields::Files},       {u"Notes", &HeaderFields::Notes},
-    {u"Forum", &HeaderFields::Forum},       {u"EffectsDBDetails", &HeaderFields::EffectsDBDetails},
+    {u"Forum", &HeaderFields::Forum},       {u"AffectsDBDetails", &HeaderFields::AffectsDBDetails},
 };
-constexpr QStringView kEffectsDbName = u"EffectsDB";
+constexpr QStringView kAffectsDbName = u"AffectsDB";
+// The names these fields had before "Affects DB" was spelt right; scripts
+// written then keep working.
+constexpr QStringView kOldAffectsDbName = u"EffectsDB";
+constexpr QStringView kOldAffectsDbDetailsName = u"EffectsDBDetails";
 
-QString EffectsDbText(EffectsDbChoice choice)
+QString AffectsDbText(AffectsDbChoice choice)
 {
     switch (choice) {
-    case EffectsDbChoice::Yes:
+    case AffectsDbChoice::Yes:
         return QStringLiteral("yes");
-    case EffectsDbChoice::No:
+    case AffectsDbChoice::No:
         return QStringLiteral("no");
-    case EffectsDbChoice::NotChosen:
+    case AffectsDbChoice::NotChosen:
         break;
     }
     return {};
@@ -52,7 +56,7 @@ QString FieldNames()
     QStringList names;
     for (const TextField &field : kTextFields)
         names << field.name.toString();
-    names << kEffectsDbName.toString();
+    names << kAffectsDbName.toString();
     return names.join(QStringLiteral(", "));
 }
 
@@ -73,7 +77,7 @@ QString FieldsAsText(const HeaderFields &fields)
     QString out;
     for (const TextField &field : kTextFields)
         out += line(field.name, fields.*field.member);
-    out += line(kEffectsDbName, EffectsDbText(fields.EffectsDB));
+    out += line(kAffectsDbName, AffectsDbText(fields.AffectsDB));
     return out;
 }
 
@@ -82,7 +86,7 @@ QString FieldsAsJson(const HeaderFields &fields)
     QJsonObject object;
     for (const TextField &field : kTextFields)
         object.insert(field.name.toString(), fields.*field.member);
-    object.insert(kEffectsDbName.toString(), EffectsDbText(fields.EffectsDB));
+    object.insert(kAffectsDbName.toString(), AffectsDbText(fields.AffectsDB));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
@@ -102,7 +106,11 @@ std::optional<QString> SetField(HeaderFields &fields, const QString &assignment)
     const qsizetype equals = assignment.indexOf(u'=');
     if (equals < 0)
         return QStringLiteral("--set takes FIELD=VALUE, not \"%1\".").arg(assignment);
-    const QString name = assignment.first(equals);
+    QString name = assignment.first(equals);
+    if (name.compare(kOldAffectsDbName, Qt::CaseInsensitive) == 0)
+        name = kAffectsDbName.toString();
+    else if (name.compare(kOldAffectsDbDetailsName, Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("AffectsDBDetails");
     const QString value = DocumentLineBreaks(assignment.sliced(equals + 1));
     for (const TextField &field : kTextFields) {
         if (name.compare(field.name, Qt::CaseInsensitive) == 0) {
@@ -110,16 +118,16 @@ std::optional<QString> SetField(HeaderFields &fields, const QString &assignment)
             return std::nullopt;
         }
     }
-    if (name.compare(kEffectsDbName, Qt::CaseInsensitive) == 0) {
+    if (name.compare(kAffectsDbName, Qt::CaseInsensitive) == 0) {
         const QString choice = value.toLower();
         if (choice == u"yes")
-            fields.EffectsDB = EffectsDbChoice::Yes;
+            fields.AffectsDB = AffectsDbChoice::Yes;
         else if (choice == u"no")
-            fields.EffectsDB = EffectsDbChoice::No;
+            fields.AffectsDB = AffectsDbChoice::No;
         else if (choice.isEmpty())
-            fields.EffectsDB = EffectsDbChoice::NotChosen;
+            fields.AffectsDB = AffectsDbChoice::NotChosen;
         else
-            return QStringLiteral("EffectsDB takes yes, no or nothing, not \"%1\".").arg(value);
+            return QStringLiteral("AffectsDB takes yes, no or nothing, not \"%1\".").arg(value);
         return std::nullopt;
     }
     return QStringLiteral("no field \"%1\"; the fields are %2.").arg(name, FieldNames());
@@ -143,7 +151,7 @@ int RunHeaderCommand(const QStringList &arguments)
                                         QStringLiteral("Print the fields as a JSON object.")));
     parser.addOption(QCommandLineOption(QStringLiteral("set"),
                                         QStringLiteral("Give FIELD the VALUE (may be repeated; "
-                                                       "EffectsDB takes yes, no or nothing)."),
+                                                       "AffectsDB takes yes, no or nothing)."),
                                         QStringLiteral("FIELD=VALUE")));
     parser.addPositional(QStringLiteral("FILE"),
                          QStringLiteral("The readme (\"-\": standard input)."));

@@ -245,7 +245,7 @@ DocumentText Generate(const HeaderFields &fields, QStringView text)
     DocumentText out;
     out.reserve(kFixedBlockSize + fields.Title.size() + fields.Version.size() +
                 fields.Versions.size() + fields.Date.size() + fields.Author.size() +
-                fields.Description.size() + fields.Notes.size() + fields.EffectsDBDetails.size() +
+                fields.Description.size() + fields.Notes.size() + fields.AffectsDBDetails.size() +
                 2 * forum.size() + files.size() + nameCount * (kContinuation.size() + 3) +
                 keptSize + text.size());
 
@@ -260,8 +260,8 @@ DocumentText Generate(const HeaderFields &fields, QStringView text)
     appendLine(out, kEmptyHeaderLine);
     appendValue(out, kDescriptionLabel, fields.Description);
     appendLine(out, kEmptyHeaderLine);
-    appendLine(out, fields.EffectsDB == EffectsDbChoice::Yes ? kAffectsDbYes : kAffectsDbNo);
-    appendContinuations(out, fields.EffectsDBDetails);
+    appendLine(out, fields.AffectsDB == AffectsDbChoice::Yes ? kAffectsDbYes : kAffectsDbNo);
+    appendContinuations(out, fields.AffectsDBDetails);
     appendLine(out, kEmptyHeaderLine);
 
     // Every single space separates two names, so an empty value is one empty

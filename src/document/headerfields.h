@@ -4,9 +4,9 @@
 
 namespace quillmark {
 
-enum class EffectsDbChoice { NotChosen, Yes, No };
+enum class AffectsDbChoice { NotChosen, Yes, No };
 
-// The values of the header dialog. Description, Notes and EffectsDBDetails may
+// The values of the header dialog. Description, Notes and AffectsDBDetails may
 // hold CR LF.
 struct HeaderFields
 {
@@ -16,7 +16,7 @@ struct HeaderFields
     QString Date;
     QString Author;
     QString Files; // file names separated by single spaces
-    EffectsDbChoice EffectsDB = EffectsDbChoice::NotChosen;
+    AffectsDbChoice AffectsDB = AffectsDbChoice::NotChosen;
     QString Description;
     QString Notes;
     // The forum the versions are of, from the label "Works on X:"; a name of
@@ -24,7 +24,7 @@ struct HeaderFields
     QString Forum = QStringLiteral("PunBB");
     // What the Affects DB line says beyond yes or no ("New tables: …"), one
     // line per line, written below the Affects DB line.
-    QString EffectsDBDetails;
+    QString AffectsDBDetails;
 
     friend bool operator==(const HeaderFields &, const HeaderFields &) = default;
 };

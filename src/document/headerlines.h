@@ -13,7 +13,7 @@ enum class HeaderKey {
     Date,
     Author,
     Description,
-    EffectsDB,
+    AffectsDB,
     Files,
     Notes,
     Credit,

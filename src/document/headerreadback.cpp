@@ -13,7 +13,7 @@ bool isAsciiLetter(QChar c)
 
 // The Affects DB field: its value and its continuation lines, resolved into
 // the option and the details once the field ends.
-class EffectsDbReader
+class AffectsDbReader
 {
 public:
     void start(QStringView value)
@@ -40,19 +40,19 @@ public:
         const QString word = m_value.first(wordEnd).toString().toLower();
         QStringView rest = m_value;
         if (word == u"yes" || word == u"no") {
-            fields.EffectsDB = word == u"yes" ? EffectsDbChoice::Yes : EffectsDbChoice::No;
+            fields.AffectsDB = word == u"yes" ? AffectsDbChoice::Yes : AffectsDbChoice::No;
             rest = TrimBlanks(m_value.sliced(wordEnd));
         } else {
             bool saysSomething = !m_value.isEmpty();
             for (const QString &line : m_further)
                 saysSomething = saysSomething || !line.isEmpty();
-            fields.EffectsDB = saysSomething ? EffectsDbChoice::Yes : EffectsDbChoice::No;
+            fields.AffectsDB = saysSomething ? AffectsDbChoice::Yes : AffectsDbChoice::No;
         }
 
         QStringList details = m_further;
         if (!rest.isEmpty())
             details.prepend(rest.toString());
-        fields.EffectsDBDetails = details.join(kLineBreak);
+        fields.AffectsDBDetails = details.join(kLineBreak);
     }
 
 private:
@@ -104,10 +104,10 @@ QString *textField(HeaderFields &fields, HeaderKey key)
 
 void ReadHeader(QStringView text, HeaderFields &fields)
 {
-    EffectsDbReader effectsDb;
+    AffectsDbReader effectsDb;
     for (HeaderLineReader reader(text); reader.next();) {
         const HeaderLine &h = reader.current();
-        if (h.kind == HeaderLine::Kind::Continuation && h.key == HeaderKey::EffectsDB) {
+        if (h.kind == HeaderLine::Kind::Continuation && h.key == HeaderKey::AffectsDB) {
             effectsDb.add(h.value);
             continue;
         }
@@ -116,7 +116,7 @@ void ReadHeader(QStringView text, HeaderFields &fields)
         const QStringView value = TrimSpaces(h.value);
         if (h.kind == HeaderLine::Kind::Labelled) {
             // A later labelled line of the same field starts it afresh.
-            if (h.key == HeaderKey::EffectsDB)
+            if (h.key == HeaderKey::AffectsDB)
                 effectsDb.start(h.value);
             if (h.key == HeaderKey::Versions)
                 fields.Forum = ForumOfLabel(h.label).toString();

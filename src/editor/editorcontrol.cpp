@@ -149,7 +149,7 @@ QString EditorControl::documentText() const
     // toPlainText() would turn no-break spaces and line separators into other
     // characters; the raw text keeps every character of the blocks.
     QString text = joinWithCrLf(document()->toRawText(), document()->blockCount() - 1);
-    restoreKeptCharacters(document(), 0, text, 2);
+    RestoreKeptCharacters(document(), 0, text, 2);
     return text;
 }
 
@@ -174,7 +174,7 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
             cacheable = hasOnlyCrLf(text);
             const QList<QStringView> oldLines = textLines(old);
             const QList<QStringView> newLines = textLines(text);
-            const QList<LineHunk> hunks = diffLines(oldLines, newLines);
+            const QList<LineHunk> hunks = LinearLineDiff(oldLines, newLines);
             if (hunks.size() == 1 && hunks[0].oldCount == oldLines.size() &&
                 hunks[0].newCount == newLines.size())
                 replaceWhole(text, joinPrevious);
@@ -225,7 +225,7 @@ void EditorControl::appendOrCut(Extension extension, const QString &old, const Q
         cursor.beginEditBlock();
     if (extension == Extension::Append) {
         cursor.movePosition(QTextCursor::End);
-        insertKeepingCharacters(cursor, QStringView(text).sliced(old.size()));
+        InsertKeepingCharacters(cursor, QStringView(text).sliced(old.size()));
     } else {
         // The old text has only CR LF breaks, one character each in the document.
         const int position = int(text.size() - text.count(u"\r\n"));
@@ -258,7 +258,7 @@ void EditorControl::replaceWhole(const QString &text, bool joinPrevious)
     m_tracker->suspend();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
-    insertKeepingCharacters(cursor, text);
+    InsertKeepingCharacters(cursor, text);
     cursor.endEditBlock();
     m_tracker->measureText(text);
     scheduleWidthUpdate();
@@ -315,7 +315,7 @@ void EditorControl::applyHunks(const QList<LineHunk> &hunks, const QList<QString
             if (replacement.isEmpty())
                 cursor.removeSelectedText();
             else
-                insertKeepingCharacters(cursor, replacement);
+                InsertKeepingCharacters(cursor, replacement);
         } else if (hunk.oldCount > 0) {
             const qsizetype end = hunk.oldStart + hunk.oldCount;
             if (end < oldLineCount) {
@@ -340,10 +340,10 @@ void EditorControl::applyHunks(const QList<LineHunk> &hunks, const QList<QString
             const QTextBlock above = doc->findBlockByNumber(int(hunk.oldStart - 1));
             cursor.setPosition(blockEnd(above));
             cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
-            insertKeepingCharacters(cursor, newText(hunk));
+            InsertKeepingCharacters(cursor, newText(hunk));
         } else {
             cursor.setPosition(0);
-            insertKeepingCharacters(cursor, newText(hunk));
+            InsertKeepingCharacters(cursor, newText(hunk));
             cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
         }
     }
@@ -358,13 +358,13 @@ void EditorControl::loadText(const QString &text)
     {
         const QScopedValueRollback assigning(m_assigning, true);
         m_tracker->suspend();
-        if (!hasKeptCharacters(text)) {
+        if (!HasKeptCharacters(text)) {
             setPlainText(text);
         } else {
             setPlainText(QString());
             document()->setUndoRedoEnabled(false);
             QTextCursor cursor(document());
-            insertKeepingCharacters(cursor, text);
+            InsertKeepingCharacters(cursor, text);
             document()->setUndoRedoEnabled(true);
             QTextCursor caret = textCursor();
             caret.setPosition(0);
@@ -635,7 +635,7 @@ void EditorControl::insertFromMimeData(const QMimeData *source)
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertKeepingCharacters(cursor, text);
+    InsertKeepingCharacters(cursor, text);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -647,7 +647,7 @@ QMimeData *EditorControl::createMimeDataFromSelection() const
     // no-break spaces into spaces), lines ended by LF.
     const QTextCursor cursor = textCursor();
     QString text = cursor.selectedText();
-    restoreKeptCharacters(document(), cursor.selectionStart(), text, 1);
+    RestoreKeptCharacters(document(), cursor.selectionStart(), text, 1);
     for (qsizetype i = text.indexOf(QChar::ParagraphSeparator); i >= 0;
          i = text.indexOf(QChar::ParagraphSeparator, i + 1)) {
         // Only the document's own breaks: a restored U+2029 is a character.

@@ -24,21 +24,21 @@ QChar originalAt(const QTextDocument *document, int position)
 
 } // namespace
 
-bool hasKeptCharacters(QStringView text)
+bool HasKeptCharacters(QStringView text)
 {
     for (const QChar c : text) {
-        if (isKeptCharacter(c))
+        if (IsKeptCharacter(c))
             return true;
     }
     return false;
 }
 
-void insertKeepingCharacters(QTextCursor &cursor, QStringView text)
+void InsertKeepingCharacters(QTextCursor &cursor, QStringView text)
 {
     const QTextCharFormat plain;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isKeptCharacter(text[i]))
+        if (!IsKeptCharacter(text[i]))
             continue;
         if (i > start)
             cursor.insertText(text.mid(start, i - start).toString(), plain);
@@ -51,7 +51,7 @@ void insertKeepingCharacters(QTextCursor &cursor, QStringView text)
         cursor.insertText(start == 0 ? text.toString() : text.mid(start).toString(), plain);
 }
 
-void restoreKeptCharacters(const QTextDocument *document, int start, QString &text,
+void RestoreKeptCharacters(const QTextDocument *document, int start, QString &text,
                            qsizetype breakLength)
 {
     qsizetype from = text.indexOf(kStandIn);

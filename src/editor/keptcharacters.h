@@ -15,22 +15,22 @@ namespace quillmark {
 // as the original. Every other character goes in with the plain format, so
 // that a stand-in can only come from here.
 
-inline bool isKeptCharacter(QChar c)
+inline bool IsKeptCharacter(QChar c)
 {
     return c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
 // Whether the text holds a character that needs a stand-in.
-bool hasKeptCharacters(QStringView text);
+bool HasKeptCharacters(QStringView text);
 
 // Inserts text at the cursor, each kept character as its stand-in; CR LF, a
 // lone CR and a lone LF start a new block.
-void insertKeepingCharacters(QTextCursor &cursor, QStringView text);
+void InsertKeepingCharacters(QTextCursor &cursor, QStringView text);
 
 // Puts the original characters back over the stand-ins in text, whose first
 // character is the document's character at position start, and whose blocks
 // are joined by breaks of breakLength characters (the document's are one).
-void restoreKeptCharacters(const QTextDocument *document, int start, QString &text,
+void RestoreKeptCharacters(const QTextDocument *document, int start, QString &text,
                            qsizetype breakLength);
 
 } // namespace quillmark

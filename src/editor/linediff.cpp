@@ -348,7 +348,8 @@ private:
 
 } // namespace
 
-QList<LineHunk> diffLines(const QList<QStringView> &oldLines, const QList<QStringView> &newLines)
+QList<LineHunk> LinearLineDiff(const QList<QStringView> &oldLines,
+                               const QList<QStringView> &newLines)
 {
     const qsizetype n = oldLines.size();
     const qsizetype m = newLines.size();

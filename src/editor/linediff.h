@@ -24,6 +24,7 @@ struct LineHunk
 // anchors a bounded-effort alignment; the result is not always the smallest
 // one, but renumbered lines, a replaced head, appended or removed lines come
 // out as just the lines that changed.
-QList<LineHunk> diffLines(const QList<QStringView> &oldLines, const QList<QStringView> &newLines);
+QList<LineHunk> LinearLineDiff(const QList<QStringView> &oldLines,
+                               const QList<QStringView> &newLines);
 
 } // namespace quillmark

@@ -47,7 +47,7 @@ qsizetype LengthHistogram::longest() const
     return bound;
 }
 
-qsizetype longestPiece(QStringView line)
+qsizetype LongestPiece(QStringView line)
 {
     qsizetype longest = 0;
     qsizetype start = 0;
@@ -162,7 +162,7 @@ void LineLengthTracker::contentsChange(int position, int charsAdded)
     std::vector<qsizetype> measured;
     measured.reserve(size_t(lastNumber - firstNumber + 1));
     for (QTextBlock block = first;; block = block.next()) {
-        const qsizetype length = longestPiece(block.text());
+        const qsizetype length = LongestPiece(block.text());
         measured.push_back(length);
         m_histogram.add(length);
         touchedLongest = touchedLongest || length >= before;

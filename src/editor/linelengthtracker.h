@@ -29,7 +29,7 @@ private:
 
 // Length of the longest piece of a line between line separators (U+2028),
 // which an unwrapped line shows as lines of their own.
-qsizetype longestPiece(QStringView line);
+qsizetype LongestPiece(QStringView line);
 
 // Keeps, for every block of a document, the length of its longest unwrapped
 // display line, from the document's change notifications: a change measures

@@ -27,7 +27,7 @@ qint32 CharWidthTwips(const EditorControl &editor)
     return clampToInt32(qint64(editor.maxCharWidthTwips()) + 60);
 }
 
-qint32 marginWidthFor(qint32 charWidth, qint32 longest)
+qint32 MarginWidthFor(qint32 charWidth, qint32 longest)
 {
     return clampToInt32(qint64(charWidth) * longest);
 }
@@ -36,7 +36,7 @@ qint32 RefitNoWrapMargin(EditorControl &editor)
 {
     const qint32 charWidth = CharWidthTwips(editor);
     const qint32 longest = LongestLineLength(editor);
-    const qint32 margin = marginWidthFor(charWidth, longest);
+    const qint32 margin = MarginWidthFor(charWidth, longest);
     editor.setRightMargin(float(margin));
     return margin;
 }

@@ -15,7 +15,7 @@ qint32 CharWidthTwips(const EditorControl &editor);
 
 // charWidth x longest, clamped to the signed 32-bit range instead of wrapping
 // around.
-qint32 marginWidthFor(qint32 charWidth, qint32 longest);
+qint32 MarginWidthFor(qint32 charWidth, qint32 longest);
 
 // Sets the editor's right margin to CharWidthTwips x LongestLineLength and
 // returns that margin; a product beyond 32 bits is clamped.

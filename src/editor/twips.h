@@ -7,15 +7,15 @@ namespace quillmark {
 // Window geometry is given in twips; 1 logical pixel is 15 twips.
 inline constexpr int kTwipsPerPixel = 15;
 
-constexpr int twipsToPixels(int twips)
+constexpr int TwipsToPixels(int twips)
 {
     return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
-inline QRect twipsRect(int left, int top, int width, int height)
+inline QRect TwipsRect(int left, int top, int width, int height)
 {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                 twipsToPixels(height));
+    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                 TwipsToPixels(height));
 }
 
 } // namespace quillmark

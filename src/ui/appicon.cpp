@@ -23,7 +23,7 @@ Q_COREAPP_STARTUP_FUNCTION(nameDesktopEntry)
 // compiled in as the resource ":/icons/<n>.png" (packaging/CMakeLists.txt), the
 // same files the installed hicolor theme gets. Pre-rendered sizes need no SVG
 // plugin at run time, and each size is drawn for its pixels, not scaled.
-QIcon appIcon()
+QIcon AppIcon()
 {
     static const int sizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
     QIcon icon;

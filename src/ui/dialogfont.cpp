@@ -4,7 +4,7 @@
 
 namespace quillmark {
 
-QFont dialogFont()
+QFont DialogFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSize(8);

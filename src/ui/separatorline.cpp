@@ -13,7 +13,7 @@ SeparatorLine::SeparatorLine(const QColor &color, QWidget *parent) : QWidget(par
 
 void SeparatorLine::placeTwips(int x1, int x2, int y)
 {
-    setGeometry(twipsToPixels(x1), twipsToPixels(y), twipsToPixels(x2) - twipsToPixels(x1), 1);
+    setGeometry(TwipsToPixels(x1), TwipsToPixels(y), TwipsToPixels(x2) - TwipsToPixels(x1), 1);
 }
 
 void SeparatorLine::paintEvent(QPaintEvent *)

@@ -281,8 +281,8 @@ void TestCli::headerSetOfPrintedValues()
     QJsonObject again = QJsonDocument::fromJson(Cli({u"header"_s, u"--json"_s, out}).out).object();
     // The block always says yes or no; without a choice it says no.
     QJsonObject expected = fields;
-    if (expected[u"EffectsDB"].toString().isEmpty())
-        expected[u"EffectsDB"] = u"no"_s;
+    if (expected[u"AffectsDB"].toString().isEmpty())
+        expected[u"AffectsDB"] = u"no"_s;
     QCOMPARE(again, expected);
     // Doing it again over the block it wrote changes nothing.
     const QString twice = this->path(u"header-twice.txt"_s);
@@ -295,7 +295,7 @@ void TestCli::headerSetChangesFields()
     const QString file = path(u"readme.txt"_s);
     QVERIFY(WriteAll(file, kMisnumbered));
     const Run set = Cli({u"header"_s, file, u"-i"_s, u"--set"_s, u"title=New: name"_s, u"--set"_s,
-                         u"EffectsDB=YES"_s, u"--set"_s, u"Files=a.php b.php"_s});
+                         u"AffectsDB=YES"_s, u"--set"_s, u"Files=a.php b.php"_s});
     QCOMPARE(set.status, 0);
     const QByteArray text = ReadAll(file);
     QVERIFY(text.contains("##        Mod title:  New: name \r\n"));
@@ -308,7 +308,11 @@ void TestCli::headerSetChangesFields()
     const Run printed = Cli({u"header"_s, file});
     QCOMPARE(printed.status, 0);
     QVERIFY(printed.out.startsWith("Title:            New: name\n"));
-    QVERIFY(printed.out.contains("\nEffectsDB:        yes\n"));
+    QVERIFY(printed.out.contains("\nAffectsDB:        yes\n"));
+
+    // The field's old misspelt name still works in scripts.
+    QCOMPARE(Cli({u"header"_s, file, u"-i"_s, u"--set"_s, u"EffectsDB=no"_s}).status, 0);
+    QVERIFY(ReadAll(file).contains("##       Affects DB:  No \r\n"));
 }
 
 // A Windows-1252 readme given a character that encoding lacks is written only
@@ -512,8 +516,8 @@ void TestCli::failuresWriteNothing_data()
         << QStringList{u"renumber"_s, u"--check"_s, in, u"-o"_s, out} << u"--check"_s;
     QTest::newRow("usage: unknown header field")
         << QStringList{u"header"_s, in, u"--set"_s, u"Colour=red"_s, u"-o"_s, out} << u"Colour"_s;
-    QTest::newRow("usage: EffectsDB neither yes nor no")
-        << QStringList{u"header"_s, in, u"--set"_s, u"EffectsDB=maybe"_s, u"-o"_s, out}
+    QTest::newRow("usage: AffectsDB neither yes nor no")
+        << QStringList{u"header"_s, in, u"--set"_s, u"AffectsDB=maybe"_s, u"-o"_s, out}
         << u"maybe"_s;
     QTest::newRow("usage: -o without --set")
         << QStringList{u"header"_s, in, u"-o"_s, out} << u"--set"_s;

@@ -373,10 +373,10 @@ void TestCheckReadme::generatedHeadersPassTheirOwnRules()
         ReadHeader(text, fields);
         forums.insert(fields.Forum);
         QSet<QString> ownLines;
-        for (const EffectsDbChoice db : {EffectsDbChoice::Yes, EffectsDbChoice::No}) {
+        for (const AffectsDbChoice db : {AffectsDbChoice::Yes, AffectsDbChoice::No}) {
             HeaderFields bare;
             bare.Forum = fields.Forum;
-            bare.EffectsDB = db;
+            bare.AffectsDB = db;
             for (const QString &line : Generate(bare, QString()).split(u"\r\n"_s))
                 ownLines.insert(line);
         }

@@ -22,8 +22,8 @@ Q_DECLARE_METATYPE(quillmark::HeaderFields)
 namespace quillmark {
 char *toString(const HeaderFields &f)
 {
-    const char *db = f.EffectsDB == EffectsDbChoice::Yes  ? "yes"
-                     : f.EffectsDB == EffectsDbChoice::No ? "no"
+    const char *db = f.AffectsDB == AffectsDbChoice::Yes  ? "yes"
+                     : f.AffectsDB == AffectsDbChoice::No ? "no"
                                                           : "not chosen";
     const QStringList parts = {f.Title,
                                f.Version,
@@ -35,7 +35,7 @@ char *toString(const HeaderFields &f)
                                f.Description,
                                f.Notes,
                                f.Forum,
-                               f.EffectsDBDetails};
+                               f.AffectsDBDetails};
     return QTest::toString(u"{\""_s + parts.join(u"\", \""_s) + u"\"}"_s);
 }
 } // namespace quillmark
@@ -77,7 +77,7 @@ HeaderFields sampleFields()
     f.Date = u"2013-08-18"_s;
     f.Author = u"Visman"_s;
     f.Files = u"post.php viewtopic.php"_s;
-    f.EffectsDB = EffectsDbChoice::Yes;
+    f.AffectsDB = AffectsDbChoice::Yes;
     f.Description = u"Adds polls."_s;
     f.Notes = u"None."_s;
     return f;
@@ -841,22 +841,22 @@ void TestDocument::generateFiles()
 
 void TestDocument::generateAffectsDb_data()
 {
-    QTest::addColumn<EffectsDbChoice>("choice");
+    QTest::addColumn<AffectsDbChoice>("choice");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("yes") << EffectsDbChoice::Yes << u"##       Affects DB:  Yes "_s;
-    QTest::newRow("no") << EffectsDbChoice::No << u"##       Affects DB:  No "_s;
+    QTest::newRow("yes") << AffectsDbChoice::Yes << u"##       Affects DB:  Yes "_s;
+    QTest::newRow("no") << AffectsDbChoice::No << u"##       Affects DB:  No "_s;
     QTest::newRow("not chosen writes no")
-        << EffectsDbChoice::NotChosen << u"##       Affects DB:  No "_s;
+        << AffectsDbChoice::NotChosen << u"##       Affects DB:  No "_s;
 }
 
 void TestDocument::generateAffectsDb()
 {
-    QFETCH(EffectsDbChoice, choice);
+    QFETCH(AffectsDbChoice, choice);
     QFETCH(QString, line);
 
     HeaderFields f;
-    f.EffectsDB = choice;
+    f.AffectsDB = choice;
     QCOMPARE(SplitLines(Generate(f, {})).at(11), line);
 }
 
@@ -1200,44 +1200,44 @@ void TestDocument::readHeaderFiles()
 void TestDocument::readHeaderAffectsDb_data()
 {
     QTest::addColumn<QString>("input");
-    QTest::addColumn<EffectsDbChoice>("choice");
+    QTest::addColumn<AffectsDbChoice>("choice");
     QTest::addColumn<QString>("details");
 
     QTest::newRow("no such line: not chosen")
-        << u"## Author: x"_s << EffectsDbChoice::NotChosen << u""_s;
+        << u"## Author: x"_s << AffectsDbChoice::NotChosen << u""_s;
     QTest::newRow("Yes with spaces")
-        << u"##       Affects DB:  Yes "_s << EffectsDbChoice::Yes << u""_s;
-    QTest::newRow("capitals") << u"## AFFECTS DB: YES"_s << EffectsDbChoice::Yes << u""_s;
-    QTest::newRow("No") << u"##       Affects DB:  No "_s << EffectsDbChoice::No << u""_s;
-    QTest::newRow("empty value") << u"## Affects DB:"_s << EffectsDbChoice::No << u""_s;
+        << u"##       Affects DB:  Yes "_s << AffectsDbChoice::Yes << u""_s;
+    QTest::newRow("capitals") << u"## AFFECTS DB: YES"_s << AffectsDbChoice::Yes << u""_s;
+    QTest::newRow("No") << u"##       Affects DB:  No "_s << AffectsDbChoice::No << u""_s;
+    QTest::newRow("empty value") << u"## Affects DB:"_s << AffectsDbChoice::No << u""_s;
     QTest::newRow("first word yes, the rest kept")
-        << u"## Affects DB: yes, one table"_s << EffectsDbChoice::Yes << u", one table"_s;
+        << u"## Affects DB: yes, one table"_s << AffectsDbChoice::Yes << u", one table"_s;
     QTest::newRow("first word no, the rest kept")
-        << u"## Affects DB: No\t(Yes in plugin) "_s << EffectsDbChoice::No << u"(Yes in plugin)"_s;
+        << u"## Affects DB: No\t(Yes in plugin) "_s << AffectsDbChoice::No << u"(Yes in plugin)"_s;
     QTest::newRow("says something else: yes, all of it kept")
         << text({u"##       Affects DB:  New tables:"_s,
                  u"##                       'arcade_ranking'"_s,
                  u"##                    New options in 'config' table: "_s, u"##"_s,
                  u"##                    not part of it"_s})
-        << EffectsDbChoice::Yes
+        << AffectsDbChoice::Yes
         << u"New tables:\r\n'arcade_ranking'\r\nNew options in 'config' table:"_s;
     QTest::newRow("a longer word is no yes")
-        << u"## Affects DB: yesterday"_s << EffectsDbChoice::Yes << u"yesterday"_s;
+        << u"## Affects DB: yesterday"_s << AffectsDbChoice::Yes << u"yesterday"_s;
     QTest::newRow("empty value, further lines say something")
-        << text({u"## Affects DB:"_s, u"##   Inserts a row into config"_s}) << EffectsDbChoice::Yes
+        << text({u"## Affects DB:"_s, u"##   Inserts a row into config"_s}) << AffectsDbChoice::Yes
         << u"Inserts a row into config"_s;
 }
 
 void TestDocument::readHeaderAffectsDb()
 {
     QFETCH(QString, input);
-    QFETCH(EffectsDbChoice, choice);
+    QFETCH(AffectsDbChoice, choice);
     QFETCH(QString, details);
 
     HeaderFields fields;
     ReadHeader(input, fields);
-    QCOMPARE(fields.EffectsDB, choice);
-    QCOMPARE(fields.EffectsDBDetails, details);
+    QCOMPARE(fields.AffectsDB, choice);
+    QCOMPARE(fields.AffectsDBDetails, details);
 }
 
 void TestDocument::readHeaderOfGenerate_data()
@@ -1256,7 +1256,7 @@ void TestDocument::readHeaderOfGenerate_data()
     f.Title = u"  Poll Mod  "_s;
     f.Author = u" Visman"_s;
     f.Notes = u"  spaced  "_s;
-    f.EffectsDB = EffectsDbChoice::No;
+    f.AffectsDB = AffectsDbChoice::No;
     QTest::newRow("values with spaces around") << f << steps;
 
     f = sampleFields();
@@ -1272,13 +1272,13 @@ void TestDocument::readHeaderOfGenerate_data()
 
     f = sampleFields();
     f.Notes = u"Q: why?\r\nA: because.\r\nnotes: none\r\n:colon first\r\nabc: d"_s;
-    f.EffectsDBDetails = u"db: one table\r\nauthor: x"_s;
+    f.AffectsDBDetails = u"db: one table\r\nauthor: x"_s;
     f.Files = u"a.php C:/b.php notes:"_s;
     QTest::newRow("further lines that look labelled stay in their field") << f << steps;
 
     f = sampleFields();
     f.Forum = u"FluxBB"_s;
-    f.EffectsDBDetails = u"New tables:\r\n'arcade_ranking'"_s;
+    f.AffectsDBDetails = u"New tables:\r\n'arcade_ranking'"_s;
     QTest::newRow("another forum, Affects DB details") << f << steps;
 
     f = sampleFields();
@@ -1287,7 +1287,7 @@ void TestDocument::readHeaderOfGenerate_data()
 
     f = sampleFields();
     f.Files = u""_s;
-    f.EffectsDB = EffectsDbChoice::NotChosen;
+    f.AffectsDB = AffectsDbChoice::NotChosen;
     QTest::newRow("no files, effects not chosen") << f << steps;
 }
 
@@ -1305,9 +1305,9 @@ void TestDocument::readHeaderOfGenerate()
     expected.Author = fields.Author.trimmed();
     expected.Description = trimmedLines(fields.Description);
     expected.Notes = trimmedLines(fields.Notes);
-    expected.EffectsDBDetails = trimmedLines(fields.EffectsDBDetails);
-    if (fields.EffectsDB == EffectsDbChoice::NotChosen)
-        expected.EffectsDB = EffectsDbChoice::No;
+    expected.AffectsDBDetails = trimmedLines(fields.AffectsDBDetails);
+    if (fields.AffectsDB == AffectsDbChoice::NotChosen)
+        expected.AffectsDB = AffectsDbChoice::No;
 
     const QString generated = Generate(fields, document);
     HeaderFields read;
@@ -1418,8 +1418,8 @@ void TestDocument::corpus()
         otherLines.prepend(QString()); // the empty line that ends the block
     QCOMPARE(linesWith(onceLines, onceRoles, HeaderRole::NoHeader), otherLines);
     HeaderFields written = values;
-    if (written.EffectsDB == EffectsDbChoice::NotChosen)
-        written.EffectsDB = EffectsDbChoice::No; // the block says no
+    if (written.AffectsDB == AffectsDbChoice::NotChosen)
+        written.AffectsDB = AffectsDbChoice::No; // the block says no
     QCOMPARE(readBack(once), written);
     QCOMPARE(Generate(readBack(once), ClearHeader(once)), once);
 

@@ -1,6 +1,6 @@
 #include "draft/draftreadme.h"
 #include "editor/editorcontrol.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/scriptedprompts.h"
 #include "ui/steplist.h"
 
@@ -22,7 +22,7 @@ class TestDraftWindow : public QObject
     Q_OBJECT
 
     ScriptedPrompts *m_prompts = nullptr;
-    Form1 *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 
     QAction *draftAction() const
     {
@@ -37,7 +37,7 @@ private slots:
     void init()
     {
         m_prompts = new ScriptedPrompts;
-        m_window = new Form1(*m_prompts);
+        m_window = new MainWindow(*m_prompts);
         m_window->show();
     }
     void cleanup()

@@ -428,7 +428,7 @@ void TestEditorControl::diffLines()
     QFETCH(QStringList, after);
     QFETCH(QList<LineHunk>, hunks);
 
-    const QList<LineHunk> result = quillmark::diffLines(viewsOf(before), viewsOf(after));
+    const QList<LineHunk> result = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
     QCOMPARE(applied(before, after, result), after);
     QCOMPARE(result, hunks);
 }
@@ -474,7 +474,7 @@ void TestEditorControl::diffLinesOnLongTexts()
     QFETCH(QStringList, after);
     QFETCH(int, changedLines);
 
-    const QList<LineHunk> hunks = quillmark::diffLines(viewsOf(before), viewsOf(after));
+    const QList<LineHunk> hunks = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
     QCOMPARE(applied(before, after, hunks), after);
     qsizetype changed = 0;
     for (const LineHunk &h : hunks)
@@ -511,7 +511,7 @@ void TestEditorControl::diffLinesRandomEdits()
                     after[at] = "changed" + QString::number(e);
             }
         }
-        const QList<LineHunk> hunks = quillmark::diffLines(viewsOf(before), viewsOf(after));
+        const QList<LineHunk> hunks = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
         QCOMPARE(applied(before, after, hunks), after);
         for (qsizetype i = 0; i < hunks.size(); ++i) {
             QVERIFY(hunks[i].oldCount > 0 || hunks[i].newCount > 0);
@@ -903,7 +903,7 @@ void TestEditorControl::marginWidthIsClamped()
     QFETCH(qint32, charWidth);
     QFETCH(qint32, longest);
     QFETCH(qint32, margin);
-    QCOMPARE(marginWidthFor(charWidth, longest), margin);
+    QCOMPARE(MarginWidthFor(charWidth, longest), margin);
 }
 
 void TestEditorControl::pastesPlainTextOnly()

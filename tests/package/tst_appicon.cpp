@@ -20,7 +20,7 @@ private slots:
 // compiled in; an empty or missing resource gives a null pixmap.
 void TestAppIcon::eachSizeIsItsOwnDrawing()
 {
-    const QIcon icon = appIcon();
+    const QIcon icon = AppIcon();
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
         const QSize wanted(size, size);
         QVERIFY2(icon.availableSizes().contains(wanted), qPrintable(QString::number(size)));
@@ -35,7 +35,7 @@ void TestAppIcon::eachSizeIsItsOwnDrawing()
 // A 16-pixel icon on a 2x screen is the 32-pixel drawing, not 16 pixels scaled up.
 void TestAppIcon::sharpOnHighDensityScreens()
 {
-    const QPixmap pixmap = appIcon().pixmap(QSize(16, 16), 2.0);
+    const QPixmap pixmap = AppIcon().pixmap(QSize(16, 16), 2.0);
     QCOMPARE(pixmap.size(), QSize(32, 32));
     QImage native = QImage(QStringLiteral(":/icons/32.png"))
                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -1,7 +1,7 @@
 #include "document/stepindex.h"
 #include "editor/editorcontrol.h"
 #include "sourcecheck/treeversion.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/scriptedprompts.h"
 #include "ui/steplist.h"
 
@@ -36,7 +36,7 @@ class TestSourceCheckWindow : public QObject
     Q_OBJECT
 
     ScriptedPrompts *m_prompts = nullptr;
-    Form1 *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 
     QTreeWidget *stepList() const { return m_window->findChild<QTreeWidget *>(u"TreeList"_s); }
     void trigger(const QString &name) const
@@ -51,10 +51,10 @@ private slots:
     void init()
     {
         m_prompts = new ScriptedPrompts;
-        m_window = new Form1(*m_prompts);
+        m_window = new MainWindow(*m_prompts);
         m_window->show();
         m_window->readme()->setText(kReadme);
-        m_window->ReloadList();
+        m_window->reloadList();
     }
     void cleanup()
     {
@@ -73,7 +73,7 @@ private slots:
         QVERIFY2(m_prompts->messages.first().contains(u"1 step needs a look"_s),
                  qPrintable(m_prompts->messages.first()));
 
-        m_window->ReloadList();
+        m_window->reloadList();
         const QTreeWidget *list = stepList();
         QVERIFY(StepList::stepEntry(*list, 1)->toolTip(0).contains(u"OK: Found at line 2"_s));
         QVERIFY(!StepList::stepEntry(*list, 1)->icon(0).isNull());
@@ -90,7 +90,7 @@ private slots:
     void tooltipShowsReadmeTextAsText()
     {
         m_window->readme()->setText(u"#---------[ 1. OPEN ]---\r\n\r\n<b>x</b>.php\r\n"_s);
-        m_window->ReloadList();
+        m_window->reloadList();
         m_prompts->folderAnswers.enqueue(kData + u"/tree"_s);
         trigger(u"CheckAgainstSource"_s);
         const QString tip = StepList::stepEntry(*stepList(), 0)->toolTip(0);

@@ -3,8 +3,8 @@
 // QT_SCALE_FACTOR), and the frames hold their buttons below their captions.
 
 #include "scriptedprompts.h"
-#include "ui/form1.h"
-#include "ui/form2.h"
+#include "ui/headerdialog.h"
+#include "ui/mainwindow.h"
 
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -73,14 +73,14 @@ class TestCaptions : public QObject
 
 private:
     ScriptedPrompts m_prompts;
-    Form1 *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 
     QList<QWidget *> windows() const { return {m_window, m_window->headerDialog()}; }
 
 private slots:
     void init()
     {
-        m_window = new Form1(m_prompts);
+        m_window = new MainWindow(m_prompts);
         m_window->show();
         m_window->findChild<QPushButton *>(QStringLiteral("Open_Header"))->click();
         QVERIFY(QTest::qWaitForWindowExposed(m_window->headerDialog()));

@@ -3,7 +3,7 @@
 
 #include "editor/editorcontrol.h"
 #include "scriptedprompts.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -43,7 +43,7 @@ class TestGuard : public QObject
 
 private:
     ScriptedPrompts *m_prompts = nullptr;
-    Form1 *m_window = nullptr;
+    MainWindow *m_window = nullptr;
     QTemporaryDir *m_dir = nullptr;
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -112,7 +112,7 @@ private slots:
     void init()
     {
         m_prompts = new ScriptedPrompts;
-        m_window = new Form1(*m_prompts);
+        m_window = new MainWindow(*m_prompts);
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         m_window->show();

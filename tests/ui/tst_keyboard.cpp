@@ -5,8 +5,8 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "scriptedprompts.h"
-#include "ui/form1.h"
-#include "ui/form2.h"
+#include "ui/headerdialog.h"
+#include "ui/mainwindow.h"
 #include "ui/steplist.h"
 
 #include <QComboBox>
@@ -23,7 +23,7 @@ class TestKeyboard : public QObject
 
 private:
     ScriptedPrompts *m_prompts = nullptr;
-    Form1 *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 
     template <typename T = QWidget> T *child(const char *name)
     {
@@ -53,7 +53,7 @@ private slots:
     void init()
     {
         m_prompts = new ScriptedPrompts;
-        m_window = new Form1(*m_prompts);
+        m_window = new MainWindow(*m_prompts);
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -120,7 +120,7 @@ private slots:
 
         // The header dialog's Generate button too.
         child<QPushButton>("Open_Header")->click();
-        Form2 *dialog = m_window->headerDialog();
+        HeaderDialog *dialog = m_window->headerDialog();
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         auto *generate = dialog->findChild<QPushButton *>(QStringLiteral("Command1"));

@@ -2,7 +2,7 @@
 // text: a name that looks like markup is neither rendered nor made a link.
 
 #include "editor/editorcontrol.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/prompts.h"
 
 #include <QDir>
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(QDir().mkpath(path));
 
         DialogPrompts prompts;
-        Form1 window(prompts);
+        MainWindow window(prompts);
         window.show();
         SeenBox seen;
         answerNextBox(seen, QMessageBox::Ok);

@@ -4,7 +4,7 @@
 #include "editor/editorcontrol.h"
 #include "editor/nowrapmargin.h"
 #include "scriptedprompts.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/steplist.h"
 
 #include <QComboBox>
@@ -22,7 +22,7 @@ class TestOpenSave : public QObject
 
 private:
     ScriptedPrompts *m_prompts = nullptr;
-    Form1 *m_window = nullptr;
+    MainWindow *m_window = nullptr;
     QTemporaryDir *m_dir = nullptr;
 
     QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -57,7 +57,7 @@ private slots:
     void init()
     {
         m_prompts = new ScriptedPrompts;
-        m_window = new Form1(*m_prompts);
+        m_window = new MainWindow(*m_prompts);
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
     }

@@ -2,7 +2,7 @@
 // whose name is not valid UTF-8, so such a file is opened by typing its name.
 
 #include "editor/editorcontrol.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/prompts.h"
 
 #include <QDialog>
@@ -90,7 +90,7 @@ private slots:
             writeNative(folder + files[i], files[i + 1]);
 
         DialogPrompts prompts;
-        Form1 window(prompts);
+        MainWindow window(prompts);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList left;

@@ -8,7 +8,7 @@
 #include "editor/editorcontrol.h"
 #include "files/readmefile.h"
 #include "scriptedprompts.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 #include "ui/steplist.h"
 #include "ui/steplistproblems.h"
 
@@ -55,7 +55,7 @@ class TestStepListProblems : public QObject
     Q_OBJECT
 
     ScriptedPrompts *m_prompts = nullptr;
-    Form1 *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 
     QTreeWidget *list() { return m_window->findChild<QTreeWidget *>(u"TreeList"_s); }
     void refresh() { m_window->findChild<QPushButton *>(u"Command3"_s)->click(); }
@@ -81,7 +81,7 @@ private slots:
     void init()
     {
         m_prompts = new ScriptedPrompts;
-        m_window = new Form1(*m_prompts);
+        m_window = new MainWindow(*m_prompts);
         m_window->show();
     }
     void cleanup()
@@ -285,7 +285,7 @@ private slots:
         refresh();
 
         ScriptedPrompts prompts;
-        Form1 fresh(prompts);
+        MainWindow fresh(prompts);
         fresh.show();
         fresh.readme()->setText(after);
         fresh.findChild<QPushButton *>(u"Command3"_s)->click();

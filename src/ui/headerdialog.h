@@ -13,17 +13,17 @@ class QRadioButton;
 
 namespace quillmark {
 
-class Form1;
+class MainWindow;
 
 // The header dialog: a modeless top-level window of its own whose controls
 // hold the header values. Creating it loads it (the read-back of the main
 // window's document fills the fields); closing it discards it.
-class Form2 : public QWidget
+class HeaderDialog : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit Form2(Form1 &main);
+    explicit HeaderDialog(MainWindow &main);
 
     HeaderFields fields() const;
     void setFields(const HeaderFields &fields);
@@ -35,7 +35,7 @@ private:
     void createControls();
     void generateClicked();
 
-    Form1 &m_main;
+    MainWindow &m_main;
     QLineEdit *m_titleBox = nullptr;
     QLineEdit *m_versionBox = nullptr;
     QLineEdit *m_versionsBox = nullptr;

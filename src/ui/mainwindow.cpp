@@ -1,4 +1,4 @@
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include "document/composition.h"
 #include "document/headerblock.h"
@@ -15,7 +15,7 @@
 #include "ui/dialogfont.h"
 #include "ui/draftcommand.h"
 #include "ui/enterclicksbutton.h"
-#include "ui/form2.h"
+#include "ui/headerdialog.h"
 #include "ui/prompts.h"
 #include "ui/separatorline.h"
 #include "ui/sourcecheckcommands.h"
@@ -98,16 +98,16 @@ QString withShortcut(const QString &tip, const QKeySequence &keys)
 
 } // namespace
 
-Form1::Form1(Prompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(prompts)
+MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowIcon(appIcon());
+    setWindowIcon(AppIcon());
     // Fixed single border without a maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(twipsToPixels(9675), twipsToPixels(8040));
-    setFont(dialogFont());
+    setFixedSize(TwipsToPixels(9675), TwipsToPixels(8040));
+    setFont(DialogFont());
     setAcceptDrops(true);
 
     createControls();
@@ -123,19 +123,19 @@ Form1::Form1(Prompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(pro
     markClean();
 }
 
-Form1::~Form1()
+MainWindow::~MainWindow()
 {
-    delete m_Form2.data();
+    delete m_headerDialog.data();
 }
 
-Form2 *Form1::headerDialog() const
+HeaderDialog *MainWindow::headerDialog() const
 {
-    return m_Form2.data();
+    return m_headerDialog.data();
 }
 
-void Form1::createControls()
+void MainWindow::createControls()
 {
-    m_stepList = makeControl<StepList>(this, "TreeList", twipsRect(0, 120, 2535, 7815));
+    m_stepList = makeControl<StepList>(this, "TreeList", TwipsRect(0, 120, 2535, 7815));
     m_stepList->setAccessibleName(tr("Steps"));
     // Commands that write steps from elsewhere live in the step list's menu.
     m_draftStepsAction = new QAction(tr("Draft steps from changes…"), m_stepList);
@@ -144,7 +144,7 @@ void Form1::createControls()
     m_stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_readme =
-        makeControl<EditorControl>(this, "readme", twipsRect(2640, 120, 6975, kReadmeIdleHeight));
+        makeControl<EditorControl>(this, "readme", TwipsRect(2640, 120, 6975, kReadmeIdleHeight));
     m_readme->setAccessibleName(tr("Readme"));
     m_stepListProblems = new StepListProblems(*m_stepList, *m_readme);
 
@@ -152,15 +152,15 @@ void Form1::createControls()
     m_entryPanelTop->setObjectName(QStringLiteral("Line3"));
     m_entryPanelTop->placeTwips(2640, 9600, 4440);
 
-    m_newMarkerBox = makeControl<QLineEdit>(this, "NewType", twipsRect(2640, 4560, 6975, 285));
+    m_newMarkerBox = makeControl<QLineEdit>(this, "NewType", TwipsRect(2640, 4560, 6975, 285));
     m_newMarkerBox->setMaxLength(std::numeric_limits<int>::max());
     m_newMarkerBox->setAccessibleName(tr("New step's marker"));
     m_newBodyEditor =
-        makeControl<EditorControl>(this, "NewField", twipsRect(2640, 4920, 6975, 1335));
+        makeControl<EditorControl>(this, "NewField", TwipsRect(2640, 4920, 6975, 1335));
     m_newBodyEditor->setAccessibleName(tr("New step's text"));
-    m_addButton = makeButton(this, "AddButton", tr("Add"), twipsRect(5520, 6360, 855, 255));
+    m_addButton = makeButton(this, "AddButton", tr("Add"), TwipsRect(5520, 6360, 855, 255));
     m_cancelButton =
-        makeButton(this, "CancelButton", tr("Cancel"), twipsRect(6360, 6360, 855, 250));
+        makeButton(this, "CancelButton", tr("Cancel"), TwipsRect(6360, 6360, 855, 250));
     m_cancelButton->setVisible(false);
 
     // A two-tone separator between the editor area and the frames.
@@ -172,26 +172,26 @@ void Form1::createControls()
     m_separatorLight->placeTwips(2520, 9600, 6720);
 
     m_fileFrame =
-        makeControl<CaptionedFrame>(this, "Frame1", twipsRect(2640, 6840, 1695, 1095), tr("File"));
-    m_openButton = makeButton(m_fileFrame, "Openbtn", tr("Open"), twipsRect(120, 240, 1455, 255));
-    m_saveButton = makeButton(m_fileFrame, "Savebtn", tr("Save"), twipsRect(120, 600, 1455, 255));
+        makeControl<CaptionedFrame>(this, "Frame1", TwipsRect(2640, 6840, 1695, 1095), tr("File"));
+    m_openButton = makeButton(m_fileFrame, "Openbtn", tr("Open"), TwipsRect(120, 240, 1455, 255));
+    m_saveButton = makeButton(m_fileFrame, "Savebtn", tr("Save"), TwipsRect(120, 600, 1455, 255));
 
-    m_actionsFrame = makeControl<CaptionedFrame>(this, "Frame2", twipsRect(4320, 6840, 3855, 1095),
+    m_actionsFrame = makeControl<CaptionedFrame>(this, "Frame2", TwipsRect(4320, 6840, 3855, 1095),
                                                  tr("Actions"));
     m_renumberButton = makeButton(m_actionsFrame, "Command2", tr("Re-Number File"),
-                                  twipsRect(480, 240, 1335, 255));
+                                  TwipsRect(480, 240, 1335, 255));
     m_createHeadersButton = makeButton(m_actionsFrame, "Open_Header", tr("Create Headers"),
-                                       twipsRect(2040, 240, 1335, 255));
+                                       TwipsRect(2040, 240, 1335, 255));
 
     m_listFrame =
-        makeControl<CaptionedFrame>(this, "Frame3", twipsRect(8160, 6840, 1335, 1095), tr("List"));
+        makeControl<CaptionedFrame>(this, "Frame3", TwipsRect(8160, 6840, 1335, 1095), tr("List"));
     m_refreshButton =
-        makeButton(m_listFrame, "Command3", tr("Refresh"), twipsRect(240, 360, 975, 495));
+        makeButton(m_listFrame, "Command3", tr("Refresh"), TwipsRect(240, 360, 975, 495));
 
     // Insert and the step-type list belong to the window but lie over the
     // lower part of the "Actions" frame.
-    m_insertButton = makeButton(this, "Command1", tr("Insert"), twipsRect(4440, 7440, 1095, 375));
-    m_stepTypeList = makeControl<QComboBox>(this, "Options", twipsRect(5640, 7440, 2415, 315));
+    m_insertButton = makeButton(this, "Command1", tr("Insert"), TwipsRect(4440, 7440, 1095, 375));
+    m_stepTypeList = makeControl<QComboBox>(this, "Options", TwipsRect(5640, 7440, 2415, 315));
     m_stepTypeList->setEditable(false);
     m_stepTypeList->setAccessibleName(tr("Step type"));
     m_insertButton->raise();
@@ -205,7 +205,7 @@ void Form1::createControls()
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
-void Form1::createShortcuts()
+void MainWindow::createShortcuts()
 {
     auto add = [this](QList<QKeySequence> keys, auto handler) {
         auto *action = new QAction(this);
@@ -222,7 +222,7 @@ void Form1::createShortcuts()
             saveAsKeys.append(keys);
     }
     add(saveAsKeys, [this] { saveAs(); });
-    add({QKeySequence(Qt::Key_F5)}, [this] { ReloadList(); });
+    add({QKeySequence(Qt::Key_F5)}, [this] { reloadList(); });
     // With the focus in an editor, the editor takes these keys for itself.
     add(QKeySequence::keyBindings(QKeySequence::Undo), [this] { m_readme->undo(); });
     add(QKeySequence::keyBindings(QKeySequence::Redo), [this] { m_readme->redo(); });
@@ -240,7 +240,7 @@ void Form1::createShortcuts()
 
 // Checking the steps against a forum folder: commands in the step list's
 // menu, with shortcuts that work anywhere in the window.
-void Form1::createSourceCheckCommands()
+void MainWindow::createSourceCheckCommands()
 {
     m_sourceCheck = new SourceCheckCommands(this, *m_readme, *m_stepList, m_prompts,
                                             [this] { return m_filePath; });
@@ -261,25 +261,25 @@ void Form1::createSourceCheckCommands()
         &SourceCheckCommands::fillLineNumbers);
     add("ShowInstallDiff", tr("Show install diff…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
         &SourceCheckCommands::showInstallDiff);
-    connect(m_sourceCheck, &SourceCheckCommands::showLine, this, &Form1::ShowLine);
+    connect(m_sourceCheck, &SourceCheckCommands::showLine, this, &MainWindow::showLine);
 }
 
-void Form1::connectSignals()
+void MainWindow::connectSignals()
 {
-    connect(m_insertButton, &QPushButton::clicked, this, &Form1::insertClicked);
-    connect(m_addButton, &QPushButton::clicked, this, &Form1::addClicked);
-    connect(m_cancelButton, &QPushButton::clicked, this, &Form1::cancelClicked);
-    connect(m_renumberButton, &QPushButton::clicked, this, &Form1::renumberClicked);
-    connect(m_refreshButton, &QPushButton::clicked, this, &Form1::ReloadList);
-    connect(m_openButton, &QPushButton::clicked, this, &Form1::openClicked);
-    connect(m_saveButton, &QPushButton::clicked, this, &Form1::saveAs);
-    connect(m_createHeadersButton, &QPushButton::clicked, this, &Form1::createHeadersClicked);
-    connect(m_draftStepsAction, &QAction::triggered, this, &Form1::draftStepsClicked);
-    connect(m_stepList, &StepList::stepChosen, this, &Form1::nodeClicked);
-    connect(m_stepList, &StepList::lineChosen, this, &Form1::ShowLine);
+    connect(m_insertButton, &QPushButton::clicked, this, &MainWindow::insertClicked);
+    connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &MainWindow::cancelClicked);
+    connect(m_renumberButton, &QPushButton::clicked, this, &MainWindow::renumberClicked);
+    connect(m_refreshButton, &QPushButton::clicked, this, &MainWindow::reloadList);
+    connect(m_openButton, &QPushButton::clicked, this, &MainWindow::openClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &MainWindow::saveAs);
+    connect(m_createHeadersButton, &QPushButton::clicked, this, &MainWindow::createHeadersClicked);
+    connect(m_draftStepsAction, &QAction::triggered, this, &MainWindow::draftStepsClicked);
+    connect(m_stepList, &StepList::stepChosen, this, &MainWindow::nodeClicked);
+    connect(m_stepList, &StepList::lineChosen, this, &MainWindow::showLine);
     connect(m_newBodyEditor, &EditorControl::changed, this,
             [this] { refitMargin(*m_newBodyEditor); });
-    connect(m_readme, &EditorControl::changed, this, &Form1::updateTitle);
+    connect(m_readme, &EditorControl::changed, this, &MainWindow::updateTitle);
 
     EnterClicksButton::installOnButtonsOf(this);
     for (EditorControl *editor : {m_readme, m_newBodyEditor})
@@ -293,37 +293,37 @@ void Form1::connectSignals()
     }
 }
 
-void Form1::applyIdleLayout(bool includingCancelButton)
+void MainWindow::applyIdleLayout(bool includingCancelButton)
 {
     m_composing = false;
     m_newBodyEditor->setVisible(false);
     m_newMarkerBox->setVisible(false);
-    m_readme->resize(m_readme->width(), twipsToPixels(kReadmeIdleHeight));
+    m_readme->resize(m_readme->width(), TwipsToPixels(kReadmeIdleHeight));
     m_entryPanelTop->setVisible(false);
     m_addButton->setVisible(false);
     if (includingCancelButton)
         m_cancelButton->setVisible(false);
 }
 
-void Form1::applyComposingLayout()
+void MainWindow::applyComposingLayout()
 {
     m_composing = true;
     m_newBodyEditor->setVisible(true);
     m_newMarkerBox->setVisible(true);
-    m_readme->resize(m_readme->width(), twipsToPixels(kReadmeComposingHeight));
+    m_readme->resize(m_readme->width(), TwipsToPixels(kReadmeComposingHeight));
     m_entryPanelTop->setVisible(true);
     m_addButton->setVisible(true);
     m_cancelButton->setVisible(true);
 }
 
-void Form1::refitMargin(EditorControl &editor)
+void MainWindow::refitMargin(EditorControl &editor)
 {
-    MarginWidth = RefitNoWrapMargin(editor);
+    m_marginWidth = RefitNoWrapMargin(editor);
 }
 
-void Form1::insertClicked()
+void MainWindow::insertClicked()
 {
-    SavedText = m_readme->text();
+    m_savedText = m_readme->text();
     applyComposingLayout();
     // The body is typed next, whether or not a marker goes in first.
     m_newBodyEditor->setFocus(Qt::OtherFocusReason);
@@ -332,47 +332,47 @@ void Form1::insertClicked()
     if (type.isEmpty())
         return;
 
-    const qint32 number = NextStepNumber(SavedText);
+    const qint32 number = NextStepNumber(m_savedText);
     // The line break that ends the old last line is in the editor while the
     // line prompt is open; the marker block follows as part of the same undo step.
-    m_readme->setText(SavedText + kLineBreak.toString());
+    m_readme->setText(m_savedText + kLineBreak.toString());
     if (type == kFindType)
         lineReference = m_prompts.askLine(this, kAppTitle, kLinePrompt);
-    const AppendedMarker appended = AppendStepMarker(SavedText, number, type, lineReference);
+    const AppendedMarker appended = AppendStepMarker(m_savedText, number, type, lineReference);
     m_readme->setText(appended.text, true);
     m_newMarkerBox->setText(appended.marker);
     m_readme->setSelStart(appended.text.size());
 }
 
-void Form1::addClicked()
+void MainWindow::addClicked()
 {
     m_readme->setText(AppendStepBody(m_readme->text(), m_newBodyEditor->text()));
     refitMargin(*m_readme);
     applyIdleLayout(true);
-    ReloadList();
+    reloadList();
     m_newMarkerBox->setText(QString());
     m_newBodyEditor->setText(QString());
 }
 
-void Form1::cancelClicked()
+void MainWindow::cancelClicked()
 {
     applyIdleLayout(true);
-    m_readme->setText(SavedText);
+    m_readme->setText(m_savedText);
 }
 
-void Form1::renumberClicked()
+void MainWindow::renumberClicked()
 {
     m_readme->setText(RenumberSteps(m_readme->text()));
     refitMargin(*m_readme);
 }
 
-void Form1::ReloadList()
+void MainWindow::reloadList()
 {
     const StepIndex index = BuildStepIndex(m_readme->text());
-    if (StepLines.size() < index.size() + 1)
-        StepLines.resize(index.size() + 1);
+    if (m_stepLines.size() < index.size() + 1)
+        m_stepLines.resize(index.size() + 1);
     for (const StepIndexEntry &entry : index)
-        StepLines[entry.number] = entry.line;
+        m_stepLines[entry.number] = entry.line;
     // Entries another annotator (the source check) wrote on are built anew,
     // so that nothing of its last results stays.
     const bool annotated = m_sourceCheck && m_sourceCheck->annotatedStepList();
@@ -382,7 +382,7 @@ void Form1::ReloadList()
         m_sourceCheck->annotateStepList();
 }
 
-void Form1::nodeClicked(QTreeWidgetItem *node)
+void MainWindow::nodeClicked(QTreeWidgetItem *node)
 {
     // The entries above the steps (the problems' summary, the header's
     // problems) have no step number to show.
@@ -392,12 +392,12 @@ void Form1::nodeClicked(QTreeWidgetItem *node)
     bool ok = false;
     const qsizetype space = text.indexOf(QLatin1Char(' '));
     const int n = QStringView(text).left(space < 0 ? text.size() : space).toInt(&ok);
-    if (!ok || n < 1 || n >= StepLines.size())
+    if (!ok || n < 1 || n >= m_stepLines.size())
         return;
-    ShowLine(StepLines[n]);
+    showLine(m_stepLines[n]);
 }
 
-void Form1::ShowLine(qint32 line)
+void MainWindow::showLine(qint32 line)
 {
     // The recorded line of the text, whatever wraps above it; a line that no
     // longer exists leaves the view and the selection alone.
@@ -409,14 +409,14 @@ void Form1::ShowLine(qint32 line)
     m_readme->scrollLineToTop(line);
 }
 
-void Form1::openClicked()
+void MainWindow::openClicked()
 {
     const QString path = m_prompts.askOpenFileName(this, kFileFilter, m_filePath);
     if (!path.isEmpty())
         openFile(path);
 }
 
-bool Form1::openFile(const QString &path)
+bool MainWindow::openFile(const QString &path)
 {
     // A file that cannot be read is reported before anything is asked.
     OpenResult opened = OpenReadme(path);
@@ -443,43 +443,43 @@ bool Form1::openFile(const QString &path)
     // this one.
     if (m_composing) {
         applyIdleLayout(true);
-        SavedText.clear();
+        m_savedText.clear();
     }
     // An undoable assignment: undo steps back over the Open.
     m_readme->setText(opened.decoded.text);
     m_encoding = opened.decoded.encoding;
     m_filePath = path;
     markClean();
-    ReloadList();
+    reloadList();
     refitMargin(*m_readme);
     headerDialogAfterOpen();
     return true;
 }
 
-void Form1::headerDialogAfterOpen()
+void MainWindow::headerDialogAfterOpen()
 {
-    if (!m_Form2)
+    if (!m_headerDialog)
         return;
     // A hidden dialog holds the previous file's values: unloading it makes the
     // next Create Headers read this file. A visible one reads it now.
-    if (m_Form2->isVisible())
-        m_Form2->readBack();
+    if (m_headerDialog->isVisible())
+        m_headerDialog->readBack();
     else
-        delete m_Form2.data();
+        delete m_headerDialog.data();
 }
 
-bool Form1::save()
+bool MainWindow::save()
 {
     return m_filePath.isEmpty() ? saveAs() : saveTo(m_filePath);
 }
 
-bool Form1::saveAs()
+bool MainWindow::saveAs()
 {
     const QString path = m_prompts.askSaveFileName(this, kFileFilter, m_filePath);
     return !path.isEmpty() && saveTo(path);
 }
 
-bool Form1::saveTo(const QString &path)
+bool MainWindow::saveTo(const QString &path)
 {
     const QString text = m_readme->text();
     TextEncoding encoding = m_encoding;
@@ -508,14 +508,14 @@ bool Form1::saveTo(const QString &path)
     return true;
 }
 
-bool Form1::isDocumentModified() const
+bool MainWindow::isDocumentModified() const
 {
     if (m_readme->document()->characterCount() != m_cleanCharacterCount)
         return true;
     return m_readme->text() != m_cleanText;
 }
 
-bool Form1::maySetDocumentAside()
+bool MainWindow::maySetDocumentAside()
 {
     if (!isDocumentModified())
         return true;
@@ -531,19 +531,19 @@ bool Form1::maySetDocumentAside()
     return false;
 }
 
-void Form1::markClean()
+void MainWindow::markClean()
 {
     m_cleanText = m_readme->text();
     m_cleanCharacterCount = m_readme->document()->characterCount();
     updateTitle();
 }
 
-QString Form1::documentName() const
+QString MainWindow::documentName() const
 {
     return m_filePath.isEmpty() ? tr("Untitled") : displayName(m_filePath);
 }
 
-void Form1::updateTitle()
+void MainWindow::updateTitle()
 {
     if (m_filePath.isEmpty()) {
         setWindowTitle(kAppTitle + QStringLiteral("[*]"));
@@ -556,28 +556,28 @@ void Form1::updateTitle()
     setWindowModified(isDocumentModified());
 }
 
-void Form1::createHeadersClicked()
+void MainWindow::createHeadersClicked()
 {
-    if (!m_Form2)
-        m_Form2 = new Form2(*this);
-    m_Form2->show();
-    m_Form2->raise();
-    m_Form2->activateWindow();
+    if (!m_headerDialog)
+        m_headerDialog = new HeaderDialog(*this);
+    m_headerDialog->show();
+    m_headerDialog->raise();
+    m_headerDialog->activateWindow();
 }
 
 // The drafted steps are appended as one undoable edit; the step list and the
 // margin follow as they do after Add.
-void Form1::draftStepsClicked()
+void MainWindow::draftStepsClicked()
 {
     const std::optional<QString> drafted = DraftStepsFromChanges(this, m_prompts, m_readme->text());
     if (!drafted)
         return;
     m_readme->setText(*drafted);
     refitMargin(*m_readme);
-    ReloadList();
+    reloadList();
 }
 
-void Form1::ClearHeader()
+void MainWindow::clearHeader()
 {
     const QString old = m_readme->text();
     const QString cleared = quillmark::ClearHeader(old);
@@ -585,15 +585,16 @@ void Form1::ClearHeader()
     m_joinNextGenerate = cleared != old;
 }
 
-void Form1::Generate()
+void MainWindow::generateHeader()
 {
-    if (!m_Form2)
+    if (!m_headerDialog)
         return;
-    m_readme->setText(quillmark::Generate(m_Form2->fields(), m_readme->text()), m_joinNextGenerate);
+    m_readme->setText(quillmark::Generate(m_headerDialog->fields(), m_readme->text()),
+                      m_joinNextGenerate);
     m_joinNextGenerate = false;
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -611,7 +612,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool Form1::handleEditorKey(QKeyEvent *event)
+bool MainWindow::handleEditorKey(QKeyEvent *event)
 {
     // Tab inserts a tab (code in readmes holds tabs); Ctrl+Tab and
     // Ctrl+Shift+Tab move the focus on, as Tab does elsewhere.
@@ -625,7 +626,7 @@ bool Form1::handleEditorKey(QKeyEvent *event)
     return false;
 }
 
-bool Form1::handleChildDrag(QEvent *event)
+bool MainWindow::handleChildDrag(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -656,13 +657,13 @@ bool Form1::handleChildDrag(QEvent *event)
     }
 }
 
-void Form1::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!droppedLocalFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
-void Form1::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     if (droppedLocalFile(event->mimeData()).isEmpty())
         return;
@@ -670,21 +671,21 @@ void Form1::dropEvent(QDropEvent *event)
     openDroppedFile(event->mimeData());
 }
 
-void Form1::openDroppedFile(const QMimeData *data)
+void MainWindow::openDroppedFile(const QMimeData *data)
 {
     // Opened once the drop has finished, so that the source program is not
     // held while the guard or an error message waits for an answer.
     QTimer::singleShot(0, this, [this, path = droppedLocalFile(data)] { openFile(path); });
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!maySetDocumentAside()) {
         event->ignore();
         return;
     }
     // Unloading the main window unloads the header dialog in whatever state.
-    delete m_Form2.data();
+    delete m_headerDialog.data();
     event->accept();
 }
 

@@ -5,8 +5,8 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "scriptedprompts.h"
-#include "ui/form1.h"
-#include "ui/form2.h"
+#include "ui/headerdialog.h"
+#include "ui/mainwindow.h"
 
 #include <QFile>
 #include <QLabel>
@@ -25,21 +25,21 @@ class TestForm2 : public QObject
 
 private:
     ScriptedPrompts *m_prompts = nullptr;
-    Form1 *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 
-    Form2 *openHeaders()
+    HeaderDialog *openHeaders()
     {
         m_window->findChild<QPushButton *>(QStringLiteral("Open_Header"))->click();
         return m_window->headerDialog();
     }
-    template <typename T> static T *child(Form2 *dialog, const char *name)
+    template <typename T> static T *child(HeaderDialog *dialog, const char *name)
     {
         T *w = dialog->findChild<T *>(QString::fromLatin1(name));
         if (!w)
             qFatal("no control %s", name);
         return w;
     }
-    static void generate(Form2 *dialog) { child<QPushButton>(dialog, "Command1")->click(); }
+    static void generate(HeaderDialog *dialog) { child<QPushButton>(dialog, "Command1")->click(); }
     QString text() const { return m_window->readme()->text(); }
 
     static HeaderFields sampleFields()
@@ -51,7 +51,7 @@ private:
         f.Date = QStringLiteral("2026-12-22");
         f.Author = QStringLiteral("Jane Doe");
         f.Files = QStringLiteral("viewtopic.php include/parser.php");
-        f.EffectsDB = EffectsDbChoice::Yes;
+        f.AffectsDB = AffectsDbChoice::Yes;
         f.Description = QStringLiteral("Hides text");
         f.Notes = QStringLiteral("Test first");
         return f;
@@ -61,7 +61,7 @@ private slots:
     void init()
     {
         m_prompts = new ScriptedPrompts;
-        m_window = new Form1(*m_prompts);
+        m_window = new MainWindow(*m_prompts);
         m_window->show();
     }
     void cleanup()
@@ -73,7 +73,7 @@ private slots:
     void firstOpeningWithoutHeaderShowsEmptyFields()
     {
         m_window->readme()->setText(QStringLiteral("no header here"));
-        Form2 *dialog = openHeaders();
+        HeaderDialog *dialog = openHeaders();
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Headers"));
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(!dialog->parentWidget()); // no owner: either window may lie in front
         QCOMPARE(dialog->fields(), HeaderFields());
         QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(dialog, "Title"));
-        QVERIFY(!child<QRadioButton>(dialog, "EffectsDB")->isChecked());
+        QVERIFY(!child<QRadioButton>(dialog, "AffectsDB")->isChecked());
         QVERIFY(!child<QRadioButton>(dialog, "EffectsDB2")->isChecked());
 
         // Repeated clicks show the one instance.
@@ -90,7 +90,7 @@ private slots:
 
     void generateWithOnlyFilesFilledIn()
     {
-        Form2 *dialog = openHeaders();
+        HeaderDialog *dialog = openHeaders();
         child<QLineEdit>(dialog, "Files")->setText(QStringLiteral("a.php b.php"));
         generate(dialog);
         HeaderFields expectedFields;
@@ -105,9 +105,9 @@ private slots:
     {
         const QString body = FormatStepMarker(1, "OPEN", {}) + QStringLiteral("\r\nviewtopic.php");
         m_window->readme()->setText(Generate(sampleFields(), body));
-        Form2 *dialog = openHeaders();
+        HeaderDialog *dialog = openHeaders();
         QCOMPARE(dialog->fields(), sampleFields());
-        QVERIFY(child<QRadioButton>(dialog, "EffectsDB")->isChecked());
+        QVERIFY(child<QRadioButton>(dialog, "AffectsDB")->isChecked());
     }
 
     void anotherForumIsShownAndKept()
@@ -116,12 +116,12 @@ private slots:
             QStringLiteral("##  Works on FluxBB:  1.5.4 \r\n##       Affects DB:  New tables:\r\n"
                            "##                    'polls'\r\n##\r\n");
         m_window->readme()->setText(header + FormatStepMarker(1, "OPEN", {}));
-        Form2 *dialog = openHeaders();
+        HeaderDialog *dialog = openHeaders();
         QCOMPARE(child<QLabel>(dialog, "Label4")->text(),
                  QStringLiteral("Works with FluxBB versions:"));
         const HeaderFields read = dialog->fields();
         QCOMPARE(read.Forum, QStringLiteral("FluxBB"));
-        QCOMPARE(read.EffectsDBDetails, QStringLiteral("New tables:\r\n'polls'"));
+        QCOMPARE(read.AffectsDBDetails, QStringLiteral("New tables:\r\n'polls'"));
         generate(dialog);
         QVERIFY(text().contains(QStringLiteral("\r\n##  Works on FluxBB:  1.5.4 \r\n")));
         QVERIFY(text().contains(
@@ -137,7 +137,7 @@ private slots:
 
     void valuesKeptAfterGenerateEvenWhenTextChanged()
     {
-        Form2 *dialog = openHeaders();
+        HeaderDialog *dialog = openHeaders();
         dialog->setFields(sampleFields());
         generate(dialog);
         m_window->readme()->setText(QStringLiteral("##      Mod version:  9.9 "));
@@ -149,7 +149,7 @@ private slots:
     void closeBoxDiscardsValues()
     {
         m_window->readme()->setText(QStringLiteral("##        Mod title:  From text "));
-        Form2 *dialog = openHeaders();
+        HeaderDialog *dialog = openHeaders();
         QCOMPARE(dialog->fields().Title, QStringLiteral("From text"));
         child<QLineEdit>(dialog, "Title")->setText(QStringLiteral("typed"));
         dialog->close();
@@ -160,17 +160,17 @@ private slots:
 
     void yesNoGroupKeepsOneChosen()
     {
-        Form2 *dialog = openHeaders();
-        auto *yes = child<QRadioButton>(dialog, "EffectsDB");
+        HeaderDialog *dialog = openHeaders();
+        auto *yes = child<QRadioButton>(dialog, "AffectsDB");
         auto *no = child<QRadioButton>(dialog, "EffectsDB2");
         // Click on the indicator: the rest of the button's area does not toggle it.
         const QPoint indicator(6, yes->height() / 2);
         QTest::mouseClick(yes, Qt::LeftButton, {}, indicator);
-        QCOMPARE(dialog->fields().EffectsDB, EffectsDbChoice::Yes);
+        QCOMPARE(dialog->fields().AffectsDB, AffectsDbChoice::Yes);
         QTest::mouseClick(no, Qt::LeftButton, {}, indicator);
         QVERIFY(!yes->isChecked());
         QTest::mouseClick(no, Qt::LeftButton, {}, indicator);
-        QCOMPARE(dialog->fields().EffectsDB, EffectsDbChoice::No);
+        QCOMPARE(dialog->fields().AffectsDB, AffectsDbChoice::No);
     }
 
     void generateKeepsHashLinesInStepBodiesAndIsOneUndoStep()
@@ -179,7 +179,7 @@ private slots:
                                FormatStepMarker(1, "AFTER, ADD", {}) +
                                QStringLiteral("\r\n## banner comment in code\r\n####");
         m_window->readme()->setText(before);
-        Form2 *dialog = openHeaders();
+        HeaderDialog *dialog = openHeaders();
         generate(dialog);
         HeaderFields expectedFields;
         expectedFields.Title = QStringLiteral("Old old line"); // the line below continues it
@@ -192,7 +192,7 @@ private slots:
 
     void hiddenDialogWritesItsValuesOverAnotherDocument()
     {
-        Form2 *dialog = openHeaders();
+        HeaderDialog *dialog = openHeaders();
         dialog->setFields(sampleFields());
         generate(dialog);
         m_window->readme()->setText(QStringLiteral("##        Mod title:  Other \r\nrest"));
@@ -213,13 +213,13 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("new.txt"));
         HeaderFields newFields;
         newFields.Title = QStringLiteral("New mod");
-        newFields.EffectsDB = EffectsDbChoice::NotChosen;
+        newFields.AffectsDB = AffectsDbChoice::NotChosen;
         {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(Generate(newFields, QStringLiteral("rest")).toUtf8());
         }
-        Form2 *dialog = openHeaders();
+        HeaderDialog *dialog = openHeaders();
         dialog->setFields(sampleFields());
         if (!visible)
             generate(dialog); // hides it, keeping the values
@@ -228,7 +228,7 @@ private slots:
         if (visible) {
             QCOMPARE(m_window->headerDialog(), dialog);
             QCOMPARE(dialog->fields().Title, QStringLiteral("New mod"));
-            QVERIFY(!child<QRadioButton>(dialog, "EffectsDB")->isChecked());
+            QVERIFY(!child<QRadioButton>(dialog, "AffectsDB")->isChecked());
         } else {
             QTRY_VERIFY(!m_window->headerDialog());
             QCOMPARE(openHeaders()->fields().Title, QStringLiteral("New mod"));
@@ -241,7 +241,7 @@ private slots:
 
     void closingMainWindowUnloadsDialog()
     {
-        QPointer<Form2> dialog = openHeaders();
+        QPointer<HeaderDialog> dialog = openHeaders();
         dialog->hide();
         m_window->close();
         QVERIFY(dialog.isNull());
@@ -249,4 +249,4 @@ private slots:
 };
 
 QTEST_MAIN(TestForm2)
-#include "tst_form2.moc"
+#include "tst_headerdialog.moc"

@@ -1,4 +1,4 @@
-#include "ui/form2.h"
+#include "ui/headerdialog.h"
 
 #include "document/headerreadback.h"
 #include "document/lines.h"
@@ -7,7 +7,7 @@
 #include "ui/appicon.h"
 #include "ui/dialogfont.h"
 #include "ui/enterclicksbutton.h"
-#include "ui/form1.h"
+#include "ui/mainwindow.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -49,19 +49,19 @@ QString captionOf(const QLabel &label)
 // "Works with X versions:", X being the forum the readme's header names.
 QString versionsCaption(const QString &forum)
 {
-    return Form2::tr("Works with %1 versions:").arg(forum);
+    return HeaderDialog::tr("Works with %1 versions:").arg(forum);
 }
 
 } // namespace
 
-Form2::Form2(Form1 &main) : QWidget(nullptr), m_main(main)
+HeaderDialog::HeaderDialog(MainWindow &main) : QWidget(nullptr), m_main(main)
 {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Headers"));
-    setWindowIcon(appIcon());
-    resize(twipsToPixels(7995), twipsToPixels(6420));
-    setFont(dialogFont());
+    setWindowIcon(AppIcon());
+    resize(TwipsToPixels(7995), TwipsToPixels(6420));
+    setFont(DialogFont());
     createControls();
 
     // Load: the fields start empty with neither option chosen, then the
@@ -70,14 +70,14 @@ Form2::Form2(Form1 &main) : QWidget(nullptr), m_main(main)
     m_titleBox->setFocus();
 }
 
-void Form2::readBack()
+void HeaderDialog::readBack()
 {
     HeaderFields fields;
     ReadHeader(m_main.readme()->text(), fields);
     setFields(fields);
 }
 
-void Form2::createControls()
+void HeaderDialog::createControls()
 {
     auto label = [this](const char *name, const QString &caption, QRect geometry, bool twoLines) {
         auto *l = new QLabel(caption, this);
@@ -105,45 +105,45 @@ void Form2::createControls()
         return box;
     };
 
-    label("Label1", tr("Mod Title:"), twipsRect(480, 240, 855, 255), false);
-    m_titleBox = lineBox("Title", twipsRect(2160, 240, 4215, 285));
-    label("Label5", tr("Mod Version:"), twipsRect(480, 600, 1215, 255), false);
-    m_versionBox = lineBox("Version", twipsRect(2160, 600, 4215, 285));
+    label("Label1", tr("Mod Title:"), TwipsRect(480, 240, 855, 255), false);
+    m_titleBox = lineBox("Title", TwipsRect(2160, 240, 4215, 285));
+    label("Label5", tr("Mod Version:"), TwipsRect(480, 600, 1215, 255), false);
+    m_versionBox = lineBox("Version", TwipsRect(2160, 600, 4215, 285));
     m_versionsLabel = label("Label4", versionsCaption(QStringLiteral("PunBB")),
-                            twipsRect(480, 960, 1620, 495), true);
+                            TwipsRect(480, 960, 1620, 495), true);
     m_versionsLabel->setTextFormat(Qt::PlainText); // the forum's name comes from the readme
-    m_versionsBox = lineBox("Versions", twipsRect(2160, 1080, 4215, 285));
-    label("Label3", tr("Release Date:"), twipsRect(480, 1560, 1215, 255), false);
-    m_dateBox = lineBox("Date", twipsRect(2160, 1560, 4215, 285));
-    label("Label2", tr("Author:"), twipsRect(480, 2040, 855, 255), false);
-    m_authorBox = lineBox("Author", twipsRect(2160, 2040, 4215, 285));
-    label("Label6", tr("Affected Files (seperate by spaces):"), twipsRect(480, 2400, 1620, 600),
+    m_versionsBox = lineBox("Versions", TwipsRect(2160, 1080, 4215, 285));
+    label("Label3", tr("Release Date:"), TwipsRect(480, 1560, 1215, 255), false);
+    m_dateBox = lineBox("Date", TwipsRect(2160, 1560, 4215, 285));
+    label("Label2", tr("Author:"), TwipsRect(480, 2040, 855, 255), false);
+    m_authorBox = lineBox("Author", TwipsRect(2160, 2040, 4215, 285));
+    label("Label6", tr("Affected Files (seperate by spaces):"), TwipsRect(480, 2400, 1620, 600),
           true);
-    m_filesBox = lineBox("Files", twipsRect(2160, 2520, 4215, 285));
-    label("Label9", tr("Affects DB"), twipsRect(480, 3000, 1695, 255), false);
+    m_filesBox = lineBox("Files", TwipsRect(2160, 2520, 4215, 285));
+    label("Label9", tr("Affects DB"), TwipsRect(480, 3000, 1695, 255), false);
 
     m_affectsDbYes = new QRadioButton(tr("Yes"), this);
-    m_affectsDbYes->setObjectName(QStringLiteral("EffectsDB"));
-    m_affectsDbYes->setGeometry(twipsRect(2280, 3000, 1455, 255));
+    m_affectsDbYes->setObjectName(QStringLiteral("AffectsDB"));
+    m_affectsDbYes->setGeometry(TwipsRect(2280, 3000, 1455, 255));
     m_affectsDbNo = new QRadioButton(tr("No"), this);
     m_affectsDbNo->setObjectName(QStringLiteral("EffectsDB2"));
-    m_affectsDbNo->setGeometry(twipsRect(3840, 3000, 1215, 255));
+    m_affectsDbNo->setGeometry(TwipsRect(3840, 3000, 1215, 255));
     // One group: selecting one deselects the other, and once one is chosen
     // one stays chosen. Both start unselected.
     m_affectsDbGroup = new QButtonGroup(this);
     m_affectsDbGroup->addButton(m_affectsDbYes);
     m_affectsDbGroup->addButton(m_affectsDbNo);
 
-    label("Label8", tr("Description:"), twipsRect(480, 3360, 1455, 255), false);
-    m_descriptionBox = multiBox("Description", twipsRect(2160, 3360, 5175, 1095));
-    label("Label7", tr("Notes:"), twipsRect(480, 4680, 1455, 255), false);
-    m_notesBox = multiBox("Notes", twipsRect(2160, 4680, 5175, 1095));
+    label("Label8", tr("Description:"), TwipsRect(480, 3360, 1455, 255), false);
+    m_descriptionBox = multiBox("Description", TwipsRect(2160, 3360, 5175, 1095));
+    label("Label7", tr("Notes:"), TwipsRect(480, 4680, 1455, 255), false);
+    m_notesBox = multiBox("Notes", TwipsRect(2160, 4680, 5175, 1095));
 
     m_generateButton = new QPushButton(tr("Generate"), this);
     m_generateButton->setObjectName(QStringLiteral("Command1"));
-    m_generateButton->setGeometry(twipsRect(3360, 6000, 1095, 255));
+    m_generateButton->setGeometry(TwipsRect(3360, 6000, 1095, 255));
     m_generateButton->setAutoDefault(false);
-    connect(m_generateButton, &QPushButton::clicked, this, &Form2::generateClicked);
+    connect(m_generateButton, &QPushButton::clicked, this, &HeaderDialog::generateClicked);
 
     // Each box is named, for assistive tools, by the label beside it.
     const std::pair<const char *, QWidget *> labelled[] = {
@@ -166,7 +166,7 @@ void Form2::createControls()
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
-HeaderFields Form2::fields() const
+HeaderFields HeaderDialog::fields() const
 {
     HeaderFields f;
     f.Title = m_titleBox->text();
@@ -175,21 +175,21 @@ HeaderFields Form2::fields() const
     f.Date = m_dateBox->text();
     f.Author = m_authorBox->text();
     f.Files = m_filesBox->text();
-    f.EffectsDB = m_affectsDbYes->isChecked()  ? EffectsDbChoice::Yes
-                  : m_affectsDbNo->isChecked() ? EffectsDbChoice::No
-                                               : EffectsDbChoice::NotChosen;
+    f.AffectsDB = m_affectsDbYes->isChecked()  ? AffectsDbChoice::Yes
+                  : m_affectsDbNo->isChecked() ? AffectsDbChoice::No
+                                               : AffectsDbChoice::NotChosen;
     f.Description = multiLineText(*m_descriptionBox);
     f.Notes = multiLineText(*m_notesBox);
     // Read back with the rest, though no box shows them.
     f.Forum = m_forum;
-    f.EffectsDBDetails = m_effectsDbDetails;
+    f.AffectsDBDetails = m_effectsDbDetails;
     return f;
 }
 
-void Form2::setFields(const HeaderFields &f)
+void HeaderDialog::setFields(const HeaderFields &f)
 {
     m_forum = f.Forum;
-    m_effectsDbDetails = f.EffectsDBDetails;
+    m_effectsDbDetails = f.AffectsDBDetails;
     m_versionsLabel->setText(
         versionsCaption(f.Forum.isEmpty() ? QStringLiteral("PunBB") : f.Forum));
     m_titleBox->setText(f.Title);
@@ -198,9 +198,9 @@ void Form2::setFields(const HeaderFields &f)
     m_dateBox->setText(f.Date);
     m_authorBox->setText(f.Author);
     m_filesBox->setText(f.Files);
-    if (f.EffectsDB == EffectsDbChoice::Yes) {
+    if (f.AffectsDB == AffectsDbChoice::Yes) {
         m_affectsDbYes->setChecked(true);
-    } else if (f.EffectsDB == EffectsDbChoice::No) {
+    } else if (f.AffectsDB == AffectsDbChoice::No) {
         m_affectsDbNo->setChecked(true);
     } else {
         // An exclusive group keeps one button checked: lift that while clearing.
@@ -215,10 +215,10 @@ void Form2::setFields(const HeaderFields &f)
         QString(f.Notes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-void Form2::generateClicked()
+void HeaderDialog::generateClicked()
 {
-    m_main.ClearHeader();
-    m_main.Generate();
+    m_main.clearHeader();
+    m_main.generateHeader();
     hide();
 }
 

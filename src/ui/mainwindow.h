@@ -18,7 +18,7 @@ namespace quillmark {
 
 class CaptionedFrame;
 class EditorControl;
-class Form2;
+class HeaderDialog;
 class Prompts;
 class SeparatorLine;
 class SourceCheckCommands;
@@ -28,20 +28,20 @@ class StepListProblems;
 // The main window: the document editor, the step list, the step-type list
 // with Insert, the entry panel for a new step's body, and the file, action
 // and list buttons.
-class Form1 : public QWidget
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit Form1(Prompts &prompts, QWidget *parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(Prompts &prompts, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Rebuilds the step list and the line table from the document.
-    void ReloadList();
+    void reloadList();
     // Remove the document's header lines / put a block composed from the
     // header dialog's values in front of the document.
-    void ClearHeader();
-    void Generate();
+    void clearHeader();
+    void generateHeader();
 
     // Opens a readme as Open does, without the file dialog: a file that cannot
     // be read is reported, and a modified document is asked about first.
@@ -51,11 +51,11 @@ public:
     EditorControl *readme() const { return m_readme; }
     EditorControl *newField() const { return m_newBodyEditor; }
     // The header dialog while it is loaded, else null.
-    Form2 *headerDialog() const;
+    HeaderDialog *headerDialog() const;
 
-    const QString &savedText() const { return SavedText; }
-    qint32 marginWidth() const { return MarginWidth; }
-    const QList<qint32> &stepLines() const { return StepLines; }
+    const QString &savedText() const { return m_savedText; }
+    qint32 marginWidth() const { return m_marginWidth; }
+    const QList<qint32> &stepLines() const { return m_stepLines; }
     TextEncoding documentEncoding() const { return m_encoding; }
     // The file last opened or saved; empty while there is none.
     const QString &filePath() const { return m_filePath; }
@@ -86,7 +86,7 @@ private:
     void createHeadersClicked();
     void draftStepsClicked();
     void nodeClicked(QTreeWidgetItem *node);
-    void ShowLine(qint32 line);
+    void showLine(qint32 line);
 
     // Save: straight to the file when there is one, else as Save As does.
     // Save As (the Save button): asks for a name, starting at the file.
@@ -132,15 +132,15 @@ private:
     QAction *m_draftStepsAction = nullptr;
     SourceCheckCommands *m_sourceCheck = nullptr;
 
-    QPointer<Form2> m_Form2;
+    QPointer<HeaderDialog> m_headerDialog;
 
     // While a step is composed (the entry panel shown): the text before Insert,
     // which Cancel puts back.
     bool m_composing = false;
-    QString SavedText;
+    QString m_savedText;
     // Line of step n at index n; index 0 is unused. Grows with the list.
-    QList<qint32> StepLines;
-    qint32 MarginWidth = 0;
+    QList<qint32> m_stepLines;
+    qint32 m_marginWidth = 0;
     TextEncoding m_encoding = TextEncoding::Windows1252;
     // Set by ClearHeader when it changed the text, so that the Generate that
     // follows joins it into one undo step.

@@ -5,8 +5,8 @@
 #include "editor/editorcontrol.h"
 #include "editor/nowrapmargin.h"
 #include "scriptedprompts.h"
-#include "ui/form1.h"
-#include "ui/form2.h"
+#include "ui/headerdialog.h"
+#include "ui/mainwindow.h"
 #include "ui/steplist.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -38,7 +38,7 @@ class TestForm1 : public QObject
 
 private:
     ScriptedPrompts *m_prompts = nullptr;
-    Form1 *m_window = nullptr;
+    MainWindow *m_window = nullptr;
 
     template <typename T> T *child(const char *name)
     {
@@ -71,7 +71,7 @@ private slots:
     void init()
     {
         m_prompts = new ScriptedPrompts;
-        m_window = new Form1(*m_prompts);
+        m_window = new MainWindow(*m_prompts);
         m_window->show();
         // Active, so that the focus checks also hold on an X server without
         // a window manager.
@@ -367,4 +367,4 @@ private slots:
 };
 
 QTEST_MAIN(TestForm1)
-#include "tst_form1.moc"
+#include "tst_mainwindow.moc"
