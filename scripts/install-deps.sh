@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libbenchmark-dev
     librsvg2-bin desktop-file-utils appstream dpkg-dev file
-    fonts-dejavu-core patch
+    fonts-dejavu-core patch php-cli
     xvfb qt6-qpa-plugins
 )
 

@@ -5,97 +5,19 @@
 #include "files/readmefile.h"
 #include "sourcecheck/player.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QProcess>
+#include "cli/patchtree.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace quillmark::test;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run Cli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
 const QString kData = QStringLiteral(QUILLMARK_SOURCECHECK_DATA_DIR);
 
-// Every file of a folder with its bytes.
-QMap<QString, QByteArray> Snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(file.fileName(), file.readAll());
-    }
-    return files;
-}
-
 const QString kForums = QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src");
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The files a diff names ("+++ b/PATH" after "--- a/PATH"), copied from the
-// tree to a scratch folder and patched there with patch -p1, strictly (no
-// fuzz, no offset hidden: the hunks must apply as written). Gives every file
-// of the scratch folder afterwards, by path relative to it.
-struct Patched
-{
-    bool ok = false;
-    QByteArray log;
-    QMap<QString, QByteArray> files;
-};
-
-Patched ApplyWithPatch(const QString &tree, const QByteArray &diff)
-{
-    Patched patched;
-    QTemporaryDir scratch;
-    const QList<QByteArray> lines = diff.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (!lines.at(i - 1).startsWith("--- a/") || !lines.at(i).startsWith("+++ b/"))
-            continue;
-        const QString path = QString::fromUtf8(lines.at(i).mid(6));
-        QFile source(tree + u'/' + path);
-        if (!source.open(QIODevice::ReadOnly) ||
-            !WriteFile(scratch.filePath(path), source.readAll()))
-            return patched;
-    }
-    QProcess patch;
-    patch.setWorkingDirectory(scratch.path());
-    patch.setProcessChannelMode(QProcess::MergedChannels);
-    patch.start(u"patch"_s, {u"-p1"_s, u"--fuzz=0"_s, u"--batch"_s, u"--no-backup-if-mismatch"_s});
-    patch.write(diff);
-    patch.closeWriteChannel();
-    if (!patch.waitForFinished(60000))
-        return patched;
-    patched.log = patch.readAll();
-    patched.ok = patch.exitStatus() == QProcess::NormalExit && patch.exitCode() == 0 &&
-                 !patched.log.contains("offset");
-    const QDir root(scratch.path());
-    for (const auto &[path, bytes] : Snapshot(scratch.path()).asKeyValueRange())
-        patched.files.insert(root.relativeFilePath(path), bytes);
-    return patched;
-}
 
 // The files the player makes of the tree, in their own bytes, for the paths given.
 QMap<QString, QByteArray> PlayedFiles(const QString &readme, const QString &tree,
