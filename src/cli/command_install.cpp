@@ -31,7 +31,9 @@ QString StepsAsText(QStringView readme, const PlayResult &result)
     if (!result.version.message.isEmpty())
         out += QStringLiteral("-\t%1\tWorks on\t%2\t%3\n")
                    .arg(WorksOnLine(readme) + 1)
-                   .arg(result.version.mismatch ? QStringLiteral("WARNING") : QStringLiteral("OK"),
+                   .arg(result.version.declared.isEmpty() || result.version.mismatch
+                            ? QStringLiteral("WARNING")
+                            : QStringLiteral("OK"),
                         Field(result.version.message));
     for (const StepResult &step : result.steps) {
         out += (step.label.isEmpty() ? QStringLiteral("-") : Field(step.label)) + u'\t' +

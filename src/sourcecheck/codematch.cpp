@@ -130,6 +130,29 @@ QStringView WithoutRemarks(QStringView line)
     return s;
 }
 
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// A collapsed line with the spaces that separate nothing left out: only a
+// space between two word characters counts ("<td> <input" is "<td><input",
+// "a b" stays "a b"). origin maps each character back to the collapsed line.
+CollapsedLine Tight(QStringView collapsed)
+{
+    CollapsedLine out;
+    for (qsizetype i = 0; i < collapsed.size(); ++i) {
+        const QChar c = collapsed.at(i);
+        if (c == u' ' && !(i > 0 && i + 1 < collapsed.size() && IsWordChar(collapsed.at(i - 1)) &&
+                           IsWordChar(collapsed.at(i + 1))))
+            continue;
+        out.text.append(c);
+        out.origin.append(i);
+    }
+    out.origin.append(collapsed.size());
+    return out;
+}
+
 // A line of the readme's own, not of the code: "# remark".
 bool IsRemarkLine(QStringView line)
 {
@@ -280,9 +303,9 @@ public:
             if (!firstKey.endsWith(head) || !lastKey.startsWith(tail))
                 return;
             if (!loc.found) {
-                loc.column = originalSpan(first, level, firstKey.size() - head.size(),
-                                          firstKey.size())
-                                 .first;
+                loc.column =
+                    originalSpan(first, level, firstKey.size() - head.size(), firstKey.size())
+                        .first;
                 loc.endColumn = originalSpan(last, level, 0, tail.size()).second;
             }
             record(loc, first, last, level);
@@ -295,26 +318,30 @@ public:
         }
         const QList<qsizetype> middles = FindAll(
             qMin(count, limit + m - 2), m - 2,
-            [&](qsizetype i) -> const QString & {
-                return m_keys.key(m_nonBlank[from + i], level);
-            },
+            [&](qsizetype i) -> const QString & { return m_keys.key(m_nonBlank[from + i], level); },
             [&](qsizetype j) -> const QString & { return codeKeys[j + 1]; }, limit + 1);
         for (qsizetype s : middles)
             tryAt(s - 1);
         return loc;
     }
 
-    // The code and the lines as one text each, line breaks as spaces.
+    // The code and the lines as one text each, line breaks counted as white
+    // space and white space that separates no words left out.
     CodeLocation lineBreaksAsSpaces(qsizetype begin, qsizetype end)
     {
         CodeLocation loc;
         const MatchLevel level = MatchLevel::SpaceRunsIgnored;
+        auto append = [](QString &text, const QString &line) {
+            if (!text.isEmpty() && !line.isEmpty() && IsWordChar(text.back()) &&
+                IsWordChar(line.front()))
+                text += u' ';
+            text += line;
+        };
         QString pattern;
-        for (QStringView line : CodeLines(m_code)) {
-            if (!pattern.isEmpty())
-                pattern += u' ';
-            pattern += LineKey(line, level);
-        }
+        for (QStringView line : CodeLines(m_code))
+            append(pattern, Tight(LineKey(line, level)).text);
+        if (pattern.isEmpty())
+            return loc;
         // The text of the non-blank lines from begin on, and where each starts.
         const qsizetype from = firstNonBlankAt(begin);
         QString text;
@@ -325,32 +352,41 @@ public:
                 limit = text.size();
             if (limit >= 0 && text.size() > limit + pattern.size())
                 break;
-            if (!text.isEmpty())
-                text += u' ';
-            lineStart.append(text.size());
-            text += m_keys.key(m_nonBlank[p], level);
+            const QString tight = Tight(m_keys.key(m_nonBlank[p], level)).text;
+            append(text, tight);
+            lineStart.append(text.size() - tight.size());
         }
         if (limit < 0)
             limit = text.size();
         const QList<qsizetype> starts = FindAll(
             text.size(), pattern.size(), [&](qsizetype i) { return text.at(i); },
             [&](qsizetype j) { return pattern.at(j); }, limit);
+        auto lineOf = [&](qsizetype offset) {
+            return std::upper_bound(lineStart.cbegin(), lineStart.cend(), offset) -
+                   lineStart.cbegin() - 1;
+        };
         for (qsizetype s : starts) {
             const qsizetype e = s + pattern.size(); // exclusive
-            const qsizetype a =
-                std::upper_bound(lineStart.cbegin(), lineStart.cend(), s) - lineStart.cbegin() - 1;
-            const qsizetype b = std::upper_bound(lineStart.cbegin(), lineStart.cend(), e - 1) -
-                                lineStart.cbegin() - 1;
+            const qsizetype a = qMax(lineOf(s), qsizetype(0));
+            const qsizetype b = qMax(lineOf(e - 1), qsizetype(0));
             if (a == b)
                 continue; // within one line: a fragment, found before if at all
             const qsizetype first = m_nonBlank[from + a];
             const qsizetype last = m_nonBlank[from + b];
             if (!loc.found) {
-                loc.column = originalSpan(first, level, s - lineStart[a], s - lineStart[a]).first;
-                const qsizetype endInLast = e - lineStart[b];
-                loc.endColumn = originalSpan(last, level, endInLast, endInLast).second;
-                loc.fragment = loc.column > LeadingWhite(m_file.at(first)) ||
-                               !TrimWhite(QStringView(m_file.at(last)).mid(loc.endColumn)).isEmpty();
+                const CollapsedLine tightFirst = Tight(m_keys.key(first, level));
+                const CollapsedLine tightLast = Tight(m_keys.key(last, level));
+                const qsizetype inFirst =
+                    qBound(qsizetype(0), s - lineStart[a], tightFirst.text.size());
+                const qsizetype inLast =
+                    qBound(qsizetype(1), e - lineStart[b], tightLast.text.size());
+                const qsizetype keyFrom = tightFirst.origin.at(inFirst);
+                const qsizetype keyTo = tightLast.origin.at(inLast - 1) + 1;
+                loc.column = originalSpan(first, level, keyFrom, keyFrom).first;
+                loc.endColumn = originalSpan(last, level, keyTo, keyTo).second;
+                loc.fragment =
+                    loc.column > LeadingWhite(m_file.at(first)) ||
+                    !TrimWhite(QStringView(m_file.at(last)).mid(loc.endColumn)).isEmpty();
             }
             record(loc, first, last, MatchLevel::LineBreaksAsSpaces);
         }
@@ -390,8 +426,8 @@ private:
             return {lead + from, lead + to};
         }
         default: {
-            QStringView kept = level == MatchLevel::RemarksIgnored ? WithoutRemarks(text)
-                                                                  : TrimWhite(text);
+            QStringView kept =
+                level == MatchLevel::RemarksIgnored ? WithoutRemarks(text) : TrimWhite(text);
             const qsizetype offset = kept.data() - text.data();
             const CollapsedLine collapsed = Collapse(kept, offset);
             const qsizetype last = collapsed.origin.size() - 1;
@@ -632,7 +668,7 @@ NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &c
                 best.line = nonBlank.at(p);
             }
         }
-        if (best.sameChars < qMin(qsizetype(8), needle.size())) {
+        if (best.sameChars < qMax(qsizetype(4), needle.size() / 3)) {
             best.line = -1;
             best.sameChars = 0;
             return best;

@@ -46,9 +46,9 @@ struct CodeLocation
     bool fragment = false;
     qsizetype column = 0;
     qsizetype endColumn = 0;
-    qsizetype places = 0;         // how many places match at that level in the range searched
-    QList<qsizetype> placeLines;  // the first line of each place, in file order
-    bool outOfOrder = false;      // found only before the line the search started from
+    qsizetype places = 0;        // how many places match at that level in the range searched
+    QList<qsizetype> placeLines; // the first line of each place, in file order
+    bool outOfOrder = false;     // found only before the line the search started from
 };
 
 struct CodeSearch
@@ -100,13 +100,14 @@ CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
 // a one-line code then names the line that starts with most of it.
 struct NearestPlace
 {
-    qsizetype line = -1;       // 0-based file line of the place (where the code's first line would be)
-    qsizetype count = 0;       // how many of the code's non-blank lines stand there
-    qsizetype total = 0;       // the code's non-blank lines
-    qsizetype differs = -1;    // 0-based index among the non-blank code lines of the first that differs
-    QString codeLine;          // that line of the code
-    qsizetype fileLine = -1;   // 0-based file line it was compared with, -1 past the end
-    qsizetype sameChars = 0;   // one-line code: how many of its first characters the line shares
+    qsizetype line = -1; // 0-based file line of the place (where the code's first line would be)
+    qsizetype count = 0; // how many of the code's non-blank lines stand there
+    qsizetype total = 0; // the code's non-blank lines
+    qsizetype differs =
+        -1;           // 0-based index among the non-blank code lines of the first that differs
+    QString codeLine; // that line of the code
+    qsizetype fileLine = -1; // 0-based file line it was compared with, -1 past the end
+    qsizetype sameChars = 0; // one-line code: how many of its first characters the line shares
 };
 
 NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &code);

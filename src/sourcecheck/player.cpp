@@ -98,8 +98,7 @@ bool EndsWithTag(QStringView line)
 class Player
 {
 public:
-    Player(QStringView readme, const SourceTree &tree)
-        : m_readmeLines(SplitLines(readme))
+    Player(QStringView readme, const SourceTree &tree) : m_readmeLines(SplitLines(readme))
     {
         m_result.files = tree;
         m_result.version = CheckVersion(readme, tree);
@@ -177,12 +176,12 @@ private:
         m_touching = false;
         // A DELETE right after an OPEN or an edit, with code rather than the
         // tree's files below it, deletes that code from the file.
-        const bool deletesCode = step.action == StepAction::NoFileChange && m_open &&
-                                 touching && IsDeleteTitle(step.title) && !step.body.isEmpty() &&
+        const bool deletesCode = step.action == StepAction::NoFileChange && m_open && touching &&
+                                 IsDeleteTitle(step.title) && !step.body.isEmpty() &&
                                  !namesTreeFiles(step.body);
-        if (!deletesCode &&
-            (step.action == StepAction::NoFileChange ||
-             (step.action == StepAction::Unknown && (!m_open || !touching || step.body.isEmpty())))) {
+        if (!deletesCode && (step.action == StepAction::NoFileChange ||
+                             (step.action == StepAction::Unknown &&
+                              (!m_open || !touching || step.body.isEmpty())))) {
             r.outcome = StepOutcome::NotApplicable;
             r.message = step.action == StepAction::Unknown
                             ? QStringLiteral("Not a step this check knows; changes no file here")
@@ -192,8 +191,9 @@ private:
         m_touching = true;
         r.file = m_path;
         if (!m_open) {
-            fail(r, m_path.isEmpty() ? QStringLiteral("No file is open: an OPEN step must come first")
-                                     : QStringLiteral("Not applied: the file could not be opened"));
+            fail(r, m_path.isEmpty()
+                        ? QStringLiteral("No file is open: an OPEN step must come first")
+                        : QStringLiteral("Not applied: the file could not be opened"));
             return r;
         }
         if (deletesCode) {
@@ -328,9 +328,10 @@ private:
             const qint32 origin = m_file.origin.value(first, -1);
             return QStringLiteral("the lines %1 added").arg(stepName(-origin));
         }
-        QString text = r.stockLastLine > r.stockLine
-                           ? QStringLiteral("stock lines %1-%2").arg(r.stockLine).arg(r.stockLastLine)
-                           : QStringLiteral("stock line %1").arg(r.stockLine);
+        QString text =
+            r.stockLastLine > r.stockLine
+                ? QStringLiteral("stock lines %1-%2").arg(r.stockLine).arg(r.stockLastLine)
+                : QStringLiteral("stock line %1").arg(r.stockLine);
         if (stockOf(first) == 0)
             text = QStringLiteral("lines added by an earlier step, up to ") + text;
         else if (stockOf(last) == 0)
@@ -442,7 +443,8 @@ private:
     bool replacementStands(qsizetype index, const CodeSearch &search, StepResult &r)
     {
         const ReadmeStep *next = nextStep(index);
-        if (next == nullptr || next->action != StepAction::Replace || codeLines(next->body).isEmpty())
+        if (next == nullptr || next->action != StepAction::Replace ||
+            codeLines(next->body).isEmpty())
             return false;
         const CodeLocation loc = LocateCode(m_file.lines, next->body, search, &m_keys);
         if (!loc.found || loc.places > 1 || loc.level > MatchLevel::SpaceRunsIgnored)
@@ -656,7 +658,8 @@ private:
         }
         const QStringList code = editCode(step.body);
         replaceLocated(code);
-        const QString verb = code.isEmpty() ? QStringLiteral("Deleted") : QStringLiteral("Replaced");
+        const QString verb =
+            code.isEmpty() ? QStringLiteral("Deleted") : QStringLiteral("Replaced");
         r.message = at.partial ? QStringLiteral("%1 in %2").arg(verb, place)
                                : QStringLiteral("%1 %2").arg(verb, place);
     }
@@ -675,19 +678,28 @@ private:
         const bool after = step.action == StepAction::AddAfter;
         Located &at = m_located;
         QString &edge = m_file.lines[after ? at.last : at.first];
-        const QStringView rest = after ? QStringView(edge).mid(at.endColumn)
-                                       : QStringView(edge).left(at.column);
-        const bool restOfLine = at.partial && !IsBlankLine(rest);
+        const QStringView rest =
+            after ? QStringView(edge).mid(at.endColumn) : QStringView(edge).left(at.column);
+        // The readme leaves it open only when the FIND stops inside a line
+        // with code on both sides of it: a FIND that starts a line and stops
+        // inside it (AFTER), or starts inside one and ends it (BEFORE), is a
+        // long line cut short, as the corpus's authors cut queries, and
+        // stands for the whole line.
+        const QStringView otherSide = after
+                                          ? QStringView(m_file.lines.at(at.first)).left(at.column)
+                                          : QStringView(m_file.lines.at(at.last)).mid(at.endColumn);
+        const bool restOfLine = at.partial && !IsBlankLine(rest) && !IsBlankLine(otherSide);
         const QString place = where(after ? at.last : at.first, after ? at.last : at.first);
         r.outcome = StepOutcome::Ok;
 
         // Inside the line: after a find within the line, or, read one of two
         // ways, a one-line code after a FIND that stops inside a line.
-        if (restOfLine && code.size() == 1 && (at.inLine || at.partial)) {
+        if (code.size() == 1 && (at.inLine || restOfLine)) {
+            // a one-line code into the line
             const QString &text = code.first();
             const qsizetype column = after ? at.endColumn : at.column;
-            const QStringView there = after ? QStringView(edge).mid(column)
-                                            : QStringView(edge).left(column);
+            const QStringView there =
+                after ? QStringView(edge).mid(column) : QStringView(edge).left(column);
             if (after ? there.startsWith(text) : there.endsWith(text)) {
                 setLines(r, after ? at.last : at.first, after ? at.last : at.first);
                 r.alreadyApplied = true;
@@ -713,10 +725,10 @@ private:
             if (!at.inLine) {
                 r.twoReadings = true;
                 r.outcome = StepOutcome::Ambiguous;
-                r.message += QStringLiteral(
-                                 ", right %1 the FIND's code; the FIND stops inside the line, "
-                                 "so the code may instead be meant as a new line %1 it")
-                                 .arg(after ? QStringLiteral("after") : QStringLiteral("before"));
+                r.message +=
+                    QStringLiteral(", right %1 the FIND's code; the FIND stops inside the line, "
+                                   "so the code may instead be meant as a new line %1 it")
+                        .arg(after ? QStringLiteral("after") : QStringLiteral("before"));
             }
             return;
         }
@@ -809,8 +821,7 @@ private:
         const qsizetype at = m_file.lines.size();
         insertLines(at, code);
         setLines(r, at, m_file.lines.size() - 1);
-        r.message =
-            QStringLiteral("Added %1 at the end of the file").arg(Lines(code.size()));
+        r.message = QStringLiteral("Added %1 at the end of the file").arg(Lines(code.size()));
     }
 
     const QStringList m_readmeLines;

@@ -43,6 +43,7 @@ private slots:
     void installPrintsDiffAndLeavesTheFolder();
     void installStatuses_data();
     void installStatuses();
+    void installVersionMismatchIsAWarning();
     void checkAddsSourceFindingsToTheLint();
     void installDiffPatchesLineEndsAndEncodings();
     void installDiffPatchesRealForumFiles_data();
@@ -61,8 +62,9 @@ void TestCliSource::installPrintsDiffAndLeavesTheFolder()
                                   " echo 'x';\r\n+echo 'y';\r\n"));
     const Run steps = Cli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree});
     QCOMPARE(steps.status, 0);
-    QVERIFY2(steps.out.contains("2\tFIND\tOK\tFound at line 2\n"), steps.out);
-    QVERIFY2(steps.out.contains("4\tSAVE/UPLOAD\tNOT APPLICABLE\t"), steps.out);
+    // The readme's step numbers and marker lines; the version row has the same columns.
+    QVERIFY2(steps.out.contains("\n2\t7\tFIND\tOK\tFound at stock line 2\n"), steps.out);
+    QVERIFY2(steps.out.contains("\n4\t15\tSAVE/UPLOAD\tNOT APPLICABLE\t"), steps.out);
     QCOMPARE(Snapshot(tree), before);
 }
 
@@ -93,6 +95,20 @@ void TestCliSource::installStatuses()
         QVERIFY(!run.err.isEmpty());
 }
 
+// A forum of another version than "Works on" names: a warning on a row of
+// the same five columns, and exit status 0 when every step applies.
+void TestCliSource::installVersionMismatchIsAWarning()
+{
+    const Run run =
+        Cli({u"install"_s, kData + u"/otherversion.txt"_s, u"--source"_s, kData + u"/tree"_s});
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> rows = run.out.split('\n');
+    QVERIFY2(rows.first().startsWith("-\t1\tWorks on\tWARNING\tThe tree is version 1.4.9"),
+             run.out);
+    for (const QByteArray &row : rows)
+        QVERIFY2(row.isEmpty() || row.count('\t') == 4, row);
+}
+
 void TestCliSource::checkAddsSourceFindingsToTheLint()
 {
     const QString readme = kData + u"/notfound.txt"_s;
@@ -102,9 +118,11 @@ void TestCliSource::checkAddsSourceFindingsToTheLint()
     const Run run = Cli({u"check"_s, readme, u"--source"_s, kData + u"/tree"_s});
     QCOMPARE(run.status, 1);
     const QByteArray file = readme.toUtf8();
-    QVERIFY2(run.out.contains(file + ":5: error: not found in index.php [source-not-found]\n"),
+    QVERIFY2(run.out.contains(file + ":5: error: not found in index.php; nearest place: stock "
+                                     "line 2, \"echo 'x';\", which shares its first 6 characters "
+                                     "[source-not-found]\n"),
              run.out);
-    QVERIFY2(run.out.contains(file + ":9: note: index.php: not played"), run.out);
+    QVERIFY2(run.out.contains(file + ":9: note: index.php: not applied"), run.out);
     QVERIFY2(run.out.startsWith(lint.out.left(lint.out.indexOf('\n') + 1)), run.out);
 
     QCOMPARE(Cli({u"check"_s, readme, u"--source"_s, kData + u"/none"_s}).status, 2);

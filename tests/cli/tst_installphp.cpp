@@ -91,8 +91,8 @@ void TestInstallPhp::corpusInstallsParse()
     QMap<QString, SourceTree> trees;
     for (const QString &name : corpus.entryList({u"*.txt"_s}, QDir::Files, QDir::Name)) {
         const QString readme = corpus.filePath(name);
-        const QString tree = kCorpus + u"/../forum-src/"_s +
-                             CorpusTreeFor(OpenReadme(readme).decoded.text).name;
+        const QString tree =
+            kCorpus + u"/../forum-src/"_s + CorpusTreeFor(OpenReadme(readme).decoded.text).name;
         const Run run = Cli({u"install"_s, readme, u"--source"_s, tree, u"--diff"_s});
         QVERIFY2(run.status == 0 || run.status == 1, qPrintable(name + u": "_s + run.err));
         if (run.out.isEmpty())
@@ -137,7 +137,8 @@ void TestInstallPhp::corpusInstallsParse()
     for (const QString &where : std::as_const(brokenOther))
         qInfo("broken, with findings: %s", qPrintable(where));
     QVERIFY2(notPatched.isEmpty(), qPrintable(u"patch refused: "_s + notPatched.join(u", ")));
-    QVERIFY2(brokenOk.isEmpty(), qPrintable(u"broken with every step OK: "_s + brokenOk.join(u", ")));
+    QVERIFY2(brokenOk.isEmpty(),
+             qPrintable(u"broken with every step OK: "_s + brokenOk.join(u", ")));
 }
 
 QTEST_APPLESS_MAIN(TestInstallPhp)

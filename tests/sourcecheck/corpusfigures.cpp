@@ -92,8 +92,8 @@ int main(int argc, char **argv)
             if (!IsFind(step.action) || !stepLines.contains(step.markerLine))
                 continue;
             if (step.fragment)
-                fragments << QStringLiteral("%1 | %2 | %3 | %4").arg(name, tree, step.title,
-                                                                    step.message);
+                fragments << QStringLiteral("%1 | %2 | %3 | %4")
+                                 .arg(name, tree, step.title, step.message);
             QMap<QString, int> &into = named ? counts : noWorksOn;
             ++into[Outcome(step)];
             if (!named)

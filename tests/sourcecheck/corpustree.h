@@ -14,8 +14,8 @@ namespace quillmark::test {
 
 struct CorpusTree
 {
-    QString name;         // "fluxbb-1.5.11"
-    bool named = false;   // "Works on" names a version
+    QString name;       // "fluxbb-1.5.11"
+    bool named = false; // "Works on" names a version
 };
 
 inline CorpusTree CorpusTreeFor(const QString &readme)
