@@ -166,9 +166,9 @@ public:
     }
 
 private:
-    void add(qint32 line, QStringView rule, const QString &message)
+    void add(qint32 line, QStringView rule, const QString &message, qsizetype column = 0)
     {
-        m_findings.append({line, RuleSeverity(rule), rule.toString(), message});
+        m_findings.append({line, RuleSeverity(rule), rule.toString(), message, qint32(column)});
     }
 
     void scanSteps()
@@ -201,7 +201,7 @@ private:
             pairableNumber = numbered ? numberText : QStringView();
 
             const MarkerParts parts = SplitMarker(line);
-            const StepTypeInfo type = checkMarker(number, parts);
+            const StepTypeInfo type = checkMarker(number, line, parts);
             const qsizetype bodyStart = reader.position() + line.size();
             if (translation && !m_steps.isEmpty()) {
                 // The same step in a second language: one step, its body below both.
@@ -223,8 +223,13 @@ private:
         }
     }
 
-    StepTypeInfo checkMarker(qint32 line, const MarkerParts &parts)
+    StepTypeInfo checkMarker(qint32 line, QStringView text, const MarkerParts &parts)
     {
+        // The parts point into the line: a finding starts where its part does.
+        const auto at = [text](QStringView part) {
+            return part.isEmpty() ? qsizetype(0) : qsizetype(part.data() - text.data());
+        };
+        const qsizetype numberAt = at(parts.numberText.isEmpty() ? parts.type : parts.numberText);
         if (!parts.hasOpenBracket) {
             add(line, u"step-number-missing",
                 QStringLiteral("this line holds \"#---------\", so it counts as a step, but it "
@@ -232,25 +237,31 @@ private:
             return {};
         }
         if (!parts.hasCloseBracket)
-            add(line, u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""));
+            add(line, u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""),
+                text.size());
         if (parts.numberText.isEmpty()) {
-            add(line, u"step-number-missing", QStringLiteral("the marker has no step number"));
+            add(line, u"step-number-missing", QStringLiteral("the marker has no step number"),
+                numberAt);
         } else if (!parts.numberIsDigits) {
             add(line, u"step-number-not-digits",
                 QStringLiteral("the step number \"%1\" is not made of digits")
-                    .arg(parts.numberText));
+                    .arg(parts.numberText),
+                numberAt);
         } else if (!parts.numberFits) {
             add(line, u"step-number-not-digits",
-                QStringLiteral("the step number %1 is too large").arg(parts.numberText));
+                QStringLiteral("the step number %1 is too large").arg(parts.numberText),
+                numberAt);
         } else if (!parts.dotSpaceAfterNumber) {
             add(line, u"marker-number-separator",
-                QStringLiteral("no \". \" after the step number %1").arg(parts.numberText));
+                QStringLiteral("no \". \" after the step number %1").arg(parts.numberText),
+                numberAt + parts.numberText.size());
         }
         if (!parts.lineReference.isEmpty() && !parts.lineReferenceWellFormed) {
             add(line, u"line-reference-form",
                 QStringLiteral("the line reference \"%1\" is not written \"(line:N)\" or "
                                "\"(line: N)\"")
-                    .arg(parts.lineReference));
+                    .arg(parts.lineReference),
+                at(parts.lineReference));
         }
 
         const StepTypeInfo type = ClassifyStepType(parts.type);
@@ -264,12 +275,14 @@ private:
                           .arg(parts.type)
                     : QStringLiteral("\"%1\" stands for \"%2\", which is one of the nine step "
                                      "types")
-                          .arg(parts.type, type.standard));
+                          .arg(parts.type, type.standard),
+                at(parts.type));
             break;
         case StepTypeKind::Miscased:
             add(line, u"step-type-unknown",
                 QStringLiteral("the step type \"%1\" is written \"%2\"")
-                    .arg(parts.type, type.standard));
+                    .arg(parts.type, type.standard),
+                at(parts.type));
             break;
         case StepTypeKind::Unknown:
             add(line, u"step-type-unknown",
@@ -277,7 +290,8 @@ private:
                     ? QStringLiteral("the marker names no step type")
                     : QStringLiteral("\"%1\" is none of the nine step types and no known "
                                      "variant of one")
-                          .arg(parts.type));
+                          .arg(parts.type),
+                at(parts.type));
             break;
         }
         return type;
@@ -420,11 +434,13 @@ private:
                 add(number, u"header-line-long",
                     QStringLiteral("the header line is %1 characters long, more than %2")
                         .arg(line.size())
-                        .arg(kMaxHeaderLineLength));
+                        .arg(kMaxHeaderLineLength),
+                    kMaxHeaderLineLength);
             }
             if (line.contains(u'\t')) {
                 add(number, u"header-tab",
-                    QStringLiteral("the header line holds a tab; align it with spaces"));
+                    QStringLiteral("the header line holds a tab; align it with spaces"),
+                    line.indexOf(u'\t'));
             }
         }
         if (!anyHeaderLine) {
