@@ -18,9 +18,9 @@ namespace {
 // The message, naming the forum folder when the source check found it.
 QString MessageOf(const ReportedFinding &reported)
 {
-    return reported.source.isEmpty() ? reported.finding.message
-                                     : reported.source + QStringLiteral(": ") +
-                                           reported.finding.message;
+    return reported.source.isEmpty()
+               ? reported.finding.message
+               : reported.source + QStringLiteral(": ") + reported.finding.message;
 }
 
 QString AsText(const QList<ReportedFinding> &findings)
@@ -28,12 +28,11 @@ QString AsText(const QList<ReportedFinding> &findings)
     QString out;
     for (const ReportedFinding &reported : findings) {
         const Finding &finding = reported.finding;
-        out += QStringLiteral("%1:%2:%3: %4: %5 [%6]\n")
-                   .arg(PlainText(reported.file))
-                   .arg(qint64(finding.line) + 1)
-                   .arg(qint64(finding.column) + 1)
-                   .arg(SeverityName(finding.severity), PlainText(MessageOf(reported)),
-                        finding.rule);
+        // Joined, not .arg()'d: a "%1" in a file name stays as it is.
+        out += PlainText(reported.file) + u':' + QString::number(qint64(finding.line) + 1) + u':' +
+               QString::number(qint64(finding.column) + 1) + u": "_s +
+               SeverityName(finding.severity).toString() + u": "_s +
+               PlainText(MessageOf(reported)) + u" ["_s + finding.rule + u"]\n"_s;
     }
     return out;
 }
@@ -105,12 +104,12 @@ QString AsGithub(const QList<ReportedFinding> &findings)
         const QStringView command = finding.severity == Severity::Error     ? u"error"
                                     : finding.severity == Severity::Warning ? u"warning"
                                                                             : u"notice";
-        out += QStringLiteral("::%1 file=%2,line=%3,col=%4,title=%5::%6\n")
-                   .arg(command, GithubEscaped(PlainText(reported.file), true))
-                   .arg(qint64(finding.line) + 1)
-                   .arg(qint64(finding.column) + 1)
-                   .arg(GithubEscaped(finding.rule, true),
-                        GithubEscaped(PlainText(MessageOf(reported)), false));
+        out += u"::"_s + command.toString() + u" file="_s +
+               GithubEscaped(PlainText(reported.file), true) + u",line="_s +
+               QString::number(qint64(finding.line) + 1) + u",col="_s +
+               QString::number(qint64(finding.column) + 1) + u",title="_s +
+               GithubEscaped(finding.rule, true) + u"::"_s +
+               GithubEscaped(PlainText(MessageOf(reported)), false) + u'\n';
     }
     return out;
 }
@@ -158,7 +157,7 @@ QString AsSarif(const QList<ReportedFinding> &findings)
                   QJsonObject{
                       {u"artifactLocation"_s, QJsonObject{{u"uri"_s, ArtifactUri(reported.file)}}},
                       {u"region"_s, QJsonObject{{u"startLine"_s, qint64(finding.line) + 1},
-                                                 {u"startColumn"_s, qint64(finding.column) + 1}}},
+                                                {u"startColumn"_s, qint64(finding.column) + 1}}},
                   }}}}},
         };
         for (qsizetype i = 0; i < rules.size(); ++i) {
@@ -180,10 +179,10 @@ QString AsSarif(const QList<ReportedFinding> &findings)
         {u"$schema"_s, u"https://json.schemastore.org/sarif-2.1.0.json"_s},
         {u"version"_s, u"2.1.0"_s},
         {u"runs"_s, QJsonArray{QJsonObject{
-                         {u"tool"_s, QJsonObject{{u"driver"_s, driver}}},
-                         {u"columnKind"_s, u"utf16CodeUnits"_s},
-                         {u"results"_s, results},
-                     }}},
+                        {u"tool"_s, QJsonObject{{u"driver"_s, driver}}},
+                        {u"columnKind"_s, u"utf16CodeUnits"_s},
+                        {u"results"_s, results},
+                    }}},
     };
     return QString::fromUtf8(QJsonDocument(log).toJson(QJsonDocument::Indented));
 }

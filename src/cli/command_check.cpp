@@ -90,9 +90,10 @@ QList<ReportedFinding> ReadmeFindings(const QString &file, const QString &text,
     add(CheckReadme(text), {});
     for (qsizetype i = 0; i < trees.size(); ++i)
         add(SourceFindings(text, PlayReadme(text, *trees[i])), settings.sources[i]);
-    std::stable_sort(out.begin(), out.end(), [](const ReportedFinding &a, const ReportedFinding &b) {
-        return a.finding.line < b.finding.line;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ReportedFinding &a, const ReportedFinding &b) {
+                         return a.finding.line < b.finding.line;
+                     });
     return out;
 }
 
@@ -125,8 +126,8 @@ int RunCheckCommand(const QStringList &arguments)
                        "rule, message, source}), github (workflow-command annotations) or sarif "
                        "(SARIF 2.1.0, for code scanning)."),
         QStringLiteral("FORMAT")));
-    parser.addOption(QCommandLineOption(QStringLiteral("json"),
-                                        QStringLiteral("The same as --format json.")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("json"), QStringLiteral("The same as --format json.")));
     parser.addOption(QCommandLineOption(
         QStringLiteral("fail-on"),
         QStringLiteral("The least severe finding that fails: error (the default), warning or "
@@ -157,8 +158,7 @@ int RunCheckCommand(const QStringList &arguments)
         const std::optional<CheckFormat> chosen =
             ParseCheckFormat(parser.value(QStringLiteral("format")));
         if (!chosen)
-            return parser.usageError(
-                QStringLiteral("--format is text, json, github or sarif."));
+            return parser.usageError(QStringLiteral("--format is text, json, github or sarif."));
         format = *chosen;
     }
     if (parser.isSet(QStringLiteral("json")))
@@ -176,9 +176,8 @@ int RunCheckCommand(const QStringList &arguments)
         const QStringList ids = RuleIds(parser.values(option));
         const QStringList unknown = UnknownRules(ids);
         if (!unknown.isEmpty())
-            return parser.usageError(
-                QStringLiteral("no rule is named \"%1\" (see docs/lint.md).")
-                    .arg(PlainText(unknown.first())));
+            return parser.usageError(QStringLiteral("no rule is named \"%1\" (see docs/lint.md).")
+                                         .arg(PlainText(unknown.first())));
         (option == u"select" ? given.select : given.ignore) = ids;
     }
     if (parser.isSet(QStringLiteral("source")))
@@ -213,7 +212,8 @@ int RunCheckCommand(const QStringList &arguments)
         }
         if (broken)
             continue;
-        for (ReportedFinding &finding : ReadmeFindings(file, input.decoded.text, settings, played)) {
+        for (ReportedFinding &finding :
+             ReadmeFindings(file, input.decoded.text, settings, played)) {
             failed = failed || FailsCheck(settings, finding.finding.severity);
             // One forum: no need to say which in the message.
             if (settings.sources.size() == 1 && format != CheckFormat::Json &&

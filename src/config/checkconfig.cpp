@@ -107,8 +107,9 @@ public:
                 const std::optional<Severity> severity =
                     value ? ParseSeverity(FromToml(*value)) : std::nullopt;
                 if (!severity)
-                    return fail(file, line,
-                                QStringLiteral("\"fail-on\" is \"error\", \"warning\" or \"note\""));
+                    return fail(
+                        file, line,
+                        QStringLiteral("\"fail-on\" is \"error\", \"warning\" or \"note\""));
                 file.settings.failOn = severity;
             } else if (name == u"select" || name == u"ignore") {
                 const std::optional<QStringList> ids = strings(node, false);
@@ -194,8 +195,8 @@ ConfigFile ReadConfigFile(const QString &path)
 
 ConfigFile ConfigForReadme(const QString &readme)
 {
-    const QString folder = readme == u"-" ? QDir::currentPath()
-                                          : QDir(readme).absoluteFilePath(QStringLiteral(".."));
+    const QString folder =
+        readme == u"-" ? QDir::currentPath() : QDir(readme).absoluteFilePath(QStringLiteral(".."));
     const QString path = FindConfigFile(folder);
     if (path.isEmpty())
         return {};

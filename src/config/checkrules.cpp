@@ -11,8 +11,8 @@ QList<CheckRule> BuildRules()
     for (const LintRule &rule : LintRules()) {
         const QString id = rule.id.toString();
         // The heading "### `id`" is the anchor "#id".
-        rules.append({id, rule.severity, rule.summary.toString(),
-                      docs + QStringLiteral("/lint.md#") + id});
+        rules.append(
+            {id, rule.severity, rule.summary.toString(), docs + QStringLiteral("/lint.md#") + id});
     }
     // The play's findings (sourcecheck/sourcefindings.h), all in one table of their page.
     const QString table = docs + QStringLiteral("/source-check.md");
@@ -31,8 +31,8 @@ QList<CheckRule> BuildRules()
         {"source-skipped", Severity::Note, "a step not played after an earlier failure"},
     };
     for (const auto &rule : source)
-        rules.append({QString::fromLatin1(rule.id), rule.severity,
-                      QString::fromUtf8(rule.summary), table});
+        rules.append(
+            {QString::fromLatin1(rule.id), rule.severity, QString::fromUtf8(rule.summary), table});
     return rules;
 }
 

@@ -249,8 +249,7 @@ private:
                 numberAt);
         } else if (!parts.numberFits) {
             add(line, u"step-number-not-digits",
-                QStringLiteral("the step number %1 is too large").arg(parts.numberText),
-                numberAt);
+                QStringLiteral("the step number %1 is too large").arg(parts.numberText), numberAt);
         } else if (!parts.dotSpaceAfterNumber) {
             add(line, u"marker-number-separator",
                 QStringLiteral("no \". \" after the step number %1").arg(parts.numberText),
