@@ -2,6 +2,9 @@
 // the rules chosen, the config file, the columns, the output formats, several
 // forums in one run, and nothing on standard output when it cannot finish.
 
+#include "support/clirun.h"
+#include "support/testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -15,37 +18,10 @@
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
+using quillmark::test::CliRun;
+using quillmark::test::WriteFileBytes;
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run Cli(const QStringList &arguments, const QByteArray &input = {}, const QString &workingDir = {})
-{
-    QProcess process;
-    if (!workingDir.isEmpty())
-        process.setWorkingDirectory(workingDir);
-    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A readme the lint finds nothing in; the rows below spoil one thing each.
 const QByteArray kClean =
@@ -142,7 +118,8 @@ void TestCheck::failOn()
     QFETCH(QStringList, options);
     QFETCH(int, status);
     QFETCH(QString, printed);
-    const Run run = Cli(QStringList{u"check"_s, u"--no-config"_s, u"-"_s} + options, readme);
+    const CliRun run = quillmark::test::RunCli(
+        QStringList{u"check"_s, u"--no-config"_s, u"-"_s} + options, readme);
     QCOMPARE(run.status, status);
     if (printed.isEmpty())
         QVERIFY2(run.out.isEmpty(), run.out);
@@ -154,7 +131,8 @@ void TestCheck::selectAndIgnore()
 {
     const QByteArray readme = Spoiled("3. AFTER, ADD", "4. ADD AFTER");
     const auto rulesOf = [&](const QStringList &options) {
-        const Run run = Cli(QStringList{u"check"_s, u"--no-config"_s, u"-"_s} + options, readme);
+        const CliRun run = quillmark::test::RunCli(
+            QStringList{u"check"_s, u"--no-config"_s, u"-"_s} + options, readme);
         return std::pair(run.status, Rules(run.out));
     };
     QCOMPARE(rulesOf({}),
@@ -170,8 +148,8 @@ void TestCheck::selectAndIgnore()
              std::pair(1, QStringList{u"step-number-sequence"_s}));
 
     // A misspelt id would silently select nothing.
-    const Run unknown =
-        Cli({u"check"_s, u"--no-config"_s, u"-"_s, u"--ignore"_s, u"header-lines-long"_s}, readme);
+    const CliRun unknown = quillmark::test::RunCli(
+        {u"check"_s, u"--no-config"_s, u"-"_s, u"--ignore"_s, u"header-lines-long"_s}, readme);
     QCOMPARE(unknown.status, 2);
     QVERIFY(unknown.out.isEmpty());
     QVERIFY2(unknown.err.contains("\"header-lines-long\""), unknown.err);
@@ -205,7 +183,7 @@ void TestCheck::columns()
 {
     QFETCH(QByteArray, readme);
     QFETCH(QString, expected);
-    const Run run = Cli({u"check"_s, u"--no-config"_s, u"-"_s}, readme);
+    const CliRun run = quillmark::test::RunCli({u"check"_s, u"--no-config"_s, u"-"_s}, readme);
     QVERIFY2(run.out.startsWith(expected.toUtf8()), run.out);
 }
 
@@ -213,19 +191,21 @@ void TestCheck::configFile()
 {
     const QString root = path(u"repo"_s);
     const QString readme = root + u"/mods/demo/readme.txt"_s;
-    QVERIFY(WriteAll(readme, Spoiled("Mod title:  Demo", "Mod title:  " + QByteArray(70, 'x'))
-                                 .replace("2. FIND ]", "2. FIND (line 7 ]")));
+    QVERIFY(WriteFileBytes(readme, Spoiled("Mod title:  Demo", "Mod title:  " + QByteArray(70, 'x'))
+                                       .replace("2. FIND ]", "2. FIND (line 7 ]")));
     const auto run = [&](const QStringList &options = {}) {
-        const Run r = Cli(QStringList{u"check"_s, u"mods/demo/readme.txt"_s} + options, {}, root);
+        const CliRun r = quillmark::test::RunCli(
+            QStringList{u"check"_s, u"mods/demo/readme.txt"_s} + options, {}, root);
         return std::pair(r.status, Rules(r.out));
     };
     const QStringList both{u"header-line-long"_s, u"line-reference-form"_s};
     QCOMPARE(run(), std::pair(0, both));
 
     // At the repository's root, two folders above the readme.
-    QVERIFY(WriteAll(root + u"/.quillmark.toml"_s, "# the check as this repository's CI runs it\n"
-                                                   "fail-on = \"warning\"\n"
-                                                   "ignore = [\"header-line-long\"]\n"));
+    QVERIFY(WriteFileBytes(root + u"/.quillmark.toml"_s,
+                           "# the check as this repository's CI runs it\n"
+                           "fail-on = \"warning\"\n"
+                           "ignore = [\"header-line-long\"]\n"));
     QCOMPARE(run(), std::pair(1, QStringList{u"line-reference-form"_s}));
     QCOMPARE(run({u"--no-config"_s}), std::pair(0, both));
     // The command line wins, key by key.
@@ -236,16 +216,17 @@ void TestCheck::configFile()
 
     // The nearest file is the one read; its source is taken from its own folder.
     const QString forum = root + u"/mods/forum"_s;
-    QVERIFY(WriteAll(forum + u"/index.php"_s, "<?php\necho 3;\n"));
-    QVERIFY(WriteAll(root + u"/mods/.quillmark.toml"_s, "source = \"forum\"\n"));
-    const Run played = Cli({u"check"_s, u"mods/demo/readme.txt"_s}, {}, root);
+    QVERIFY(WriteFileBytes(forum + u"/index.php"_s, "<?php\necho 3;\n"));
+    QVERIFY(WriteFileBytes(root + u"/mods/.quillmark.toml"_s, "source = \"forum\"\n"));
+    const CliRun played =
+        quillmark::test::RunCli({u"check"_s, u"mods/demo/readme.txt"_s}, {}, root);
     QCOMPARE(played.status, 1);
     QCOMPARE(Rules(played.out), (QStringList{u"header-line-long"_s, u"line-reference-form"_s,
                                              u"source-not-found"_s, u"source-skipped"_s}));
     // Read from the readme's folder, wherever the check is started.
     QByteArray fromElsewhere = played.out;
     fromElsewhere.replace("mods/demo/readme.txt", readme.toUtf8());
-    QCOMPARE(Cli({u"check"_s, readme}, {}, m_dir.path()).out, fromElsewhere);
+    QCOMPARE(quillmark::test::RunCli({u"check"_s, readme}, {}, m_dir.path()).out, fromElsewhere);
 }
 
 void TestCheck::badConfig_data()
@@ -267,14 +248,16 @@ void TestCheck::badConfig()
     QFETCH(QByteArray, config);
     QFETCH(QString, error);
     const QString folder = path(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(WriteAll(folder + u"/.quillmark.toml"_s, config));
-    QVERIFY(WriteAll(folder + u"/readme.txt"_s, kError));
-    const Run run = Cli({u"check"_s, u"readme.txt"_s}, {}, folder);
+    QVERIFY(WriteFileBytes(folder + u"/.quillmark.toml"_s, config));
+    QVERIFY(WriteFileBytes(folder + u"/readme.txt"_s, kError));
+    const CliRun run = quillmark::test::RunCli({u"check"_s, u"readme.txt"_s}, {}, folder);
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.startsWith(".quillmark.toml"), run.err);
     QVERIFY2(run.err.contains(error.toUtf8()), run.err);
-    QCOMPARE(Cli({u"check"_s, u"readme.txt"_s, u"--no-config"_s}, {}, folder).status, 1);
+    QCOMPARE(
+        quillmark::test::RunCli({u"check"_s, u"readme.txt"_s, u"--no-config"_s}, {}, folder).status,
+        1);
 }
 
 // Workflow commands: one a line; "%", line ends and, in the properties, ":"
@@ -283,10 +266,11 @@ void TestCheck::badConfig()
 void TestCheck::githubAnnotations()
 {
     const QString readme = path(u"a,b:c%1.txt"_s);
-    QVERIFY(WriteAll(readme, Spoiled("2. FIND ]", "2. 100% ]").replace("3. AFTER", "4. AFTER")));
-    const Run run =
-        Cli({u"check"_s, u"--no-config"_s, u"--format"_s, u"github"_s, u"a,b:c%1.txt"_s}, {},
-            m_dir.path());
+    QVERIFY(
+        WriteFileBytes(readme, Spoiled("2. FIND ]", "2. 100% ]").replace("3. AFTER", "4. AFTER")));
+    const CliRun run = quillmark::test::RunCli(
+        {u"check"_s, u"--no-config"_s, u"--format"_s, u"github"_s, u"a,b:c%1.txt"_s}, {},
+        m_dir.path());
     QCOMPARE(run.status, 1);
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
@@ -295,9 +279,11 @@ void TestCheck::githubAnnotations()
     QVERIFY2(lines[1].startsWith("::error file=a%2Cb%3Ac%251.txt,line=16,col=1,title=step-number-"
                                  "sequence::step 4 follows step 2"),
              lines[1]);
-    const Run text = Cli({u"check"_s, u"--no-config"_s, u"a,b:c%1.txt"_s}, {}, m_dir.path());
+    const CliRun text =
+        quillmark::test::RunCli({u"check"_s, u"--no-config"_s, u"a,b:c%1.txt"_s}, {}, m_dir.path());
     QVERIFY2(text.out.startsWith("a,b:c%1.txt:12:16: warning: \"100%\" is none"), text.out);
-    const Run note = Cli({u"check"_s, u"--no-config"_s, u"--format"_s, u"github"_s, u"-"_s}, kNote);
+    const CliRun note = quillmark::test::RunCli(
+        {u"check"_s, u"--no-config"_s, u"--format"_s, u"github"_s, u"-"_s}, kNote);
     QVERIFY2(note.out.startsWith("::notice file=-,line=16,"), note.out);
 }
 
@@ -307,11 +293,12 @@ void TestCheck::githubAnnotations()
 // relative URI and a start line.
 void TestCheck::sarifForCodeScanning()
 {
-    QVERIFY(WriteAll(path(u"mod dir/readme.txt"_s),
-                     Spoiled("2. FIND ]", "2. FIND (line 7 ]").replace("3. AFTER", "4. AFTER")));
-    const Run run =
-        Cli({u"check"_s, u"--no-config"_s, u"--format"_s, u"sarif"_s, u"mod dir/readme.txt"_s}, {},
-            m_dir.path());
+    QVERIFY(
+        WriteFileBytes(path(u"mod dir/readme.txt"_s),
+                       Spoiled("2. FIND ]", "2. FIND (line 7 ]").replace("3. AFTER", "4. AFTER")));
+    const CliRun run = quillmark::test::RunCli(
+        {u"check"_s, u"--no-config"_s, u"--format"_s, u"sarif"_s, u"mod dir/readme.txt"_s}, {},
+        m_dir.path());
     QCOMPARE(run.status, 1);
     QJsonParseError parsed;
     const QJsonObject log = QJsonDocument::fromJson(run.out, &parsed).object();
@@ -361,32 +348,34 @@ void TestCheck::sarifForCodeScanning()
 // names it.
 void TestCheck::everyForumChecked()
 {
-    QVERIFY(WriteAll(path(u"old/index.php"_s), "<?php\necho 1;\n"));
-    QVERIFY(WriteAll(path(u"new/index.php"_s), "<?php\necho 10;\n"));
-    QVERIFY(WriteAll(path(u"two.txt"_s), kClean));
+    QVERIFY(WriteFileBytes(path(u"old/index.php"_s), "<?php\necho 1;\n"));
+    QVERIFY(WriteFileBytes(path(u"new/index.php"_s), "<?php\necho 10;\n"));
+    QVERIFY(WriteFileBytes(path(u"two.txt"_s), kClean));
     const QStringList arguments{u"check"_s, u"--no-config"_s, u"two.txt"_s, u"--source"_s,
                                 u"old"_s,   u"--source"_s,    u"new"_s};
-    const Run text = Cli(arguments, {}, m_dir.path());
+    const CliRun text = quillmark::test::RunCli(arguments, {}, m_dir.path());
     QCOMPARE(text.status, 1);
     QVERIFY2(text.out.startsWith("two.txt:12:1: error: new: "), text.out);
     QVERIFY2(!text.out.contains("old:"), text.out);
 
-    const Run json = Cli(arguments + QStringList{u"--format"_s, u"json"_s}, {}, m_dir.path());
+    const CliRun json = quillmark::test::RunCli(arguments + QStringList{u"--format"_s, u"json"_s},
+                                                {}, m_dir.path());
     const QJsonArray findings = QJsonDocument::fromJson(json.out).array();
     QVERIFY(!findings.isEmpty());
     for (const QJsonValue &finding : findings) {
         QCOMPARE(finding[u"source"].toString(), u"new"_s);
     }
     // Swapped, the same finding still names its forum.
-    QVERIFY(WriteAll(path(u"old/index.php"_s), "<?php\necho 10;\n"));
-    QVERIFY(WriteAll(path(u"new/index.php"_s), "<?php\necho 1;\n"));
-    QVERIFY(Cli(arguments, {}, m_dir.path()).out.startsWith("two.txt:12:1: error: old: "));
+    QVERIFY(WriteFileBytes(path(u"old/index.php"_s), "<?php\necho 10;\n"));
+    QVERIFY(WriteFileBytes(path(u"new/index.php"_s), "<?php\necho 1;\n"));
+    QVERIFY(quillmark::test::RunCli(arguments, {}, m_dir.path())
+                .out.startsWith("two.txt:12:1: error: old: "));
 }
 
 void TestCheck::failuresPrintNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QVERIFY(WriteAll(path(u"good.txt"_s), kError));
+    QVERIFY(WriteFileBytes(path(u"good.txt"_s), kError));
     const QString good = path(u"good.txt"_s);
     for (const QString &format : {u"text"_s, u"json"_s, u"github"_s, u"sarif"_s}) {
         const QStringList f{u"--format"_s, format};
@@ -406,7 +395,7 @@ void TestCheck::failuresPrintNothing_data()
 void TestCheck::failuresPrintNothing()
 {
     QFETCH(QStringList, arguments);
-    const Run run = Cli(arguments);
+    const CliRun run = quillmark::test::RunCli(arguments);
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY(!run.err.isEmpty());
