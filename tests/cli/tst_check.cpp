@@ -18,8 +18,7 @@
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
-using quillmark::test::CliRun;
-using quillmark::test::WriteFileBytes;
+using namespace quillmark::test;
 
 namespace {
 
@@ -118,8 +117,7 @@ void TestCheck::failOn()
     QFETCH(QStringList, options);
     QFETCH(int, status);
     QFETCH(QString, printed);
-    const CliRun run = quillmark::test::RunCli(
-        QStringList{u"check"_s, u"--no-config"_s, u"-"_s} + options, readme);
+    const CliRun run = RunCli(QStringList{u"check"_s, u"--no-config"_s, u"-"_s} + options, readme);
     QCOMPARE(run.status, status);
     if (printed.isEmpty())
         QVERIFY2(run.out.isEmpty(), run.out);
@@ -131,8 +129,8 @@ void TestCheck::selectAndIgnore()
 {
     const QByteArray readme = Spoiled("3. AFTER, ADD", "4. ADD AFTER");
     const auto rulesOf = [&](const QStringList &options) {
-        const CliRun run = quillmark::test::RunCli(
-            QStringList{u"check"_s, u"--no-config"_s, u"-"_s} + options, readme);
+        const CliRun run =
+            RunCli(QStringList{u"check"_s, u"--no-config"_s, u"-"_s} + options, readme);
         return std::pair(run.status, Rules(run.out));
     };
     QCOMPARE(rulesOf({}),
@@ -148,7 +146,7 @@ void TestCheck::selectAndIgnore()
              std::pair(1, QStringList{u"step-number-sequence"_s}));
 
     // A misspelt id would silently select nothing.
-    const CliRun unknown = quillmark::test::RunCli(
+    const CliRun unknown = RunCli(
         {u"check"_s, u"--no-config"_s, u"-"_s, u"--ignore"_s, u"header-lines-long"_s}, readme);
     QCOMPARE(unknown.status, 2);
     QVERIFY(unknown.out.isEmpty());
@@ -183,7 +181,7 @@ void TestCheck::columns()
 {
     QFETCH(QByteArray, readme);
     QFETCH(QString, expected);
-    const CliRun run = quillmark::test::RunCli({u"check"_s, u"--no-config"_s, u"-"_s}, readme);
+    const CliRun run = RunCli({u"check"_s, u"--no-config"_s, u"-"_s}, readme);
     QVERIFY2(run.out.startsWith(expected.toUtf8()), run.out);
 }
 
@@ -194,8 +192,8 @@ void TestCheck::configFile()
     QVERIFY(WriteFileBytes(readme, Spoiled("Mod title:  Demo", "Mod title:  " + QByteArray(70, 'x'))
                                        .replace("2. FIND ]", "2. FIND (line 7 ]")));
     const auto run = [&](const QStringList &options = {}) {
-        const CliRun r = quillmark::test::RunCli(
-            QStringList{u"check"_s, u"mods/demo/readme.txt"_s} + options, {}, root);
+        const CliRun r =
+            RunCli(QStringList{u"check"_s, u"mods/demo/readme.txt"_s} + options, {}, root);
         return std::pair(r.status, Rules(r.out));
     };
     const QStringList both{u"header-line-long"_s, u"line-reference-form"_s};
@@ -218,15 +216,14 @@ void TestCheck::configFile()
     const QString forum = root + u"/mods/forum"_s;
     QVERIFY(WriteFileBytes(forum + u"/index.php"_s, "<?php\necho 3;\n"));
     QVERIFY(WriteFileBytes(root + u"/mods/.quillmark.toml"_s, "source = \"forum\"\n"));
-    const CliRun played =
-        quillmark::test::RunCli({u"check"_s, u"mods/demo/readme.txt"_s}, {}, root);
+    const CliRun played = RunCli({u"check"_s, u"mods/demo/readme.txt"_s}, {}, root);
     QCOMPARE(played.status, 1);
     QCOMPARE(Rules(played.out), (QStringList{u"header-line-long"_s, u"line-reference-form"_s,
                                              u"source-not-found"_s, u"source-skipped"_s}));
     // Read from the readme's folder, wherever the check is started.
     QByteArray fromElsewhere = played.out;
     fromElsewhere.replace("mods/demo/readme.txt", readme.toUtf8());
-    QCOMPARE(quillmark::test::RunCli({u"check"_s, readme}, {}, m_dir.path()).out, fromElsewhere);
+    QCOMPARE(RunCli({u"check"_s, readme}, {}, m_dir.path()).out, fromElsewhere);
 }
 
 void TestCheck::badConfig_data()
@@ -250,14 +247,12 @@ void TestCheck::badConfig()
     const QString folder = path(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(WriteFileBytes(folder + u"/.quillmark.toml"_s, config));
     QVERIFY(WriteFileBytes(folder + u"/readme.txt"_s, kError));
-    const CliRun run = quillmark::test::RunCli({u"check"_s, u"readme.txt"_s}, {}, folder);
+    const CliRun run = RunCli({u"check"_s, u"readme.txt"_s}, {}, folder);
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.startsWith(".quillmark.toml"), run.err);
     QVERIFY2(run.err.contains(error.toUtf8()), run.err);
-    QCOMPARE(
-        quillmark::test::RunCli({u"check"_s, u"readme.txt"_s, u"--no-config"_s}, {}, folder).status,
-        1);
+    QCOMPARE(RunCli({u"check"_s, u"readme.txt"_s, u"--no-config"_s}, {}, folder).status, 1);
 }
 
 // Workflow commands: one a line; "%", line ends and, in the properties, ":"
@@ -268,9 +263,9 @@ void TestCheck::githubAnnotations()
     const QString readme = path(u"a,b:c%1.txt"_s);
     QVERIFY(
         WriteFileBytes(readme, Spoiled("2. FIND ]", "2. 100% ]").replace("3. AFTER", "4. AFTER")));
-    const CliRun run = quillmark::test::RunCli(
-        {u"check"_s, u"--no-config"_s, u"--format"_s, u"github"_s, u"a,b:c%1.txt"_s}, {},
-        m_dir.path());
+    const CliRun run =
+        RunCli({u"check"_s, u"--no-config"_s, u"--format"_s, u"github"_s, u"a,b:c%1.txt"_s}, {},
+               m_dir.path());
     QCOMPARE(run.status, 1);
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
@@ -279,11 +274,10 @@ void TestCheck::githubAnnotations()
     QVERIFY2(lines[1].startsWith("::error file=a%2Cb%3Ac%251.txt,line=16,col=1,title=step-number-"
                                  "sequence::step 4 follows step 2"),
              lines[1]);
-    const CliRun text =
-        quillmark::test::RunCli({u"check"_s, u"--no-config"_s, u"a,b:c%1.txt"_s}, {}, m_dir.path());
+    const CliRun text = RunCli({u"check"_s, u"--no-config"_s, u"a,b:c%1.txt"_s}, {}, m_dir.path());
     QVERIFY2(text.out.startsWith("a,b:c%1.txt:12:16: warning: \"100%\" is none"), text.out);
-    const CliRun note = quillmark::test::RunCli(
-        {u"check"_s, u"--no-config"_s, u"--format"_s, u"github"_s, u"-"_s}, kNote);
+    const CliRun note =
+        RunCli({u"check"_s, u"--no-config"_s, u"--format"_s, u"github"_s, u"-"_s}, kNote);
     QVERIFY2(note.out.startsWith("::notice file=-,line=16,"), note.out);
 }
 
@@ -296,9 +290,9 @@ void TestCheck::sarifForCodeScanning()
     QVERIFY(
         WriteFileBytes(path(u"mod dir/readme.txt"_s),
                        Spoiled("2. FIND ]", "2. FIND (line 7 ]").replace("3. AFTER", "4. AFTER")));
-    const CliRun run = quillmark::test::RunCli(
-        {u"check"_s, u"--no-config"_s, u"--format"_s, u"sarif"_s, u"mod dir/readme.txt"_s}, {},
-        m_dir.path());
+    const CliRun run =
+        RunCli({u"check"_s, u"--no-config"_s, u"--format"_s, u"sarif"_s, u"mod dir/readme.txt"_s},
+               {}, m_dir.path());
     QCOMPARE(run.status, 1);
     QJsonParseError parsed;
     const QJsonObject log = QJsonDocument::fromJson(run.out, &parsed).object();
@@ -353,13 +347,12 @@ void TestCheck::everyForumChecked()
     QVERIFY(WriteFileBytes(path(u"two.txt"_s), kClean));
     const QStringList arguments{u"check"_s, u"--no-config"_s, u"two.txt"_s, u"--source"_s,
                                 u"old"_s,   u"--source"_s,    u"new"_s};
-    const CliRun text = quillmark::test::RunCli(arguments, {}, m_dir.path());
+    const CliRun text = RunCli(arguments, {}, m_dir.path());
     QCOMPARE(text.status, 1);
     QVERIFY2(text.out.startsWith("two.txt:12:1: error: new: "), text.out);
     QVERIFY2(!text.out.contains("old:"), text.out);
 
-    const CliRun json = quillmark::test::RunCli(arguments + QStringList{u"--format"_s, u"json"_s},
-                                                {}, m_dir.path());
+    const CliRun json = RunCli(arguments + QStringList{u"--format"_s, u"json"_s}, {}, m_dir.path());
     const QJsonArray findings = QJsonDocument::fromJson(json.out).array();
     QVERIFY(!findings.isEmpty());
     for (const QJsonValue &finding : findings) {
@@ -368,8 +361,7 @@ void TestCheck::everyForumChecked()
     // Swapped, the same finding still names its forum.
     QVERIFY(WriteFileBytes(path(u"old/index.php"_s), "<?php\necho 10;\n"));
     QVERIFY(WriteFileBytes(path(u"new/index.php"_s), "<?php\necho 1;\n"));
-    QVERIFY(quillmark::test::RunCli(arguments, {}, m_dir.path())
-                .out.startsWith("two.txt:12:1: error: old: "));
+    QVERIFY(RunCli(arguments, {}, m_dir.path()).out.startsWith("two.txt:12:1: error: old: "));
 }
 
 void TestCheck::failuresPrintNothing_data()
@@ -395,7 +387,7 @@ void TestCheck::failuresPrintNothing_data()
 void TestCheck::failuresPrintNothing()
 {
     QFETCH(QStringList, arguments);
-    const CliRun run = quillmark::test::RunCli(arguments);
+    const CliRun run = RunCli(arguments);
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, QByteArray());
     QVERIFY(!run.err.isEmpty());
