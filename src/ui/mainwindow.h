@@ -3,9 +3,9 @@
 #include "files/textencoding.h"
 
 #include <QList>
+#include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 class QAction;
 class QComboBox;
@@ -17,6 +17,7 @@ class QTreeWidgetItem;
 namespace quillmark {
 
 class CaptionedFrame;
+class ClientArea;
 class EditorControl;
 class HeaderDialog;
 class Prompts;
@@ -24,11 +25,12 @@ class SeparatorLine;
 class SourceCheckCommands;
 class StepList;
 class StepListProblems;
+class WindowMenus;
 
 // The main window: the document editor, the step list, the step-type list
 // with Insert, the entry panel for a new step's body, and the file, action
-// and list buttons.
-class MainWindow : public QWidget
+// and list buttons, beneath a menu bar that holds every command.
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -52,6 +54,9 @@ public:
     EditorControl *newField() const { return m_newBodyEditor; }
     // The header dialog while it is loaded, else null.
     HeaderDialog *headerDialog() const;
+    WindowMenus *menus() const { return m_menus; }
+    // The area beneath the menu bar that holds the controls.
+    QWidget *clientArea() const;
 
     const QString &savedText() const { return m_savedText; }
     qint32 marginWidth() const { return m_marginWidth; }
@@ -71,12 +76,20 @@ protected:
 
 private:
     void createControls();
-    void createShortcuts();
+    void createMenus();
+    void placeOnScreen();
     void createSourceCheckCommands();
     void connectSignals();
     void applyIdleLayout(bool includingCancelButton);
     void applyComposingLayout();
+    void updateComposingCommands();
     void refitMargin(EditorControl &editor);
+
+    // New: an empty, untitled document, once the one shown may go.
+    void newDocument();
+    void runInFocusedEditor(const char *slot);
+    void showAbout();
+    void openStepListMenu();
 
     void insertClicked();
     void addClicked();
@@ -108,6 +121,9 @@ private:
     void openDroppedFile(const QMimeData *mime);
 
     Prompts &m_prompts;
+
+    ClientArea *m_client = nullptr;
+    WindowMenus *m_menus = nullptr;
 
     StepList *m_stepList = nullptr;
     StepListProblems *m_stepListProblems = nullptr;
