@@ -3,7 +3,7 @@
 // shortcut, with what it does checked.
 
 #include "editor/editorcontrol.h"
-#include "scriptedprompts.h"
+#include "support/scriptedprompts.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
