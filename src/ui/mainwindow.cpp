@@ -18,6 +18,7 @@
 #include "ui/enterclicksbutton.h"
 #include "ui/headerdialog.h"
 #include "ui/prompts.h"
+#include "ui/recentfiles.h"
 #include "ui/separatorline.h"
 #include "ui/sourcecheckcommands.h"
 #include "ui/steplist.h"
@@ -34,6 +35,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
@@ -127,7 +130,8 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QMainWindow(parent),
     m_client->captureDesign();
     m_client->setMinimumSize(m_client->minimumFor(TwipsToPixels(kReadmeComposingHeight)));
     markClean();
-    placeOnScreen();
+    resize(sizeHint());
+    fitOnScreen();
     // The first keys typed go into the document.
     m_readme->setFocus(Qt::OtherFocusReason);
 }
@@ -137,12 +141,19 @@ QWidget *MainWindow::clientArea() const
     return m_client;
 }
 
-// At the designed size where the screen has room for it, else as large as the
-// screen's free area allows (a 2x scale can make the design taller than the
-// screen), and never partly off it.
-void MainWindow::placeOnScreen()
+void MainWindow::useSettings(QSettings *settings)
 {
-    resize(sizeHint());
+    settings->setParent(this);
+    m_settings = settings;
+    m_recentFiles->setSettings(settings);
+    if (restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray()))
+        fitOnScreen();
+}
+
+// As large as the screen's free area allows (a 2x scale can make the design
+// taller than the screen), and never partly off it.
+void MainWindow::fitOnScreen()
+{
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
@@ -153,10 +164,20 @@ void MainWindow::placeOnScreen()
                             ? QSize(8, 32)
                             : frameGeometry().size() - size();
     const QSize room = (free.size() - frame).expandedTo(minimumSizeHint());
-    if (width() > room.width() || height() > room.height()) {
+    if (width() > room.width() || height() > room.height())
         resize(size().boundedTo(room));
-        move(free.topLeft());
-    }
+    if (!free.contains(frameGeometry()))
+        move(std::clamp(x(), free.left(),
+                        std::max(free.left(), free.right() - width() - frame.width())),
+             std::clamp(y(), free.top(),
+                        std::max(free.top(), free.bottom() - height() - frame.height())));
+}
+
+void MainWindow::openRecent(const QString &path)
+{
+    // A recent file that is gone leaves the list once Open has said so.
+    if (!openFile(path) && !QFileInfo::exists(path))
+        m_recentFiles->forget(path);
 }
 
 MainWindow::~MainWindow()
@@ -259,7 +280,9 @@ void MainWindow::createMenus()
     m.add(Menu::File, "actionNew", tr("&New"), keys(QKeySequence::New), [this] { newDocument(); });
     m.add(Menu::File, "actionOpen", tr("&Open…"), keys(QKeySequence::Open),
           [this] { openClicked(); });
-    m.addSubmenu(Menu::File, "menuOpenRecent", tr("Open &Recent"));
+    m_recentFiles = new RecentFiles(*m.addSubmenu(Menu::File, "menuOpenRecent", tr("Open &Recent")),
+                                    nullptr, this);
+    connect(m_recentFiles, &RecentFiles::openRequested, this, &MainWindow::openRecent);
     m.add(Menu::File, "actionSave", tr("&Save"), keys(QKeySequence::Save), [this] { save(); });
     QList<QKeySequence> saveAsKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
     for (const QKeySequence &k : keys(QKeySequence::SaveAs)) {
@@ -615,7 +638,12 @@ bool MainWindow::openFile(const QString &path)
     m_encoding = opened.decoded.encoding;
     m_filePath = path;
     markClean();
+    m_recentFiles->remember(path);
     reloadList();
+    // A file opens at its top, whatever the previous one showed.
+    m_readme->setSelStart(0);
+    m_readme->horizontalScrollBar()->setValue(0);
+    m_readme->verticalScrollBar()->setValue(0);
     refitMargin(*m_readme);
     headerDialogAfterOpen();
     return true;
@@ -670,6 +698,7 @@ bool MainWindow::saveTo(const QString &path)
     m_encoding = encoding;
     m_filePath = path;
     markClean();
+    m_recentFiles->remember(path);
     return true;
 }
 
@@ -849,6 +878,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (m_settings)
+        m_settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
     // Unloading the main window unloads the header dialog in whatever state.
     delete m_headerDialog.data();
     event->accept();

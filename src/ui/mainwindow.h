@@ -12,6 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class QSettings;
 class QTreeWidgetItem;
 
 namespace quillmark {
@@ -20,6 +21,7 @@ class CaptionedFrame;
 class ClientArea;
 class EditorControl;
 class HeaderDialog;
+class RecentFiles;
 class Prompts;
 class SeparatorLine;
 class SourceCheckCommands;
@@ -50,6 +52,12 @@ public:
     // False when nothing was opened.
     bool openFile(const QString &path);
 
+    // Keeps the window's size and place, the recent files and the zoom in
+    // these settings from now on (the window takes them over), and takes the
+    // size and place stored there. Without settings nothing outlives the window.
+    void useSettings(QSettings *settings);
+    RecentFiles *recentFiles() const { return m_recentFiles; }
+
     EditorControl *readme() const { return m_readme; }
     EditorControl *newField() const { return m_newBodyEditor; }
     // The header dialog while it is loaded, else null.
@@ -77,7 +85,8 @@ protected:
 private:
     void createControls();
     void createMenus();
-    void placeOnScreen();
+    void fitOnScreen();
+    void openRecent(const QString &path);
     void createSourceCheckCommands();
     void connectSignals();
     void applyIdleLayout(bool includingCancelButton);
@@ -124,6 +133,8 @@ private:
 
     ClientArea *m_client = nullptr;
     WindowMenus *m_menus = nullptr;
+    QSettings *m_settings = nullptr;
+    RecentFiles *m_recentFiles = nullptr;
 
     StepList *m_stepList = nullptr;
     StepListProblems *m_stepListProblems = nullptr;

@@ -6,6 +6,7 @@
 #include "support/scriptedprompts.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
+#include "ui/recentfiles.h"
 #include "ui/steplist.h"
 #include "ui/windowmenus.h"
 
@@ -15,6 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -263,6 +267,69 @@ private slots:
         }
         QVERIFY(m_window->readme()->height() >= 60);
         QVERIFY(child("NewField")->geometry().top() > m_window->readme()->geometry().bottom());
+    }
+
+    // The recent files and the window's size outlive the window; a recent
+    // file opens from the menu, and one that is gone leaves the list.
+    void settingsOutliveTheWindow()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+        const QString a = dir.filePath(QStringLiteral("a&b.txt"));
+        const QString b = dir.filePath(QStringLiteral("b.txt"));
+        for (const QString &path : {a, b}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("text of " + QFileInfo(path).fileName().toUtf8());
+        }
+        m_window->useSettings(new QSettings(ini, QSettings::IniFormat));
+        QVERIFY(m_window->openFile(a));
+        QVERIFY(m_window->openFile(b));
+        m_window->resize(m_window->size() + QSize(120, 80));
+        const QSize size = m_window->size();
+        QVERIFY(m_window->close());
+        delete m_window;
+
+        m_window = new MainWindow(*m_prompts);
+        m_window->useSettings(new QSettings(ini, QSettings::IniFormat));
+        m_window->show();
+        QCOMPARE(m_window->size(), size);
+        auto *menu = child<QMenu>("menuOpenRecent");
+        QStringList shown;
+        for (QAction *action : menu->actions())
+            shown << action->text();
+        QCOMPARE(shown.mid(0, 2), (QStringList{"&1 " + b, "&2 " + QString(a).replace("&", "&&")}));
+        child<QAction>("recentFile2")->trigger();
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("text of a&b.txt"));
+
+        QVERIFY(QFile::remove(b));
+        child<QAction>("recentFile2")->trigger(); // b is now second
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QCOMPARE(m_window->recentFiles()->files().size(), 1);
+    }
+
+    void openStartsAtTheTop()
+    {
+        QTemporaryDir dir;
+        QString longText;
+        for (int i = 0; i < 400; ++i)
+            longText += QStringLiteral(
+                            "line %1 with some words to make it long enough to scroll sideways\r\n")
+                            .arg(i);
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(longText.toUtf8());
+        f.close();
+        // The document shares lines with the file, so that it is edited in place.
+        m_window->readme()->setText(longText + QStringLiteral("tail"));
+        m_window->readme()->setSelStart(m_window->readme()->text().size());
+        m_window->readme()->verticalScrollBar()->setValue(
+            m_window->readme()->verticalScrollBar()->maximum());
+        m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
+        QVERIFY(m_window->openFile(path));
+        QCOMPARE(m_window->readme()->verticalScrollBar()->value(), 0);
+        QCOMPARE(m_window->readme()->selStart(), 0);
     }
 };
 
