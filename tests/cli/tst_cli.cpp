@@ -489,6 +489,15 @@ void TestCli::failuresWriteNothing_data()
     QTest::newRow("usage: AffectsDB neither yes nor no")
         << QStringList{u"header"_s, in, u"--set"_s, u"AffectsDB=maybe"_s, u"-o"_s, out}
         << u"maybe"_s;
+    QTest::newRow("header: a value holding the marker sign")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Notes=#---------"_s, u"-o"_s, out}
+        << u"#---------"_s;
+    QTest::newRow("header: a forum too long for its label")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Forum=ABCDEFGHIJKLMN"_s, u"-o"_s, out}
+        << u"room for 13"_s;
+    QTest::newRow("header: a language neither English nor French")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Language=Dutch"_s, u"-o"_s, out}
+        << u"Dutch"_s;
     QTest::newRow("usage: -o without --set")
         << QStringList{u"header"_s, in, u"-o"_s, out} << u"--set"_s;
     QTest::newRow("missing file") << QStringList{u"renumber"_s, path(u"no.txt"_s), u"-o"_s, out}
