@@ -1,11 +1,11 @@
 #pragma once
 
-// Running quillmark-cli as a process, and applying its --diff to a scratch
-// copy of a tree with patch(1), for the tests of the commands that play a
-// readme against a forum folder.
+// Applying quillmark-cli install --diff to a scratch copy of a tree with
+// patch(1), for the tests of the install.
+
+#include "support/testfiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -14,41 +14,6 @@
 namespace quillmark::test {
 
 using namespace Qt::StringLiterals;
-
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-inline Run Cli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-// Every file of a folder with its bytes.
-inline QMap<QString, QByteArray> Snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(file.fileName(), file.readAll());
-    }
-    return files;
-}
-
-inline bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The files a diff names ("+++ b/PATH" after "--- a/PATH"), copied from the
 // tree to a scratch folder and patched there with patch -p1, strictly (no
@@ -72,7 +37,7 @@ inline Patched ApplyWithPatch(const QString &tree, const QByteArray &diff)
         const QString path = QString::fromUtf8(lines.at(i).mid(6));
         QFile source(tree + u'/' + path);
         if (!source.open(QIODevice::ReadOnly) ||
-            !WriteFile(scratch.filePath(path), source.readAll()))
+            !WriteFileBytes(scratch.filePath(path), source.readAll()))
             return patched;
     }
     QProcess patch;
@@ -87,7 +52,7 @@ inline Patched ApplyWithPatch(const QString &tree, const QByteArray &diff)
     patched.ok = patch.exitStatus() == QProcess::NormalExit && patch.exitCode() == 0 &&
                  !patched.log.contains("offset");
     const QDir root(scratch.path());
-    for (const auto &[path, bytes] : Snapshot(scratch.path()).asKeyValueRange())
+    for (const auto &[path, bytes] : SnapshotFolder(scratch.path()).asKeyValueRange())
         patched.files.insert(root.relativeFilePath(path), bytes);
     return patched;
 }

@@ -8,6 +8,8 @@
 #include "sourcecheck/player.h"
 
 #include "cli/patchtree.h"
+#include "support/clirun.h"
+#include "support/shareddata.h"
 #include "sourcecheck/corpustree.h"
 
 #include <QRegularExpression>
@@ -20,8 +22,6 @@ using namespace quillmark;
 using namespace quillmark::test;
 
 namespace {
-
-const QString kCorpus = QStringLiteral(QUILLMARK_CORPUS_DIR);
 
 // The two PHP 5 forms of the stock trees that PHP 8 rejects, written the way
 // PHP 8 reads them: "$s{0}" as "$s[0]", and "a ? b : (c) ? d : e;" with the
@@ -41,19 +41,13 @@ bool Parses(const QByteArray &code)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"file.php"_s);
-    if (!WriteFile(path, AsPhp8(code)))
+    if (!WriteFileBytes(path, AsPhp8(code)))
         return false;
     QProcess php;
     php.setProcessChannelMode(QProcess::MergedChannels);
     php.start(u"php"_s, {u"-n"_s, u"-l"_s, path});
     return php.waitForFinished(60000) && php.exitStatus() == QProcess::NormalExit &&
            php.exitCode() == 0;
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -79,9 +73,8 @@ void TestInstallPhp::rewritesOnlyThePhp5Forms()
 
 void TestInstallPhp::corpusInstallsParse()
 {
-    const QDir corpus(kCorpus);
-    if (!corpus.exists() || !QDir(kCorpus + u"/../forum-src"_s).exists())
-        QSKIP("the corpus and the forum trees are not here");
+    QUILLMARK_REQUIRE_SHARED_DATA("corpus");
+    QUILLMARK_REQUIRE_SHARED_DATA("forum-src");
     if (QStandardPaths::findExecutable(u"php"_s).isEmpty() ||
         QStandardPaths::findExecutable(u"patch"_s).isEmpty())
         QSKIP("php or patch is not installed");
@@ -93,7 +86,7 @@ void TestInstallPhp::corpusInstallsParse()
         const QString readme = corpus.filePath(name);
         const QString tree =
             kCorpus + u"/../forum-src/"_s + CorpusTreeFor(OpenReadme(readme).decoded.text).name;
-        const Run run = Cli({u"install"_s, readme, u"--source"_s, tree, u"--diff"_s});
+        const CliRun run = RunCli({u"install"_s, readme, u"--source"_s, tree, u"--diff"_s});
         QVERIFY2(run.status == 0 || run.status == 1, qPrintable(name + u": "_s + run.err));
         if (run.out.isEmpty())
             continue;
@@ -115,7 +108,7 @@ void TestInstallPhp::corpusInstallsParse()
             if (!path.endsWith(u".php"_s))
                 continue;
             ++phpFiles;
-            if (!Parses(ReadBytes(tree + u'/' + path))) {
+            if (!Parses(ReadFileBytes(tree + u'/' + path))) {
                 ++stockBroken;
                 continue;
             }
