@@ -22,6 +22,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Run = quillmark::test::CliRun;
+using quillmark::test::ApplyWithPatch;
+using quillmark::test::Patched;
 using quillmark::test::RunCli;
 using quillmark::test::SnapshotFolder;
 using quillmark::test::WriteFileBytes;
@@ -107,8 +109,8 @@ void TestCliSource::installStatuses()
 // the same five columns, and exit status 0 when every step applies.
 void TestCliSource::installVersionMismatchIsAWarning()
 {
-    const Run run = RunCli(
-        {u"install"_s, kData + u"/otherversion.txt"_s, u"--source"_s, kData + u"/tree"_s});
+    const Run run =
+        RunCli({u"install"_s, kData + u"/otherversion.txt"_s, u"--source"_s, kData + u"/tree"_s});
     QCOMPARE(run.status, 0);
     const QList<QByteArray> rows = run.out.split('\n');
     QVERIFY2(rows.first().startsWith("-\t1\tWorks on\tWARNING\tThe tree is version 1.4.9"),
@@ -126,9 +128,11 @@ void TestCliSource::checkAddsSourceFindingsToTheLint()
     const Run run = RunCli({u"check"_s, readme, u"--source"_s, kData + u"/tree"_s});
     QCOMPARE(run.status, 1);
     const QByteArray file = readme.toUtf8();
-    QVERIFY2(run.out.contains(file + ":5:1: error: not found in index.php [source-not-found]\n"),
+    QVERIFY2(run.out.contains(file + ":5:1: error: not found in index.php; nearest place: stock "
+                                     "line 2, \"echo 'x';\", which shares its first 6 characters "
+                                     "[source-not-found]\n"),
              run.out);
-    QVERIFY2(run.out.contains(file + ":9:1: note: index.php: not played"), run.out);
+    QVERIFY2(run.out.contains(file + ":9:1: note: index.php: not applied"), run.out);
     QVERIFY2(run.out.startsWith(lint.out.left(lint.out.indexOf('\n') + 1)), run.out);
 
     QCOMPARE(RunCli({u"check"_s, readme, u"--source"_s, kData + u"/none"_s}).status, 2);

@@ -8,9 +8,9 @@
 #include "sourcecheck/player.h"
 
 #include "cli/patchtree.h"
+#include "sourcecheck/corpustree.h"
 #include "support/clirun.h"
 #include "support/shareddata.h"
-#include "sourcecheck/corpustree.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -82,10 +82,10 @@ void TestInstallPhp::corpusInstallsParse()
     int installs = 0, phpFiles = 0, stockBroken = 0, broken = 0, brokenAllOk = 0;
     QStringList brokenOk, brokenOther, notPatched;
     QMap<QString, SourceTree> trees;
-    for (const QString &name : corpus.entryList({u"*.txt"_s}, QDir::Files, QDir::Name)) {
-        const QString readme = corpus.filePath(name);
+    for (const QString &readme : CorpusReadmes()) {
+        const QString name = QFileInfo(readme).fileName();
         const QString tree =
-            kCorpus + u"/../forum-src/"_s + CorpusTreeFor(OpenReadme(readme).decoded.text).name;
+            ForumSourceDir() + u'/' + CorpusTreeFor(OpenReadme(readme).decoded.text).name;
         const CliRun run = RunCli({u"install"_s, readme, u"--source"_s, tree, u"--diff"_s});
         QVERIFY2(run.status == 0 || run.status == 1, qPrintable(name + u": "_s + run.err));
         if (run.out.isEmpty())
