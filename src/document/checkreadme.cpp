@@ -179,8 +179,8 @@ StepTypeInfo CheckMarker(qint32 line, const MarkerParts &parts, Findings &out)
                       .arg(parts.type, type.standard));
         break;
     case StepTypeKind::Miscased:
-        add(u"step-type-unknown",
-            QStringLiteral("the step type \"%1\" is written \"%2\"").arg(parts.type, type.standard));
+        add(u"step-type-unknown", QStringLiteral("the step type \"%1\" is written \"%2\"")
+                                      .arg(parts.type, type.standard));
         break;
     case StepTypeKind::Unknown:
         add(u"step-type-unknown",
@@ -262,9 +262,9 @@ struct OrderRule
             }
             if ((step.role == StepRole::Replace || step.role == StepRole::AddNearFind) &&
                 !foundInFile) {
-                out.append(MakeFinding(
-                    step.line, u"step-without-find",
-                    QStringLiteral("\"%1\" has no FIND before it in this file").arg(step.typeName)));
+                out.append(MakeFinding(step.line, u"step-without-find",
+                                       QStringLiteral("\"%1\" has no FIND before it in this file")
+                                           .arg(step.typeName)));
             }
             if (step.role == StepRole::Find)
                 foundInFile = true;
@@ -281,12 +281,12 @@ struct OrderRule
                                "code is removed")
                     .arg(step.typeName)));
         } else if (!step.hasBody && step.bracketed && step.role != StepRole::Save) {
-            out.append(MakeFinding(
-                step.line, u"step-empty-body",
-                step.typeName.isEmpty()
-                    ? QStringLiteral("the step has nothing below its marker")
-                    : QStringLiteral("the \"%1\" step has nothing below its marker")
-                          .arg(step.typeName)));
+            out.append(
+                MakeFinding(step.line, u"step-empty-body",
+                            step.typeName.isEmpty()
+                                ? QStringLiteral("the step has nothing below its marker")
+                                : QStringLiteral("the \"%1\" step has nothing below its marker")
+                                      .arg(step.typeName)));
         }
     }
 };

@@ -25,8 +25,8 @@ struct LintStep
     bool numbered = false;
     qint32 number = 0;
     bool hasBody = false;
-    QString openedFile; // OPEN: the file its first body line names, made comparable
-    QString namedBody;  // OPEN and UPLOAD: its body, lower case, "/" for "\"
+    QString openedFile;      // OPEN: the file its first body line names, made comparable
+    QString namedBody;       // OPEN and UPLOAD: its body, lower case, "/" for "\"
     Findings markerFindings; // of its marker lines, in line order
     Findings findings;       // all of the step's, sorted as CheckReadme sorts
 };
@@ -55,8 +55,8 @@ private:
 // What the header's rules found, and what the step rules need of it.
 struct LintHeader
 {
-    Findings findings;   // in the order the rules add them
-    QStringList listed;  // the files Affected files names, made comparable
+    Findings findings;  // in the order the rules add them
+    QStringList listed; // the files Affected files names, made comparable
     qint32 filesLine = -1;
 };
 

@@ -33,11 +33,6 @@ QString LinesUpTo(LineSource &lines, qsizetype last)
     return text;
 }
 
-bool SameEntry(const LintStep &a, const LintStep &b)
-{
-    return a.line == b.line && a.title == b.title;
-}
-
 bool NamesFiles(const LintStep &step)
 {
     return step.role == StepRole::Open || step.role == StepRole::Upload;
@@ -56,26 +51,70 @@ void ShiftLines(LintStep &step, qsizetype delta)
 
 void ReadmeCheckSession::reset(QStringView text)
 {
-    const qsizetype before = m_steps.size();
     LintStepScanner scanner;
     for (LineReader reader(text); reader.next();)
         scanner.feed(qint32(reader.number()), reader.line());
     scanner.finish();
-    m_steps = std::move(scanner.steps());
+    resetSteps(scanner.steps());
     m_header = CheckLintHeader(text);
-    checkSteps(0, before, m_steps.size(), true);
+    finishReset();
 }
 
 void ReadmeCheckSession::reset(LineSource &lines)
 {
-    const qsizetype before = m_steps.size();
     LintStepScanner scanner;
     for (qsizetype n = 0; n < lines.lineCount(); ++n)
         scanner.feed(qint32(n), lines.line(n));
     scanner.finish();
-    m_steps = std::move(scanner.steps());
+    resetSteps(scanner.steps());
     checkHeader(lines);
-    checkSteps(0, before, m_steps.size(), true);
+    finishReset();
+}
+
+void ReadmeCheckSession::resetSteps(QList<LintStep> &scanned)
+{
+    m_resetRange = {0, m_steps.size(), scanned.size()};
+    qsizetype head = 0;
+    qsizetype tail = 0;
+    replaceSteps(scanned, 0, m_steps.size(), 0, head, tail);
+    m_resetRange = {head, m_resetRange.removed - head - tail, m_resetRange.added - head - tail};
+}
+
+void ReadmeCheckSession::finishReset()
+{
+    checkSteps(m_resetRange.first, m_resetRange.removed, m_resetRange.added, true);
+    m_change.headerChanged = true;
+}
+
+void ReadmeCheckSession::replaceSteps(QList<LintStep> &scanned, qsizetype first, qsizetype end,
+                                      qsizetype delta, qsizetype &head, qsizetype &tail)
+{
+    // Steps scanned again that the list shows as before (the same title at
+    // the same place among the steps) keep their findings, so that only
+    // real changes are told.
+    head = 0;
+    while (head < scanned.size() && first + head < end &&
+           scanned[head].title == m_steps[first + head].title) {
+        scanned[head].findings = std::move(m_steps[first + head].findings);
+        ++head;
+    }
+    tail = 0;
+    while (tail < scanned.size() - head && tail < end - first - head &&
+           scanned[scanned.size() - 1 - tail].title == m_steps[end - 1 - tail].title) {
+        LintStep &old = m_steps[end - 1 - tail];
+        ShiftLines(old, delta);
+        scanned[scanned.size() - 1 - tail].findings = std::move(old.findings);
+        ++tail;
+    }
+    for (qsizetype i = end; i < m_steps.size(); ++i)
+        ShiftLines(m_steps[i], delta);
+    const qsizetype removed = end - first;
+    const qsizetype added = scanned.size();
+    if (removed != added) {
+        m_steps.remove(first, removed);
+        m_steps.insert(first, added, LintStep());
+    }
+    std::move(scanned.begin(), scanned.end(), m_steps.begin() + first);
 }
 
 void ReadmeCheckSession::checkHeader(LineSource &lines)
@@ -88,7 +127,9 @@ void ReadmeCheckSession::checkHeader(LineSource &lines)
 void ReadmeCheckSession::update(const LineChange &change, LineSource &lines)
 {
     const qsizetype delta = change.added - change.removed;
-    const auto byLine = [](const LintStep &step, qsizetype line) { return step.line < line; };
+    const auto byLine = [](const LintStep &step, qsizetype line) {
+        return step.line < line;
+    };
     // The step that holds the change's first line, and the one above it: a
     // marker line the change made may pair with the marker line above.
     const qsizetype holding =
@@ -108,8 +149,8 @@ void ReadmeCheckSession::update(const LineChange &change, LineSource &lines)
     for (qsizetype n = scanFrom; n < lines.lineCount(); ++n) {
         const QStringView line = lines.line(n);
         if (n >= changedEnd && scanner.opensStep(line)) {
-            const auto kept = std::lower_bound(m_steps.begin() + first, m_steps.end(), n - delta,
-                                               byLine);
+            const auto kept =
+                std::lower_bound(m_steps.begin() + first, m_steps.end(), n - delta, byLine);
             if (kept != m_steps.end() && kept->line == n - delta) {
                 end = kept - m_steps.begin();
                 break;
@@ -126,37 +167,11 @@ void ReadmeCheckSession::update(const LineChange &change, LineSource &lines)
     for (const LintStep &step : std::as_const(scanned))
         listedMayChange = listedMayChange || NamesFiles(step);
 
-    // Steps scanned again that the list shows as before keep their
-    // findings, so that only real changes are told.
     qsizetype head = 0;
-    while (head < scanned.size() && first + head < end &&
-           SameEntry(scanned[head], m_steps[first + head])) {
-        scanned[head].findings = std::move(m_steps[first + head].findings);
-        ++head;
-    }
     qsizetype tail = 0;
-    while (tail < scanned.size() - head && tail < end - first - head) {
-        LintStep &old = m_steps[end - 1 - tail];
-        ShiftLines(old, delta);
-        if (!SameEntry(scanned[scanned.size() - 1 - tail], old)) {
-            ShiftLines(old, -delta);
-            break;
-        }
-        scanned[scanned.size() - 1 - tail].findings = std::move(old.findings);
-        ++tail;
-    }
-
-    for (qsizetype i = end; i < m_steps.size(); ++i)
-        ShiftLines(m_steps[i], delta);
+    replaceSteps(scanned, first, end, delta, head, tail);
     const qsizetype removed = end - first;
     const qsizetype added = scanned.size();
-    if (removed == added) {
-        std::move(scanned.begin(), scanned.end(), m_steps.begin() + first);
-    } else {
-        m_steps.remove(first, removed);
-        m_steps.insert(first, added, LintStep());
-        std::move(scanned.begin(), scanned.end(), m_steps.begin() + first);
-    }
 
     if (headerTouched) {
         const LintHeader before = m_header;

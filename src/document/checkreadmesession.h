@@ -75,6 +75,10 @@ public:
     const StepChange &lastChange() const { return m_change; }
 
 private:
+    void resetSteps(QList<LintStep> &scanned);
+    void finishReset();
+    void replaceSteps(QList<LintStep> &scanned, qsizetype first, qsizetype end, qsizetype delta,
+                      qsizetype &head, qsizetype &tail);
     void checkHeader(LineSource &lines);
     void checkSteps(qsizetype first, qsizetype removed, qsizetype added, bool listedMayChange);
 
@@ -83,6 +87,7 @@ private:
     Findings m_listedNotOpened;
     Findings m_headerFindings;
     StepChange m_change;
+    LineChange m_resetRange; // of the steps, while a reset runs
 };
 
 } // namespace quillmark

@@ -120,10 +120,22 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
     // first no-wrap refit measures whole lines.
     setLineWrapMode(NoWrap);
     m_tracker = std::make_unique<LineLengthTracker>(document);
-    connect(document, &QTextDocument::contentsChange, this, [this] {
+    connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         ++m_revision;
         if (m_tracker->longestRevision() != m_widthRevision)
             scheduleWidthUpdate();
+        // The blocks that hold the changed characters now replaced as many
+        // blocks, less those the change added, as there were before.
+        const QTextDocument *doc = this->document();
+        const int blocks = doc->blockCount();
+        const QTextBlock first = doc->findBlock(position);
+        const QTextBlock last = doc->findBlock(position + added);
+        const qsizetype firstLine = first.isValid() ? first.blockNumber() : blocks - 1;
+        const qsizetype lastLine = last.isValid() ? last.blockNumber() : blocks - 1;
+        const qsizetype addedLines = lastLine - firstLine + 1;
+        const qsizetype removedLines = addedLines - (blocks - m_blockCount);
+        m_blockCount = blocks;
+        emit linesChanged(firstLine, removedLines, addedLines);
     });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_assigning)

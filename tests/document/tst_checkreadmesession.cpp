@@ -60,10 +60,13 @@ QString Marker(int n)
 
 QStringList Fixture()
 {
-    QStringList lines = {u"##        Mod title:  Demo"_s, u"##      Mod version:  1.0"_s,
+    QStringList lines = {u"##        Mod title:  Demo"_s,
+                         u"##      Mod version:  1.0"_s,
                          u"##   Works on PunBB:  1.2"_s,
                          u"##   Affected files:  viewtopic.php, footer.php"_s,
-                         u"##           Author:  Ann"_s, u"##"_s, u""_s};
+                         u"##           Author:  Ann"_s,
+                         u"##"_s,
+                         u""_s};
     for (int n = 1; n <= 30; ++n) {
         lines << u"#"_s << Marker(n) << u"#"_s;
         if (n % 7 == 3)
@@ -118,8 +121,8 @@ class TestCheckReadmeSession : public QObject
         for (int e = 0; e < edits; ++e) {
             LineChange change;
             change.first = random.bounded(int(source.lines.size()) + 1);
-            change.removed = std::min<qsizetype>(random.bounded(4),
-                                                 source.lines.size() - change.first);
+            change.removed =
+                std::min<qsizetype>(random.bounded(4), source.lines.size() - change.first);
             change.added = random.bounded(4);
             if (source.lines.size() - change.removed + change.added == 0)
                 change.added = 1; // a text has one line at least
