@@ -5,8 +5,8 @@
 #include "document/checkreadmesession.h"
 #include "document/lines.h"
 #include "document/stepindex.h"
+#include "support/shareddata.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
@@ -152,13 +152,10 @@ private slots:
 
     void followsEditsOfTheCorpus()
     {
-        const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
-        const QStringList names = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
-        if (names.isEmpty())
-            QSKIP("corpus folder not found or empty");
+        QUILLMARK_REQUIRE_SHARED_DATA(u"corpus"_s);
         quint32 seed = 100;
-        for (const QString &name : names) {
-            QFile file(dir.filePath(name));
+        for (const QString &path : test::CorpusReadmes()) {
+            QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QString text = QString::fromLatin1(file.readAll());
             text.replace(u"\r\n"_s, u"\n"_s);
