@@ -186,7 +186,7 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
             cacheable = hasOnlyCrLf(text);
             const QList<QStringView> oldLines = textLines(old);
             const QList<QStringView> newLines = textLines(text);
-            const QList<LineHunk> hunks = LinearLineDiff(oldLines, newLines);
+            const QList<DiffHunk> hunks = LinearLineDiff(oldLines, newLines);
             if (hunks.size() == 1 && hunks[0].oldCount == oldLines.size() &&
                 hunks[0].newCount == newLines.size())
                 replaceWhole(text, joinPrevious);
@@ -282,13 +282,13 @@ void EditorControl::replaceWhole(const QString &text, bool joinPrevious)
 // All the hunks go into one edit block: the document tells its layout of the
 // change once, at the end, and the plain-text layout then only forgets the
 // layout of the lines in between, laying out nothing until they are shown.
-void EditorControl::applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
+void EditorControl::applyHunks(const QList<DiffHunk> &hunks, const QList<QStringView> &oldLines,
                                const QString &text, const QList<QStringView> &newLines,
                                bool joinPrevious)
 {
     QTextDocument *doc = document();
     const qsizetype oldLineCount = oldLines.size();
-    const auto newText = [&](const LineHunk &hunk) {
+    const auto newText = [&](const DiffHunk &hunk) {
         const QStringView first = newLines[hunk.newStart];
         const QStringView last = newLines[hunk.newStart + hunk.newCount - 1];
         const qsizetype from = first.data() - text.constData();
@@ -306,7 +306,7 @@ void EditorControl::applyHunks(const QList<LineHunk> &hunks, const QList<QString
         cursor.beginEditBlock();
     // Bottom up, so that the line numbers of the hunks above stay valid.
     for (qsizetype i = hunks.size() - 1; i >= 0; --i) {
-        const LineHunk &hunk = hunks[i];
+        const DiffHunk &hunk = hunks[i];
         const QTextBlock first = doc->findBlockByNumber(int(hunk.oldStart));
         if (hunk.oldCount > 0 && hunk.newCount > 0) {
             const QTextBlock last =

@@ -9,7 +9,7 @@ namespace quillmark {
 
 class LineLengthTracker;
 class UnwrappedLayout;
-struct LineHunk;
+struct DiffHunk;
 
 // The plain-text editor control both editors are made of: the whole text read
 // and assigned with CR LF between lines, a right margin in twips, and the
@@ -99,7 +99,7 @@ private:
     static Extension extensionOf(const QString &old, const QString &text);
     void appendOrCut(Extension extension, const QString &old, const QString &text,
                      bool joinPrevious);
-    void applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
+    void applyHunks(const QList<DiffHunk> &hunks, const QList<QStringView> &oldLines,
                     const QString &text, const QList<QStringView> &newLines, bool joinPrevious);
     void startUnwrapped();
     int clampedPosition(qsizetype offset) const;
