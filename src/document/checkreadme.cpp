@@ -122,17 +122,22 @@ bool SameFile(const QString &a, const QString &b)
     return a == b || a.endsWith(u'/' + b) || b.endsWith(u'/' + a);
 }
 
-Finding MakeFinding(qint32 line, QStringView rule, const QString &message)
+Finding MakeFinding(qint32 line, QStringView rule, const QString &message, qsizetype column = 0)
 {
-    return {line, RuleSeverity(rule), rule.toString(), message};
+    return {line, RuleSeverity(rule), rule.toString(), message, qint32(column)};
 }
 
 // The form of one marker line: its brackets, number, line reference and type.
-StepTypeInfo CheckMarker(qint32 line, const MarkerParts &parts, Findings &out)
+StepTypeInfo CheckMarker(qint32 line, QStringView text, const MarkerParts &parts, Findings &out)
 {
-    const auto add = [&](QStringView rule, const QString &message) {
-        out.append(MakeFinding(line, rule, message));
+    const auto add = [&](QStringView rule, const QString &message, qsizetype column = 0) {
+        out.append(MakeFinding(line, rule, message, column));
     };
+    // The parts point into the line: a finding starts where its part does.
+    const auto at = [text](QStringView part) {
+        return part.isEmpty() ? qsizetype(0) : qsizetype(part.data() - text.data());
+    };
+    const qsizetype numberAt = at(parts.numberText.isEmpty() ? parts.type : parts.numberText);
     if (!parts.hasOpenBracket) {
         add(u"step-number-missing",
             QStringLiteral("this line holds \"#---------\", so it counts as a step, but it "
@@ -140,24 +145,27 @@ StepTypeInfo CheckMarker(qint32 line, const MarkerParts &parts, Findings &out)
         return {};
     }
     if (!parts.hasCloseBracket)
-        add(u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""));
+        add(u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""), text.size());
     if (parts.numberText.isEmpty()) {
-        add(u"step-number-missing", QStringLiteral("the marker has no step number"));
+        add(u"step-number-missing", QStringLiteral("the marker has no step number"), numberAt);
     } else if (!parts.numberIsDigits) {
         add(u"step-number-not-digits",
-            QStringLiteral("the step number \"%1\" is not made of digits").arg(parts.numberText));
+            QStringLiteral("the step number \"%1\" is not made of digits").arg(parts.numberText),
+            numberAt);
     } else if (!parts.numberFits) {
         add(u"step-number-not-digits",
-            QStringLiteral("the step number %1 is too large").arg(parts.numberText));
+            QStringLiteral("the step number %1 is too large").arg(parts.numberText), numberAt);
     } else if (!parts.dotSpaceAfterNumber) {
         add(u"marker-number-separator",
-            QStringLiteral("no \". \" after the step number %1").arg(parts.numberText));
+            QStringLiteral("no \". \" after the step number %1").arg(parts.numberText),
+            numberAt + parts.numberText.size());
     }
     if (!parts.lineReference.isEmpty() && !parts.lineReferenceWellFormed) {
         add(u"line-reference-form",
             QStringLiteral("the line reference \"%1\" is not written \"(line:N)\" or "
                            "\"(line: N)\"")
-                .arg(parts.lineReference));
+                .arg(parts.lineReference),
+            at(parts.lineReference));
     }
 
     const StepTypeInfo type = ClassifyStepType(parts.type);
@@ -171,11 +179,13 @@ StepTypeInfo CheckMarker(qint32 line, const MarkerParts &parts, Findings &out)
                       .arg(parts.type)
                 : QStringLiteral("\"%1\" stands for \"%2\", which is one of the nine step "
                                  "types")
-                      .arg(parts.type, type.standard));
+                      .arg(parts.type, type.standard),
+            at(parts.type));
         break;
     case StepTypeKind::Miscased:
-        add(u"step-type-unknown", QStringLiteral("the step type \"%1\" is written \"%2\"")
-                                      .arg(parts.type, type.standard));
+        add(u"step-type-unknown",
+            QStringLiteral("the step type \"%1\" is written \"%2\"").arg(parts.type, type.standard),
+            at(parts.type));
         break;
     case StepTypeKind::Unknown:
         add(u"step-type-unknown",
@@ -183,7 +193,8 @@ StepTypeInfo CheckMarker(qint32 line, const MarkerParts &parts, Findings &out)
                 ? QStringLiteral("the marker names no step type")
                 : QStringLiteral("\"%1\" is none of the nine step types and no known "
                                  "variant of one")
-                      .arg(parts.type));
+                      .arg(parts.type),
+            at(parts.type));
         break;
     }
     return type;
@@ -355,7 +366,7 @@ void LintStepScanner::feed(qint32 number, QStringView line)
     if (translation) {
         // The same step in a second language: one step, its body below both.
         LintStep &step = m_steps.last();
-        const StepTypeInfo type = CheckMarker(number, parts, step.markerFindings);
+        const StepTypeInfo type = CheckMarker(number, line, parts, step.markerFindings);
         if (step.role == StepRole::Other)
             step.role = type.role;
         step.title += u" / ";
@@ -365,7 +376,7 @@ void LintStepScanner::feed(qint32 number, QStringView line)
     }
     finishStep();
     LintStep step;
-    const StepTypeInfo type = CheckMarker(number, parts, step.markerFindings);
+    const StepTypeInfo type = CheckMarker(number, line, parts, step.markerFindings);
     step.line = number;
     step.title = StepTitle(line).toString();
     step.bracketed = parts.hasOpenBracket;
@@ -401,7 +412,7 @@ LintHeader CheckLintHeader(QStringView text)
     LintHeader result;
     const HeaderLint header = CheckHeader(text);
     for (const Finding &f : header.findings)
-        result.findings.append(MakeFinding(f.line, f.rule, f.message));
+        result.findings.append(MakeFinding(f.line, f.rule, f.message, f.column));
     if (header.filesLine < 0)
         return result;
     result.filesLine = header.filesLine;
