@@ -161,9 +161,9 @@ public:
     }
 
 private:
-    void add(qint32 line, QStringView rule, const QString &message)
+    void add(qint32 line, QStringView rule, const QString &message, qsizetype column = 0)
     {
-        m_findings.append({line, RuleSeverity(rule), rule.toString(), message});
+        m_findings.append({line, RuleSeverity(rule), rule.toString(), message, qint32(column)});
     }
 
     void scanSteps()
@@ -196,7 +196,7 @@ private:
             pairableNumber = numbered ? numberText : QStringView();
 
             const MarkerParts parts = SplitMarker(line);
-            const StepTypeInfo type = checkMarker(number, parts);
+            const StepTypeInfo type = checkMarker(number, line, parts);
             const qsizetype bodyStart = reader.position() + line.size();
             if (translation && !m_steps.isEmpty()) {
                 // The same step in a second language: one step, its body below both.
@@ -218,8 +218,13 @@ private:
         }
     }
 
-    StepTypeInfo checkMarker(qint32 line, const MarkerParts &parts)
+    StepTypeInfo checkMarker(qint32 line, QStringView text, const MarkerParts &parts)
     {
+        // The parts point into the line: a finding starts where its part does.
+        const auto at = [text](QStringView part) {
+            return part.isEmpty() ? qsizetype(0) : qsizetype(part.data() - text.data());
+        };
+        const qsizetype numberAt = at(parts.numberText.isEmpty() ? parts.type : parts.numberText);
         if (!parts.hasOpenBracket) {
             add(line, u"step-number-missing",
                 QStringLiteral("this line holds \"#---------\", so it counts as a step, but it "
@@ -227,25 +232,30 @@ private:
             return {};
         }
         if (!parts.hasCloseBracket)
-            add(line, u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""));
+            add(line, u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""),
+                text.size());
         if (parts.numberText.isEmpty()) {
-            add(line, u"step-number-missing", QStringLiteral("the marker has no step number"));
+            add(line, u"step-number-missing", QStringLiteral("the marker has no step number"),
+                numberAt);
         } else if (!parts.numberIsDigits) {
             add(line, u"step-number-not-digits",
                 QStringLiteral("the step number \"%1\" is not made of digits")
-                    .arg(parts.numberText));
+                    .arg(parts.numberText),
+                numberAt);
         } else if (!parts.numberFits) {
             add(line, u"step-number-not-digits",
-                QStringLiteral("the step number %1 is too large").arg(parts.numberText));
+                QStringLiteral("the step number %1 is too large").arg(parts.numberText), numberAt);
         } else if (!parts.dotSpaceAfterNumber) {
             add(line, u"marker-number-separator",
-                QStringLiteral("no \". \" after the step number %1").arg(parts.numberText));
+                QStringLiteral("no \". \" after the step number %1").arg(parts.numberText),
+                numberAt + parts.numberText.size());
         }
         if (!parts.lineReference.isEmpty() && !parts.lineReferenceWellFormed) {
             add(line, u"line-reference-form",
                 QStringLiteral("the line reference \"%1\" is not written \"(line:N)\" or "
                                "\"(line: N)\"")
-                    .arg(parts.lineReference));
+                    .arg(parts.lineReference),
+                at(parts.lineReference));
         }
 
         const StepTypeInfo type = ClassifyStepType(parts.type);
@@ -259,12 +269,14 @@ private:
                           .arg(parts.type)
                     : QStringLiteral("\"%1\" stands for \"%2\", which is one of the nine step "
                                      "types")
-                          .arg(parts.type, type.standard));
+                          .arg(parts.type, type.standard),
+                at(parts.type));
             break;
         case StepTypeKind::Miscased:
             add(line, u"step-type-unknown",
                 QStringLiteral("the step type \"%1\" is written \"%2\"")
-                    .arg(parts.type, type.standard));
+                    .arg(parts.type, type.standard),
+                at(parts.type));
             break;
         case StepTypeKind::Unknown:
             add(line, u"step-type-unknown",
@@ -272,7 +284,8 @@ private:
                     ? QStringLiteral("the marker names no step type")
                     : QStringLiteral("\"%1\" is none of the nine step types and no known "
                                      "variant of one")
-                          .arg(parts.type));
+                          .arg(parts.type),
+                at(parts.type));
             break;
         }
         return type;
@@ -373,7 +386,7 @@ private:
     {
         const HeaderLint header = CheckHeader(m_text);
         for (const Finding &f : header.findings)
-            add(f.line, f.rule, f.message);
+            add(f.line, f.rule, f.message, f.column);
         if (header.filesLine >= 0)
             checkAffectedFiles(header.files, header.filesLine);
     }

@@ -33,8 +33,10 @@ constexpr RequiredField kRequired[] = {
 HeaderLint CheckHeader(QStringView text)
 {
     HeaderLint lint;
-    const auto add = [&lint](qsizetype line, QStringView rule, const QString &message) {
-        lint.findings.append({qint32(line), Severity::Warning, rule.toString(), message});
+    const auto add = [&lint](qsizetype line, QStringView rule, const QString &message,
+                             qsizetype column = 0) {
+        lint.findings.append(
+            {qint32(line), Severity::Warning, rule.toString(), message, qint32(column)});
     };
 
     // The labelled line each field was last read from: the one the
@@ -61,11 +63,13 @@ HeaderLint CheckHeader(QStringView text)
             add(number, u"header-line-long",
                 QStringLiteral("the header line is %1 characters long, more than %2")
                     .arg(h.line.size())
-                    .arg(kMaxHeaderLineLength));
+                    .arg(kMaxHeaderLineLength),
+                kMaxHeaderLineLength);
         }
         if (h.line.contains(u'\t')) {
             add(number, u"header-tab",
-                QStringLiteral("the header line holds a tab; align it with spaces"));
+                QStringLiteral("the header line holds a tab; align it with spaces"),
+                h.line.indexOf(u'\t'));
         }
     }
     if (!anyHeaderLine) {
