@@ -12,7 +12,7 @@ packages=(
     fonts-dejavu-core patch
     xvfb qt6-qpa-plugins
     python3
-    neovim
+    neovim pre-commit git python3-yaml
 )
 
 missing=()
