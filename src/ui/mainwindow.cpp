@@ -648,7 +648,7 @@ void MainWindow::headerDialogAfterOpen()
     // A hidden dialog holds the previous file's values: unloading it makes the
     // next Create Headers read this file. A visible one reads it now.
     if (m_headerDialog->isVisible())
-        m_headerDialog->readBack();
+        m_headerDialog->readBack(m_readme->text());
     else
         delete m_headerDialog.data();
 }
@@ -744,8 +744,14 @@ void MainWindow::updateTitle()
 
 void MainWindow::createHeadersClicked()
 {
-    if (!m_headerDialog)
-        m_headerDialog = new HeaderDialog(*this);
+    if (!m_headerDialog) {
+        // Loading it: the header in the document fills its fields.
+        m_headerDialog = new HeaderDialog(m_prompts);
+        m_headerDialog->readBack(m_readme->text());
+        connect(m_headerDialog, &HeaderDialog::generateRequested, this,
+                &MainWindow::generateHeader);
+        m_headerDialog->centreOver(*this);
+    }
     m_headerDialog->show();
     m_headerDialog->raise();
     m_headerDialog->activateWindow();
@@ -763,21 +769,9 @@ void MainWindow::draftStepsClicked()
     reloadList();
 }
 
-void MainWindow::clearHeader()
+void MainWindow::generateHeader(const HeaderFields &fields)
 {
-    const QString old = m_readme->text();
-    const QString cleared = quillmark::ClearHeader(old);
-    m_readme->setText(cleared);
-    m_joinNextGenerate = cleared != old;
-}
-
-void MainWindow::generateHeader()
-{
-    if (!m_headerDialog)
-        return;
-    m_readme->setText(quillmark::Generate(m_headerDialog->fields(), m_readme->text()),
-                      m_joinNextGenerate);
-    m_joinNextGenerate = false;
+    m_readme->setText(Generate(fields, ClearHeader(m_readme->text())));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
