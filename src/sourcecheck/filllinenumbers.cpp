@@ -1,6 +1,7 @@
 #include "sourcecheck/filllinenumbers.h"
 
 #include "document/lines.h"
+#include "document/stepmarker.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -10,7 +11,7 @@ namespace quillmark {
 namespace {
 
 // The marker line with its reference set to the line number.
-QString WithLineReference(const QString &marker, qint32 line)
+QString WithLineReference(const QString &marker, qint32 line, LineReferenceForm form)
 {
     const QString number = QString::number(line);
     static const QRegularExpression parenthesised(
@@ -33,7 +34,7 @@ QString WithLineReference(const QString &marker, qint32 line)
     while (close > open + 1 && marker.at(close - 1) == u' ')
         --close;
     QString out = marker;
-    out.insert(close, QStringLiteral(" (line:%1)").arg(number));
+    out.insert(close, u' ' + FormatLineReference(number, form));
     return out;
 }
 
@@ -48,6 +49,8 @@ QString FillLineNumbers(QStringView readme, const PlayResult &result)
         if (step.action == StepAction::Find && located && step.stockLine > 0)
             lineOfMarker.insert(step.markerLine, step.stockLine);
     }
+    // A new reference is written as the readme's others are.
+    const LineReferenceForm form = LineReferenceFormOf(readme);
     QString out;
     out.reserve(readme.size() + 16 * lineOfMarker.size());
     qsizetype copied = 0;
@@ -56,7 +59,9 @@ QString FillLineNumbers(QStringView readme, const PlayResult &result)
         if (it == lineOfMarker.constEnd())
             continue;
         out += readme.mid(copied, reader.position() - copied);
-        out += WithLineReference(reader.line().toString(), *it);
+        const qsizetype lineStart = out.size();
+        out += WithLineReference(reader.line().toString(), *it, form);
+        KeepPaddedWidth(out, lineStart, reader.line().size());
         copied = reader.position() + reader.line().size();
     }
     out += readme.mid(copied);

@@ -96,6 +96,20 @@ QString withCrLf(QString s)
     return s;
 }
 
+// A marker line padded to 78 or 80 columns, rewritten: the closing run of
+// hyphens after its last "]" gives or takes what the line grew or shrank by,
+// keeping three of them.
+QString withPaddedWidth(const QString &old, const QString &rewritten)
+{
+    static const QRegularExpression closing(uR"(^(.*\][^\]]*?)(-+)$)"_s);
+    const QRegularExpressionMatch m = closing.match(rewritten);
+    if ((old.size() != 78 && old.size() != 80) || !m.hasMatch())
+        return rewritten;
+    const qsizetype run = m.capturedLength(2);
+    const qsizetype grown = rewritten.size() - old.size();
+    return m.captured(1) + QString(qMax(run - grown, qMin<qsizetype>(run, 3)), u'-');
+}
+
 // What renumbering may do to the marker line old when it is the k-th marker:
 // rewrite the number after its "[", insert one where it has none, or leave it.
 QString expectedRenumbered(const QString &old, qint32 k)
@@ -103,10 +117,10 @@ QString expectedRenumbered(const QString &old, qint32 k)
     static const QRegularExpression numbered(uR"(^([^\[]*\[) *\d[^ .]*(\..*)$)"_s);
     const QString number = QString::number(k);
     if (const QRegularExpressionMatch m = numbered.match(old); m.hasMatch())
-        return m.captured(1) + u' ' + number + m.captured(2);
+        return withPaddedWidth(old, m.captured(1) + u' ' + number + m.captured(2));
     const qsizetype space = old.indexOf(u' ');
     if (!old.contains(u'.') && space >= 0)
-        return old.left(space + 1) + number + u". "_s + old.mid(space + 1);
+        return withPaddedWidth(old, old.left(space + 1) + number + u". "_s + old.mid(space + 1));
     return old;
 }
 
@@ -436,6 +450,19 @@ void TestDocument::appendStepMarker_data()
     QTest::newRow("find with a line reference")
         << u"x"_s << 7 << u"FIND"_s << u"57"_s
         << u"x\r\n#\r\n"_s + FormatStepMarker(7, u"FIND"_s, u"57"_s) + u"\r\n#\r\n"_s;
+    // The reference takes the form most of the readme's markers use.
+    const QString spaced =
+        text({u"#---------[ 1. FIND (line: 3) ]---"_s, u"#---------[ 2. FIND (line:4) ]---"_s,
+              u"#---------[ 3. FIND (line: 5) ]---"_s, u"(line:6)"_s});
+    QTest::newRow("find in a readme that writes (line: N)")
+        << spaced << 4 << u"FIND"_s << u"57"_s
+        << spaced + u"\r\n#\r\n#---------[ 4. FIND (line: 57) ]"_s + QString(51, u'-') +
+               u"\r\n#\r\n"_s;
+    const QString compact =
+        text({u"#---------[ 1. FIND (line:3) ]---"_s, u"#---------[ 2. FIND (line: 4) ]---"_s});
+    QTest::newRow("as many of each: (line:N)")
+        << compact << 3 << u"FIND"_s << u"57"_s
+        << compact + u"\r\n#\r\n"_s + FormatStepMarker(3, u"FIND"_s, u"57"_s) + u"\r\n#\r\n"_s;
 }
 
 void TestDocument::appendStepMarker()
@@ -448,7 +475,8 @@ void TestDocument::appendStepMarker()
 
     const AppendedMarker result = AppendStepMarker(input, number, type, reference);
     QCOMPARE(result.text, expected);
-    QCOMPARE(result.marker, FormatStepMarker(number, type, reference));
+    const QStringList lines = SplitLines(expected);
+    QCOMPARE(result.marker, lines.at(lines.size() - 3));
 }
 
 void TestDocument::appendStepBody_data()
@@ -491,6 +519,20 @@ void TestDocument::renumberSteps_data()
                  u"#---------[ 3. SAVE ]---"_s});
     QTest::newRow("number gets shorter")
         << u"#---------[ 10. OPEN ]---"_s << u"#---------[ 1. OPEN ]---"_s;
+    const auto padded = [](const QString &start, qsizetype width) {
+        return start + QString(width - start.size(), u'-');
+    };
+    QStringList nine;
+    for (int i = 1; i <= 9; ++i)
+        nine << u"#---------[ %1. OPEN ]---"_s.arg(i);
+    QTest::newRow("a marker padded to 78 columns keeps them as its number grows")
+        << text(nine + QStringList{padded(u"#---------[ 1. FIND (line: 7) ]"_s, 78)})
+        << text(nine + QStringList{padded(u"#---------[ 10. FIND (line: 7) ]"_s, 78)});
+    QTest::newRow("a marker padded to 80 columns keeps them as its number shrinks")
+        << padded(u"#---------[ 10. OPEN ]"_s, 80) << padded(u"#---------[ 1. OPEN ]"_s, 80);
+    QTest::newRow("an unpadded marker grows")
+        << text(nine + QStringList{padded(u"#---------[ 1. FIND ]"_s, 79)})
+        << text(nine + QStringList{padded(u"#---------[ 10. FIND ]"_s, 80)});
     QTest::newRow("line reference keeps its digits")
         << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 1. B ]"_s, u"b"_s,
                  u"#---------[ 1. C ]"_s, u"c"_s, u"#---------[ 2. FIND (line: 295) ]---"_s})
