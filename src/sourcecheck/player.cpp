@@ -467,10 +467,10 @@ private:
         return true;
     }
 
-    QString notFoundMessage(const ReadmeStep &step) const
+    QString notFoundMessage(const ReadmeStep &step)
     {
         QString message = QStringLiteral("Not found in %1").arg(m_path);
-        const NearestPlace near = FindNearestPlace(m_file.lines, step.body);
+        const NearestPlace near = FindNearestPlace(m_file.lines, step.body, &m_keys);
         if (near.line >= 0 && near.count > 0) {
             message += QStringLiteral("; nearest place: %1, where %2 of its %3 stand")
                            .arg(where(near.line, near.line))
