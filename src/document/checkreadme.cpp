@@ -6,9 +6,9 @@
 #include "document/headerregion.h"
 #include "document/lines.h"
 #include "document/lintmarker.h"
-#include "document/lintsteptypes.h"
 #include "document/stepmarker.h"
 #include "document/stepreader.h"
+#include "document/steptypes.h"
 
 #include <algorithm>
 
@@ -68,23 +68,6 @@ bool IsFillerLine(QStringView line)
     while (i < line.size() && IsBlank(line[i]))
         ++i;
     return i == line.size() || (line.sliced(i) == u"#");
-}
-
-// As StepLineReader decides: only lines of "#" alone (or empty) may stand
-// between the two markers of a pair, and only numbered markers pair up.
-bool IsHashesOnly(QStringView line)
-{
-    for (const QChar c : line) {
-        if (c != u'#')
-            return false;
-    }
-    return true;
-}
-
-bool HoldsNumber(QStringView numberText)
-{
-    const QStringView trimmed = TrimSpaces(numberText);
-    return !trimmed.isEmpty() && trimmed.front() >= u'0' && trimmed.front() <= u'9';
 }
 
 // A file name as readmes write it, made comparable: the first word, without
@@ -173,15 +156,14 @@ private:
 
     void scanSteps()
     {
-        // A translated pair is one step, by the rule of StepLineReader (that
-        // Re-Number and the step list follow), applied here in the same pass.
-        QStringView pairableNumber; // of the marker line above, while it can pair
+        // A translated pair is one step, by the rule that Re-Number and the
+        // step list follow, applied here in the same pass.
+        StepPairing pairing;
         for (LineReader reader(m_text); reader.next();) {
             const QStringView line = reader.line();
             const qint32 number = qint32(reader.number());
             if (!IsStepMarkerLine(line)) {
-                if (!IsHashesOnly(line))
-                    pairableNumber = {};
+                pairing.otherLine(line);
                 if (m_steps.isEmpty())
                     continue;
                 Step &step = m_steps.last();
@@ -194,14 +176,9 @@ private:
                 continue;
             }
 
-            const QStringView numberText = StepNumberText(line);
-            const bool numbered = HoldsNumber(numberText);
-            const bool translation =
-                numbered && !pairableNumber.isNull() && numberText == pairableNumber;
-            pairableNumber = numbered ? numberText : QStringView();
-
             const MarkerParts parts = SplitMarker(line);
             const StepTypeInfo type = checkMarker(number, parts);
+            const bool translation = pairing.continuesStep(line);
             const qsizetype bodyStart = reader.position() + line.size();
             if (translation && !m_steps.isEmpty()) {
                 // The same step in a second language: one step, its body below both.
@@ -229,7 +206,7 @@ private:
             add(line, u"step-number-missing",
                 QStringLiteral("this line holds \"#---------\", so it counts as a step, but it "
                                "has no \"[ N. TYPE ]\""));
-            return {};
+            return {StepTypeKind::Unknown, StepRole::Note, {}}; // a rule between sections
         }
         if (!parts.hasCloseBracket)
             add(line, u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""));
@@ -266,7 +243,7 @@ private:
                                      "types")
                           .arg(parts.type, type.standard));
             break;
-        case StepTypeKind::Miscased:
+        case StepTypeKind::Miswritten:
             add(line, u"step-type-unknown",
                 QStringLiteral("the step type \"%1\" is written \"%2\"")
                     .arg(parts.type, type.standard));
@@ -326,17 +303,12 @@ private:
         bool reportedBeforeOpen = false;
         bool foundInFile = false;
         for (const Step &step : std::as_const(m_steps)) {
-            switch (step.role) {
-            case StepRole::Open:
+            if (step.role == StepRole::Open) {
                 opened = true;
                 reportedBeforeOpen = false;
                 foundInFile = false;
                 m_opened.append({step.line, NormalisedFileName(step.firstBodyLine)});
-                break;
-            case StepRole::Find:
-            case StepRole::Replace:
-            case StepRole::AddNearFind:
-            case StepRole::AddAtEnd:
+            } else if (NeedsOpenFile(step.role)) {
                 if (!opened && !reportedBeforeOpen) {
                     add(step.line, u"step-before-open",
                         QStringLiteral("\"%1\" comes before any OPEN step: which file does it "
@@ -344,17 +316,13 @@ private:
                             .arg(step.typeName));
                     reportedBeforeOpen = true;
                 }
-                if ((step.role == StepRole::Replace || step.role == StepRole::AddNearFind) &&
-                    !foundInFile) {
+                if (NeedsFind(step.role) && !foundInFile) {
                     add(step.line, u"step-without-find",
                         QStringLiteral("\"%1\" has no FIND before it in this file")
                             .arg(step.typeName));
                 }
-                if (step.role == StepRole::Find)
+                if (LocatesCode(step.role))
                     foundInFile = true;
-                break;
-            default:
-                break;
             }
             // An empty REPLACE WITH removes the code found, which is how a
             // readme (and the draft) writes a deletion: worth a note, no fault.

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "document/steptypes.h"
+
 namespace quillmark {
 
 // True when the line holds "#---------" anywhere (case-sensitive).
@@ -12,8 +14,5 @@ bool IsStepMarkerLine(QStringView line);
 // "#---------[ N. TYPE ]---…" or, for a non-empty line reference,
 // "#---------[ N. TYPE (line:REF) ]---…", with 51 trailing hyphens.
 QString FormatStepMarker(qint32 number, const QString &type, const QString &lineReference);
-
-// The nine step types, in the order the step-type list offers them.
-const QStringList &StepTypes();
 
 } // namespace quillmark

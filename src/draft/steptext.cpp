@@ -10,8 +10,9 @@ DocumentText AppendDraftSteps(const DocumentText &text, const QList<DraftStep> &
     qint32 number = NextStepNumber(text);
     for (const DraftStep &step : steps) {
         const QString reference =
-            step.action == DraftAction::Find ? QString::number(step.line) : QString();
-        result = AppendStepMarker(result, number++, DraftStepType(step.action), reference).text;
+            step.action == StepRole::Find ? QString::number(step.line) : QString();
+        result =
+            AppendStepMarker(result, number++, StepTypeFor(step.action).toString(), reference).text;
         result = AppendStepBody(result, step.body.join(kLineBreak));
     }
     return result;

@@ -45,26 +45,8 @@ public:
     {
         m_result.files = tree;
         m_result.version = CheckVersion(readme, tree);
-        const QList<ReadmeStep> steps = ParseReadmeSteps(readme);
-        for (qsizetype i = 0; i < steps.size(); ++i) {
-            if (!steps.at(i).sameAsNext) {
-                m_result.steps.append(play(steps.at(i)));
-                continue;
-            }
-            // One step under several titles: played once, reported under each.
-            qsizetype last = i;
-            while (last + 1 < steps.size() && steps.at(last).sameAsNext)
-                ++last;
-            const StepResult played = play(steps.at(last));
-            for (; i <= last; ++i) {
-                StepResult result = played;
-                result.number = steps.at(i).number;
-                result.markerLine = steps.at(i).markerLine;
-                result.title = steps.at(i).title;
-                m_result.steps.append(result);
-            }
-            --i;
-        }
+        for (const ReadmeStep &step : ParseReadmeSteps(readme))
+            m_result.steps.append(play(step));
         closeFile();
         QStringList edited;
         for (const QString &path : std::as_const(m_edited))
@@ -82,17 +64,16 @@ private:
         r.number = step.number;
         r.markerLine = step.markerLine;
         r.title = step.title;
-        r.action = step.action;
-        if (step.action == StepAction::Open) {
+        r.role = step.role;
+        if (step.role == StepRole::Open) {
             open(step, r);
             return r;
         }
-        if (step.action == StepAction::NoFileChange ||
-            (step.action == StepAction::Unknown && (!m_open || step.body.isEmpty()))) {
+        const bool known = step.role != StepRole::Other;
+        if ((known && !NeedsOpenFile(step.role)) || (!known && (!m_open || step.body.isEmpty()))) {
             r.outcome = StepOutcome::NotApplicable;
-            r.message = step.action == StepAction::Unknown
-                            ? QStringLiteral("Not a step this check knows; changes no file here")
-                            : QStringLiteral("Changes no file here");
+            r.message = !known ? QStringLiteral("Not a step this check knows; changes no file here")
+                               : QStringLiteral("Changes no file here");
             return r;
         }
         r.file = m_path;
@@ -106,20 +87,20 @@ private:
             fail(r, QStringLiteral("No file is open: an OPEN step must come first"));
             return r;
         }
-        switch (step.action) {
-        case StepAction::Find:
-        case StepAction::FindInLine:
-        case StepAction::FindAndDelete:
+        switch (step.role) {
+        case StepRole::Find:
+        case StepRole::FindInLine:
+        case StepRole::DeleteCode:
             find(step, r);
             break;
-        case StepAction::Replace:
+        case StepRole::Replace:
             replace(step, r);
             break;
-        case StepAction::AddAfter:
-        case StepAction::AddBefore:
+        case StepRole::AddAfter:
+        case StepRole::AddBefore:
             add(step, r);
             break;
-        case StepAction::AddAtEnd:
+        case StepRole::AddAtEnd:
             addAtEnd(step, r);
             break;
         default:
@@ -178,7 +159,7 @@ private:
 
     void find(const ReadmeStep &step, StepResult &r)
     {
-        const bool inLine = step.action == StepAction::FindInLine;
+        const bool inLine = step.role == StepRole::FindInLine;
         CodeSearch search;
         search.fromLine = m_cursor;
         search.fragmentsFirst = inLine;
@@ -223,7 +204,7 @@ private:
         if (inLine && loc.lastLine != loc.firstLine)
             m_located.inLine = false;
 
-        if (step.action == StepAction::FindAndDelete) {
+        if (step.role == StepRole::DeleteCode) {
             m_file.removeLines(loc.firstLine, loc.lastLine - loc.firstLine + 1);
             m_changed = true;
             m_located = {};
@@ -298,7 +279,7 @@ private:
             fail(r, QStringLiteral("The step holds nothing to add"));
             return;
         }
-        const bool after = step.action == StepAction::AddAfter;
+        const bool after = step.role == StepRole::AddAfter;
         if (m_located.inLine && step.body.size() == 1) {
             const QString &text = step.body.first();
             const qsizetype at = after ? m_located.column + m_located.length : m_located.column;

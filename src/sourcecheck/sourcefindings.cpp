@@ -1,5 +1,7 @@
 #include "sourcecheck/sourcefindings.h"
 
+#include "document/lines.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -44,7 +46,7 @@ Findings SourceFindings(QStringView readme, const PlayResult &result)
             break;
         case StepOutcome::Failed:
             add(Severity::Error,
-                step.action == StepAction::Open ? "source-missing-file" : "source-cannot-apply");
+                step.role == StepRole::Open ? "source-missing-file" : "source-cannot-apply");
             break;
         case StepOutcome::Skipped:
             add(Severity::Note, "source-skipped");

@@ -175,8 +175,8 @@ private slots:
         QProcess cli;
         cli.start(QStringLiteral(QUILLMARK_CLI), {u"install"_s, path, u"--source"_s, tree});
         QVERIFY(cli.waitForFinished(60000));
-        QHash<qint32, QString> cliByMarker; // "OUTCOME: message" by marker line
-        const StepIndex markers = BuildMarkerIndex(text);
+        QHash<qint32, QString> cliByMarker; // "OUTCOME: message" by the step's marker line
+        const StepIndex markers = BuildStepIndex(text);
         for (const QString &line : QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n')) {
             const QStringList fields = line.split(u'\t');
             if (fields.size() < 4)
