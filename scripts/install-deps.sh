@@ -10,6 +10,7 @@ packages=(
     librsvg2-bin desktop-file-utils appstream dpkg-dev file
     fonts-dejavu-core patch
     xvfb qt6-qpa-plugins
+    python3
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "document/headerblock.h"
 #include "document/headerreadback.h"
 #include "document/stepindex.h"
+#include "support/shareddata.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,9 +309,9 @@ void TestCheckReadme::pinnedCorpusFiles()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, expected);
+    QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
     const QString text = ReadCorpusFile(name);
-    if (text.isEmpty())
-        QSKIP("corpus file not found");
+    QVERIFY2(!text.isEmpty(), qPrintable(name));
     QStringList got;
     for (const Finding &f : CheckReadme(text))
         got << QString::number(f.line + 1) + u' ' + f.rule;
@@ -324,7 +325,7 @@ void TestCheckReadme::corpusCounts()
     const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
     const QStringList names = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
     if (names.isEmpty())
-        QSKIP("corpus folder not found or empty");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
     QMap<QString, int> counts;
     QMap<QString, int> files;
     for (const LintRule &rule : LintRules())
@@ -365,7 +366,7 @@ void TestCheckReadme::generatedHeadersPassTheirOwnRules()
     const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
     const QStringList names = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
     if (names.isEmpty())
-        QSKIP("corpus folder not found or empty");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
     QSet<QString> forums;
     for (const QString &name : names) {
         const QString text = ReadCorpusFile(name);

@@ -6,6 +6,7 @@
 #include "document/renumber.h"
 #include "document/stepindex.h"
 #include "document/stepmarker.h"
+#include "support/shareddata.h"
 
 #include <QDir>
 #include <QFile>
@@ -1317,10 +1318,10 @@ void TestDocument::corpus_data()
 
     const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
     if (!dir.exists())
-        QSKIP("corpus folder not found");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
     const QStringList names = dir.entryList(QDir::Files, QDir::Name);
     if (names.isEmpty())
-        QSKIP("corpus folder is empty");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
     for (const QString &name : names)
         QTest::newRow(qPrintable(name)) << dir.filePath(name);
 }
