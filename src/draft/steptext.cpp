@@ -8,11 +8,14 @@ DocumentText AppendDraftSteps(const DocumentText &text, const QList<DraftStep> &
 {
     DocumentText result = text;
     qint32 number = NextStepNumber(text);
+    // The references are written as the readme's own markers write them.
+    const LineReferenceForm form = LineReferenceFormOf(text);
     for (const DraftStep &step : steps) {
         const QString reference =
             step.action == StepRole::Find ? QString::number(step.line) : QString();
-        result =
-            AppendStepMarker(result, number++, StepTypeFor(step.action).toString(), reference).text;
+        result = AppendStepMarker(result, number++, StepTypeFor(step.action).toString(),
+                                  reference, form)
+                     .text;
         result = AppendStepBody(result, step.body.join(kLineBreak));
     }
     return result;

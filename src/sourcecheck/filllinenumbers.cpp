@@ -1,6 +1,7 @@
 #include "sourcecheck/filllinenumbers.h"
 
 #include "document/lines.h"
+#include "document/stepmarker.h"
 #include "document/stepreader.h"
 
 #include <QHash>
@@ -11,7 +12,7 @@ namespace quillmark {
 namespace {
 
 // The marker line with its reference set to the line number.
-QString WithLineReference(const QString &marker, qint32 line)
+QString WithLineReference(const QString &marker, qint32 line, LineReferenceForm form)
 {
     const QString number = QString::number(line);
     static const QRegularExpression parenthesised(
@@ -34,7 +35,7 @@ QString WithLineReference(const QString &marker, qint32 line)
     while (close > open + 1 && marker.at(close - 1) == u' ')
         --close;
     QString out = marker;
-    out.insert(close, QStringLiteral(" (line:%1)").arg(number));
+    out.insert(close, u' ' + FormatLineReference(number, form));
     return out;
 }
 
@@ -49,6 +50,8 @@ QString FillLineNumbers(QStringView readme, const PlayResult &result)
         if (step.role == StepRole::Find && located && step.line > 0)
             lineOfStep.insert(step.markerLine, step.line);
     }
+    // A new reference is written as the readme's others are.
+    const LineReferenceForm form = LineReferenceFormOf(readme);
     QString out;
     out.reserve(readme.size() + 16 * lineOfStep.size());
     qsizetype copied = 0;
@@ -62,7 +65,9 @@ QString FillLineNumbers(QStringView readme, const PlayResult &result)
         if (line == 0)
             continue;
         out += readme.mid(copied, reader.position() - copied);
-        out += WithLineReference(reader.line().toString(), line);
+        const qsizetype lineStart = out.size();
+        out += WithLineReference(reader.line().toString(), line, form);
+        KeepPaddedWidth(out, lineStart, reader.line().size());
         copied = reader.position() + reader.line().size();
     }
     out += readme.mid(copied);

@@ -103,7 +103,7 @@ void TestCli::linksNoGuiLibrary()
         QString::fromUtf8(ReadFileBytes(QStringLiteral(QUILLMARK_CLI_LINK_LIBRARIES)));
     QCOMPARE(linked.split(u';'),
              (QStringList{u"quillmark_document"_s, u"quillmark_files"_s, u"quillmark_sourcecheck"_s,
-                          u"quillmark_draft"_s, u"Qt6::Core"_s}));
+                          u"quillmark_draft"_s, u"quillmark_config"_s, u"Qt6::Core"_s}));
 
     QProcess readelf;
     readelf.start(u"readelf"_s, {u"--dynamic"_s, u"--wide"_s, QStringLiteral(QUILLMARK_CLI)});
@@ -310,7 +310,8 @@ void TestCli::unencodableNeedsAnAnswer()
     QVERIFY(questionMark.contains("caf\xE9.php"));
 }
 
-// The window shows CheckReadme of the opened text; check prints the same.
+// The window shows CheckReadme of the opened text; check prints the same, and
+// fails on its errors alone.
 void TestCli::checkAgreesWithLint()
 {
     QFETCH(QString, path);
@@ -320,7 +321,7 @@ void TestCli::checkAgreesWithLint()
 
     const Run run = RunCli({u"check"_s, u"--json"_s, path});
     const bool problems = std::any_of(findings.begin(), findings.end(), [](const Finding &f) {
-        return f.severity != Severity::Note;
+        return f.severity == Severity::Error;
     });
     QCOMPARE(run.status, problems ? 1 : 0);
     const QJsonArray printed = QJsonDocument::fromJson(run.out).array();
@@ -329,6 +330,7 @@ void TestCli::checkAgreesWithLint()
         const QJsonObject f = printed[i].toObject();
         QCOMPARE(f[u"file"].toString(), path);
         QCOMPARE(f[u"line"].toInt(), findings[i].line + 1);
+        QCOMPARE(f[u"column"].toInt(), findings[i].column + 1);
         QCOMPARE(f[u"severity"].toString(), SeverityName(findings[i].severity).toString());
         QCOMPARE(f[u"rule"].toString(), findings[i].rule);
         QCOMPARE(f[u"message"].toString(), findings[i].message);
@@ -342,7 +344,7 @@ void TestCli::checkStatuses()
     const Run problems = RunCli({u"check"_s, bad});
     QCOMPARE(problems.status, 1);
     QVERIFY2(problems.out.contains(bad.toUtf8() +
-                                   ":12: error: step number 3 is repeated; 4 was expected "
+                                   ":12:1: error: step number 3 is repeated; 4 was expected "
                                    "[step-number-sequence]\n"),
              problems.out.constData());
 
@@ -361,9 +363,11 @@ void TestCli::checkStatuses()
     QCOMPARE(note.status, 0);
     QVERIFY2(note.out.startsWith("-:") && note.out.contains(": note: "), note.out.constData());
 
+    // A check that could not read everything prints no result.
     const Run missing = RunCli({u"check"_s, clean, path(u"none.txt"_s), bad});
     QCOMPARE(missing.status, 2);
-    QVERIFY(missing.out.contains("check-bad.txt:12:"));
+    QVERIFY(missing.out.isEmpty());
+    QVERIFY(missing.err.contains("none.txt"));
 }
 
 // A file name whose bytes are Latin-1, not UTF-8, reaches its file.
@@ -397,8 +401,8 @@ void TestCli::fileNamesPrintedAsTheirBytes()
                           QStringLiteral(QUILLMARK_CLI)});
     QVERIFY(shell.waitForFinished());
     const QByteArray text = ReadFileBytes(path(u"text.out"_s));
-    QVERIFY2(text.startsWith("caf\xE9.txt:1: warning: "), text.constData());
-    QVERIFY2(text.contains("\nx\\x9b.txt:1: warning: "), text.constData());
+    QVERIFY2(text.startsWith("caf\xE9.txt:1:1: warning: "), text.constData());
+    QVERIFY2(text.contains("\nx\\x9b.txt:1:1: warning: "), text.constData());
     const QByteArray json = ReadFileBytes(path(u"json.out"_s));
     QVERIFY2(json.contains(R"("file": "caf\udce9.txt")"), json.constData());
     QVERIFY(!QJsonDocument::fromJson(json).array().isEmpty());
@@ -489,6 +493,15 @@ void TestCli::failuresWriteNothing_data()
     QTest::newRow("usage: AffectsDB neither yes nor no")
         << QStringList{u"header"_s, in, u"--set"_s, u"AffectsDB=maybe"_s, u"-o"_s, out}
         << u"maybe"_s;
+    QTest::newRow("header: a value holding the marker sign")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Notes=#---------"_s, u"-o"_s, out}
+        << u"#---------"_s;
+    QTest::newRow("header: a forum too long for its label")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Forum=ABCDEFGHIJKLMN"_s, u"-o"_s, out}
+        << u"room for 13"_s;
+    QTest::newRow("header: a language neither English nor French")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Language=Dutch"_s, u"-o"_s, out}
+        << u"Dutch"_s;
     QTest::newRow("usage: -o without --set")
         << QStringList{u"header"_s, in, u"-o"_s, out} << u"--set"_s;
     QTest::newRow("missing file") << QStringList{u"renumber"_s, path(u"no.txt"_s), u"-o"_s, out}

@@ -150,9 +150,9 @@ void TestCliSource::checkAddsSourceFindingsToTheLint()
     const Run run = RunCli({u"check"_s, readme, u"--source"_s, kData + u"/tree"_s});
     QCOMPARE(run.status, 1);
     const QByteArray file = readme.toUtf8();
-    QVERIFY2(run.out.contains(file + ":5: error: not found in index.php [source-not-found]\n"),
+    QVERIFY2(run.out.contains(file + ":5:1: error: not found in index.php [source-not-found]\n"),
              run.out);
-    QVERIFY2(run.out.contains(file + ":9: note: index.php: not played"), run.out);
+    QVERIFY2(run.out.contains(file + ":9:1: note: index.php: not played"), run.out);
     QVERIFY2(run.out.startsWith(lint.out.left(lint.out.indexOf('\n') + 1)), run.out);
 
     QCOMPARE(RunCli({u"check"_s, readme, u"--source"_s, kData + u"/none"_s}).status, 2);

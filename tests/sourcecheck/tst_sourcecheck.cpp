@@ -492,22 +492,33 @@ void TestSourceCheck::unifiedDiffOfAnInstall()
 
 void TestSourceCheck::fillsLineNumbers()
 {
+    // Markers 2 and 4 are padded to 78 and 80 columns, as many readmes pad them.
+    const auto padded = [](const char *start, qsizetype width) {
+        const QString line = QString::fromLatin1(start);
+        return line + QString(width - line.size(), u'-');
+    };
     const SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("a\nb\nc\nd\n")}};
-    const QString readme = QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n"
-                                          "#---------[ 2. FIND (line: 40) ]---\r\n\r\nb\r\n"
-                                          "#---------[ 3. FIND (line:7) ]---\r\n\r\nc\r\n"
-                                          "#---------[ 4. FIND ]---\r\n\r\nd\r\n"
+    const QString readme = QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n") +
+                           padded("#---------[ 2. FIND (line: 40) ]", 78) +
+                           QStringLiteral("\r\n\r\nb\r\n"
+                                          "#---------[ 3. FIND (line:7) ]---\r\n\r\nc\r\n") +
+                           padded("#---------[ 4. FIND ]", 80) +
+                           QStringLiteral("\r\n\r\nd\r\n"
                                           "#---------[ 5. FIND line 1 ]---\r\n\r\nd\r\n"
                                           "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
                                           "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n");
     const QString once = FillLineNumbers(readme, PlayReadme(readme, tree));
-    QCOMPARE(once, QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n"
-                                  "#---------[ 2. FIND (line: 2) ]---\r\n\r\nb\r\n"
-                                  "#---------[ 3. FIND (line:3) ]---\r\n\r\nc\r\n"
-                                  "#---------[ 4. FIND (line:4) ]---\r\n\r\nd\r\n"
-                                  "#---------[ 5. FIND line 4 ]---\r\n\r\nd\r\n"
-                                  "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
-                                  "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n"));
+    // The new reference takes the form most markers use, "(line: N)" here;
+    // the padded markers keep their widths.
+    QCOMPARE(once, QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n") +
+                       padded("#---------[ 2. FIND (line: 2) ]", 78) +
+                       QStringLiteral("\r\n\r\nb\r\n"
+                                      "#---------[ 3. FIND (line:3) ]---\r\n\r\nc\r\n") +
+                       padded("#---------[ 4. FIND (line: 4) ]", 80) +
+                       QStringLiteral("\r\n\r\nd\r\n"
+                                      "#---------[ 5. FIND line 4 ]---\r\n\r\nd\r\n"
+                                      "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
+                                      "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n"));
     QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
 }
 

@@ -123,7 +123,8 @@ private slots:
         trigger(u"FillLineNumbers"_s);
         EditorControl *readme = m_window->readme();
         const QString filled = readme->text();
-        QVERIFY2(filled.contains(u"[ 2. FIND (line:2) ]"_s), qPrintable(filled));
+        // As the readme's one reference is written.
+        QVERIFY2(filled.contains(u"[ 2. FIND (line: 2) ]"_s), qPrintable(filled));
         QVERIFY(filled.contains(u"[ 4. FIND (line: 9) ]"_s)); // not found: left alone
         trigger(u"FillLineNumbers"_s);
         QCOMPARE(readme->text(), filled);

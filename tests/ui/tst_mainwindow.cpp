@@ -88,9 +88,9 @@ private slots:
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillmark[*]"));
         QVERIFY(!m_window->isWindowModified());
-        QCOMPARE(m_window->size(), QSize(645, 536));
-        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
-        QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        // The client area beneath the menu bar has the designed size.
+        QCOMPARE(m_window->clientArea()->size(), QSize(645, 536));
+        QCOMPARE(m_window->clientArea()->mapTo(m_window, QPoint(0, 0)).x(), 0);
 
         auto *options = child<QComboBox>("Options");
         QStringList items;
