@@ -13,9 +13,9 @@ DocumentText AppendDraftSteps(const DocumentText &text, const QList<DraftStep> &
     for (const DraftStep &step : steps) {
         const QString reference =
             step.action == StepRole::Find ? QString::number(step.line) : QString();
-        result = AppendStepMarker(result, number++, StepTypeFor(step.action).toString(),
-                                  reference, form)
-                     .text;
+        result =
+            AppendStepMarker(result, number++, StepTypeFor(step.action).toString(), reference, form)
+                .text;
         result = AppendStepBody(result, step.body.join(kLineBreak));
     }
     return result;
