@@ -93,7 +93,7 @@ QList<ReadmeStep> ParseReadmeSteps(QStringView text)
     for (StepLineReader reader(text); reader.next();) {
         const qint32 line = qint32(reader.number());
         const MarkerType &type = reader.type();
-        const QStringView title = MarkerTitle(reader.line());
+        const QStringView title = StepTitle(reader.line());
         if (!reader.opensStep() && !steps.isEmpty()) {
             ReadmeStep &step = steps.last();
             step.markerLines.append(line);

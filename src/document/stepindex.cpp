@@ -4,7 +4,7 @@
 
 namespace quillmark {
 
-QStringView MarkerTitle(QStringView line)
+QStringView StepTitle(QStringView line)
 {
     // The title follows the number's full stop, or the "[" of a marker
     // without one.
@@ -29,7 +29,7 @@ StepIndex BuildStepIndex(QStringView text)
     StepIndex index;
     qint32 number = 1;
     for (StepLineReader reader(text); reader.next();) {
-        const QStringView title = MarkerTitle(reader.line());
+        const QStringView title = StepTitle(reader.line());
         // A translated pair is one entry that names both titles and leads to
         // the first of the two lines.
         if (!reader.opensStep() && !index.isEmpty()) {

@@ -25,6 +25,6 @@ StepIndex BuildStepIndex(QStringView text);
 // A marker line's title as the step list shows it: what follows the number's
 // full stop (or the "[" of a marker without one) up to the next "]", trimmed
 // of spaces. The view points into the line.
-QStringView MarkerTitle(QStringView markerLine);
+QStringView StepTitle(QStringView markerLine);
 
 } // namespace quillmark

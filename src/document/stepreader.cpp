@@ -49,15 +49,24 @@ MarkerType ReadMarkerType(QStringView markerLine)
 void StepPairing::otherLine(QStringView line)
 {
     if (!IsFiller(line))
-        m_number = {};
+        m_pairable = false;
+}
+
+bool StepPairing::wouldContinue(QStringView markerLine) const
+{
+    const QStringView numberText = StepNumberText(markerLine);
+    return m_pairable && HoldsNumber(numberText) && numberText == m_number;
 }
 
 bool StepPairing::continuesStep(QStringView markerLine)
 {
+    const bool continues = wouldContinue(markerLine);
     const QStringView numberText = StepNumberText(markerLine);
-    const bool numbered = HoldsNumber(numberText);
-    const bool continues = numbered && !m_number.isNull() && numberText == m_number;
-    m_number = numbered ? numberText : QStringView();
+    m_pairable = HoldsNumber(numberText);
+    if (m_pairable) {
+        m_number.resize(0); // keeps its room: no allocation per marker
+        m_number.append(numberText);
+    }
     return continues;
 }
 

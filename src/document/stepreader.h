@@ -36,9 +36,12 @@ public:
     void otherLine(QStringView line);
     // A marker line; true when it continues the step above.
     bool continuesStep(QStringView markerLine);
+    // What continuesStep would say of the marker line, without feeding it.
+    bool wouldContinue(QStringView markerLine) const;
 
 private:
-    QStringView m_number; // of the marker line above, while it can pair
+    QString m_number; // of the marker line above, while it can pair
+    bool m_pairable = false;
 };
 
 // Walks the marker lines of a text and tells which of them open a step, by
