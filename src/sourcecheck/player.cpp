@@ -152,9 +152,8 @@ private:
         if ((known && !NeedsOpenFile(step.role)) ||
             (!known && (!m_open || !touching || step.body.isEmpty()))) {
             r.outcome = StepOutcome::NotApplicable;
-            r.message = !known
-                            ? QStringLiteral("Not a step this check knows; changes no file here")
-                            : QStringLiteral("Changes no file here");
+            r.message = !known ? QStringLiteral("Not a step this check knows; changes no file here")
+                               : QStringLiteral("Changes no file here");
             return r;
         }
         m_touching = true;
@@ -399,8 +398,7 @@ private:
     bool replacementStands(qsizetype index, const CodeSearch &search, StepResult &r)
     {
         const ReadmeStep *next = nextStep(index);
-        if (next == nullptr || next->role != StepRole::Replace ||
-            codeLines(next->body).isEmpty())
+        if (next == nullptr || next->role != StepRole::Replace || codeLines(next->body).isEmpty())
             return false;
         const CodeLocation loc = LocateCode(m_file.lines, next->body, search, &m_keys);
         if (!loc.found || loc.places > 1 || loc.level > MatchLevel::SpaceRunsIgnored)
