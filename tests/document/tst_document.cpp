@@ -267,6 +267,8 @@ private slots:
     void readHeaderOfGenerate();
     void headerValuesReadBackWhole_data();
     void headerValuesReadBackWhole();
+    void docsExamplesAreWhatGenerateWrites_data();
+    void docsExamplesAreWhatGenerateWrites();
 
     void corpus_data();
     void corpus();
@@ -1500,6 +1502,41 @@ void TestDocument::headerValuesReadBackWhole()
     QCOMPARE(Generate(fields, ClearHeader(once)), once);
     QCOMPARE(Generate(readBack(once), ClearHeader(once)), once);
     QVERIFY(once.endsWith(u"##\r\n\r\n#---------[ 1. OPEN ]---"_s));
+}
+
+void TestDocument::docsExamplesAreWhatGenerateWrites_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QFile doc(QDir::cleanPath(QStringLiteral(QUILLMARK_TEST_DATA_DIR "/../../../docs/header.md")));
+    QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
+    const QString text = QString::fromUtf8(doc.readAll());
+    // Each example: a heading, the header as the file has it, and as
+    // Generate leaves it, each in a fenced block.
+    for (const QString &heading :
+         {u"## A FluxBB header before and after"_s, u"## A French header before and after"_s}) {
+        const qsizetype at = text.indexOf(heading);
+        QVERIFY2(at >= 0, qPrintable(heading));
+        QStringList blocks;
+        for (qsizetype from = at; blocks.size() < 2;) {
+            const qsizetype open = text.indexOf(u"\n```\n"_s, from);
+            const qsizetype close = text.indexOf(u"\n```\n"_s, open + 5);
+            QVERIFY(open >= 0 && close > open);
+            blocks << text.mid(open + 5, close - open - 5).replace(u'\n', kCrLf);
+            from = close + 5;
+        }
+        QTest::newRow(qPrintable(heading)) << blocks[0] << blocks[1];
+    }
+}
+
+void TestDocument::docsExamplesAreWhatGenerateWrites()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    HeaderFields read;
+    ReadHeader(before, read);
+    QCOMPARE(Generate(read, ClearHeader(before)), after);
 }
 
 // ---- real readmes
