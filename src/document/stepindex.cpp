@@ -4,6 +4,26 @@
 
 namespace quillmark {
 
+QStringView StepTitle(QStringView line)
+{
+    // The title follows the number's full stop, or the "[" of a marker
+    // without one.
+    QStringView rest = line;
+    const qsizetype dot = line.indexOf(u'.');
+    if (dot >= 0) {
+        rest = line.sliced(dot + 1);
+    } else {
+        const qsizetype bracket = line.indexOf(u'[');
+        if (bracket >= 0)
+            rest = line.sliced(bracket + 1);
+    }
+    // Without a "]" the title runs to the end of the line.
+    const qsizetype close = rest.indexOf(u']');
+    if (close >= 0)
+        rest = rest.first(close);
+    return TrimSpaces(rest);
+}
+
 namespace {
 
 StepIndex buildIndex(QStringView text, bool joinPairs)
@@ -13,30 +33,14 @@ StepIndex buildIndex(QStringView text, bool joinPairs)
     for (StepLineReader reader(text); reader.next();) {
         const QStringView line = reader.line();
 
-        // The title follows the number's full stop, or the "[" of a marker
-        // without one.
-        QStringView rest = line;
-        const qsizetype dot = line.indexOf(u'.');
-        if (dot >= 0) {
-            rest = line.sliced(dot + 1);
-        } else {
-            const qsizetype bracket = line.indexOf(u'[');
-            if (bracket >= 0)
-                rest = line.sliced(bracket + 1);
-        }
-        // Without a "]" the title runs to the end of the line.
-        const qsizetype close = rest.indexOf(u']');
-        if (close >= 0)
-            rest = rest.first(close);
-
         // A translated pair is one entry that names both titles and leads to
         // the first of the two lines.
         if (joinPairs && !reader.opensStep() && !index.isEmpty()) {
             index.last().title += u" / ";
-            index.last().title += TrimSpaces(rest);
+            index.last().title += StepTitle(line);
             continue;
         }
-        index.append({number, TrimSpaces(rest).toString(), qint32(reader.number())});
+        index.append({number, StepTitle(line).toString(), qint32(reader.number())});
         ++number;
     }
     return index;

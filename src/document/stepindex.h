@@ -17,6 +17,10 @@ struct StepIndexEntry
 
 using StepIndex = QList<StepIndexEntry>;
 
+// A marker line's title, trimmed of spaces: what follows the number's full
+// stop (or the "[" of a marker without one) up to the "]" or the line's end.
+QStringView StepTitle(QStringView markerLine);
+
 // One entry per step, in document order: per marker line, a translated pair
 // being one entry titled "FIRST / SECOND".
 StepIndex BuildStepIndex(QStringView text);

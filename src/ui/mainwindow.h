@@ -68,7 +68,6 @@ public:
 
     const QString &savedText() const { return m_savedText; }
     qint32 marginWidth() const { return m_marginWidth; }
-    const QList<qint32> &stepLines() const { return m_stepLines; }
     TextEncoding documentEncoding() const { return m_encoding; }
     // The file last opened or saved; empty while there is none.
     const QString &filePath() const { return m_filePath; }
@@ -165,8 +164,6 @@ private:
     // which Cancel puts back.
     bool m_composing = false;
     QString m_savedText;
-    // Line of step n at index n; index 0 is unused. Grows with the list.
-    QList<qint32> m_stepLines;
     qint32 m_marginWidth = 0;
     TextEncoding m_encoding = TextEncoding::Windows1252;
 
