@@ -46,8 +46,8 @@ QString FillLineNumbers(QStringView readme, const PlayResult &result)
     for (const StepResult &step : result.steps) {
         const bool located =
             step.outcome == StepOutcome::Ok || step.outcome == StepOutcome::Ambiguous;
-        if (step.action == StepAction::Find && located && step.line > 0)
-            lineOfMarker.insert(step.markerLine, step.line);
+        if (step.action == StepAction::Find && located && step.stockLine > 0)
+            lineOfMarker.insert(step.markerLine, step.stockLine);
     }
     // A new reference is written as the readme's others are.
     const LineReferenceForm form = LineReferenceFormOf(readme);

@@ -6,8 +6,6 @@
 
 namespace quillmark {
 
-namespace {
-
 qint32 WorksOnLine(QStringView readme)
 {
     static const QRegularExpression label(QStringLiteral("^##\\s*(works on|pour (punbb|fluxbb))"),
@@ -17,8 +15,6 @@ qint32 WorksOnLine(QStringView readme)
             return qint32(reader.number());
     return 0;
 }
-
-} // namespace
 
 Findings SourceFindings(QStringView readme, const PlayResult &result)
 {
