@@ -267,6 +267,7 @@ private slots:
     void readHeaderOfGenerate();
     void headerValuesReadBackWhole_data();
     void headerValuesReadBackWhole();
+    void everyAcceptedValueGeneratesTwiceAsOnce();
     void docsExamplesAreWhatGenerateWrites_data();
     void docsExamplesAreWhatGenerateWrites();
 
@@ -1502,6 +1503,73 @@ void TestDocument::headerValuesReadBackWhole()
     QCOMPARE(Generate(fields, ClearHeader(once)), once);
     QCOMPARE(Generate(readBack(once), ClearHeader(once)), once);
     QVERIFY(once.endsWith(u"##\r\n\r\n#---------[ 1. OPEN ]---"_s));
+}
+
+// Values made of the pieces that have broken the block before, in any order:
+// whatever HeaderValueProblem accepts, the dialog's Generate done twice
+// equals doing it once, and what it reads back is read back again after a
+// second round.
+void TestDocument::everyAcceptedValueGeneratesTwiceAsOnce()
+{
+    const QStringList pieces = {
+        u"#---------"_s, u"##"_s,       u"#"_s,     u" "_s,   u"  "_s,        u"\t"_s,
+        u":"_s,          u"\r\n"_s,     u"a.php"_s, u"x"_s,   u"Works on "_s, u"Pour "_s,
+        u"Author:"_s,    u"Auteur :"_s, u"yes"_s,   u"non"_s, u"\u00e9"_s,    u"DISCLAIMER:"_s};
+    quint64 seed = 2024;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return quint32(seed >> 33);
+    };
+    const auto value = [&] {
+        QString v;
+        for (quint32 i = 0, count = next() % 6; i < count; ++i)
+            v += pieces[next() % pieces.size()];
+        return v;
+    };
+    const auto readBack = [](const QString &text) {
+        HeaderFields read;
+        ReadHeader(text, read);
+        return read;
+    };
+    const QString steps = u"#\r\n#---------[ 1. OPEN ]---\r\n#\r\n\r\nx.php"_s;
+    int accepted = 0;
+    for (int round = 0; round < 6000; ++round) {
+        HeaderFields f;
+        for (QString HeaderFields::*member :
+             {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
+              &HeaderFields::Date, &HeaderFields::Author, &HeaderFields::Files,
+              &HeaderFields::Description, &HeaderFields::Notes, &HeaderFields::Forum,
+              &HeaderFields::AffectsDBDetails})
+            f.*member = value();
+        const QStringList forums = {QString(),     u"PunBB"_s,  u"FluxBB"_s,
+                                    u" My BB\t"_s, u"\u00e9"_s, u"ABCDEFGHIJKLMNOPQ"_s,
+                                    f.Forum};
+        f.Forum = forums[next() % forums.size()];
+        // The dialog's single-line boxes hold no line break.
+        for (QString HeaderFields::*member :
+             {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
+              &HeaderFields::Date, &HeaderFields::Author, &HeaderFields::Files})
+            (f.*member).remove(u"\r\n"_s);
+        f.AffectsDB = AffectsDbChoice(next() % 3);
+        f.Language = next() % 2 ? HeaderLanguage::French : HeaderLanguage::English;
+        if (HeaderValueProblem(f))
+            continue;
+        ++accepted;
+        const QString start = next() % 2 ? steps : Generate(sampleFields(), steps);
+        const QString once = Generate(f, ClearHeader(start));
+        QVERIFY2(Generate(f, ClearHeader(once)) == once, qPrintable(toString(f)));
+        QVERIFY2(once.endsWith(steps), qPrintable(toString(f)));
+        // The one-line values come back without the blanks at their ends.
+        const HeaderFields read = readBack(once);
+        for (QString HeaderFields::*member :
+             {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
+              &HeaderFields::Date, &HeaderFields::Author})
+            QVERIFY2(read.*member == TrimBlanks(f.*member), qPrintable(toString(f)));
+        QVERIFY2(read.Forum == ForumToWrite(f), qPrintable(toString(f)));
+        QCOMPARE(read.Language, f.Language);
+        QVERIFY2(readBack(Generate(read, ClearHeader(once))) == read, qPrintable(toString(f)));
+    }
+    QVERIFY2(accepted > 1000, qPrintable(QString::number(accepted)));
 }
 
 void TestDocument::docsExamplesAreWhatGenerateWrites_data()
