@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 using namespace quillmark;
@@ -1531,6 +1532,11 @@ void TestDocument::everyAcceptedValueGeneratesTwiceAsOnce()
         ReadHeader(text, read);
         return read;
     };
+    // QTest's toString leaves its buffer to the caller.
+    const auto describe = [](const HeaderFields &f) {
+        const std::unique_ptr<char[]> described(toString(f));
+        return QString::fromUtf8(described.get());
+    };
     const QString steps = u"#\r\n#---------[ 1. OPEN ]---\r\n#\r\n\r\nx.php"_s;
     int accepted = 0;
     for (int round = 0; round < 6000; ++round) {
@@ -1557,17 +1563,17 @@ void TestDocument::everyAcceptedValueGeneratesTwiceAsOnce()
         ++accepted;
         const QString start = next() % 2 ? steps : Generate(sampleFields(), steps);
         const QString once = Generate(f, ClearHeader(start));
-        QVERIFY2(Generate(f, ClearHeader(once)) == once, qPrintable(toString(f)));
-        QVERIFY2(once.endsWith(steps), qPrintable(toString(f)));
+        QVERIFY2(Generate(f, ClearHeader(once)) == once, qPrintable(describe(f)));
+        QVERIFY2(once.endsWith(steps), qPrintable(describe(f)));
         // The one-line values come back without the blanks at their ends.
         const HeaderFields read = readBack(once);
         for (QString HeaderFields::*member :
              {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
               &HeaderFields::Date, &HeaderFields::Author})
-            QVERIFY2(read.*member == TrimBlanks(f.*member), qPrintable(toString(f)));
-        QVERIFY2(read.Forum == ForumToWrite(f), qPrintable(toString(f)));
+            QVERIFY2(read.*member == TrimBlanks(f.*member), qPrintable(describe(f)));
+        QVERIFY2(read.Forum == ForumToWrite(f), qPrintable(describe(f)));
         QCOMPARE(read.Language, f.Language);
-        QVERIFY2(readBack(Generate(read, ClearHeader(once))) == read, qPrintable(toString(f)));
+        QVERIFY2(readBack(Generate(read, ClearHeader(once))) == read, qPrintable(describe(f)));
     }
     QVERIFY2(accepted > 1000, qPrintable(QString::number(accepted)));
 }
