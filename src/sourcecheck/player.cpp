@@ -182,6 +182,9 @@ private:
         case StepRole::AddAtEnd:
             addAtEnd(step, r);
             break;
+        case StepRole::AddToArray:
+            addToArray(step, r);
+            break;
         default:
             fail(r, QStringLiteral("Not a step this check knows how to apply"));
             break;
@@ -752,6 +755,66 @@ private:
         while (before >= 0 && IsBlankLine(m_file.lines.at(before)))
             --before;
         return before < 0 || !m_file.lines.at(before).trimmed().endsWith(u'{');
+    }
+
+    // ADD NEW ELEMENTS OF ARRAY: the entries go at the end of the array the
+    // file defines (a language file's), before its closing ");"; the entry
+    // above them gains the comma it needs. The readme's remarks ("# For
+    // Russian ...") below the entries are not code.
+    void addToArray(const ReadmeStep &step, StepResult &r)
+    {
+        if (skipped(r))
+            return;
+        QStringList entries;
+        for (const QString &line : step.body)
+            if (!IsBlankLine(line) && !line.trimmed().startsWith(u'#'))
+                entries.append(line);
+        if (entries.isEmpty()) {
+            fail(r, QStringLiteral("The step holds nothing to add"));
+            return;
+        }
+        qsizetype close = m_file.lines.size() - 1;
+        while (close >= 0 && !m_file.lines.at(close).trimmed().startsWith(u");"))
+            --close;
+        if (close < 0) {
+            fail(r, QStringLiteral("No array ends in %1: no line starts with \");\"").arg(m_path));
+            return;
+        }
+        r.outcome = StepOutcome::Ok;
+        const QString place = where(close, close);
+        qsizetype first = 0;
+        if (standsAt(entries, close - 1, false, &first)) {
+            setLines(r, first, close - 1);
+            r.alreadyApplied = true;
+            r.message =
+                QStringLiteral("Already applied: the entries stand before the array's end at %1")
+                    .arg(place);
+            return;
+        }
+        qsizetype above = close - 1;
+        while (above >= 0 && IsBlankLine(m_file.lines.at(above)))
+            --above;
+        if (above >= 0) {
+            const QString line = m_file.lines.at(above);
+            const QString trimmed = line.trimmed();
+            if (!trimmed.endsWith(u',') && !trimmed.endsWith(u'(') && !trimmed.startsWith(u"//")) {
+                // Before a comment after the entry, if any.
+                qsizetype end = line.size();
+                const qsizetype comment = line.lastIndexOf(u"//");
+                if (comment > line.lastIndexOf(u'\'') && comment > line.lastIndexOf(u'"'))
+                    end = comment;
+                while (end > 0 && (line.at(end - 1) == u' ' || line.at(end - 1) == u'\t'))
+                    --end;
+                changeLine(above, line.left(end) + u',' + line.mid(end));
+            }
+        }
+        const qsizetype at = above + 1;
+        insertLines(at, entries);
+        setLines(r, at, at + entries.size() - 1);
+        r.message = QStringLiteral("Added %1 to the array that ends at %2")
+                        .arg(entries.size() == 1 ? QStringLiteral("1 entry")
+                                                 : QStringLiteral("%1 entries").arg(entries.size()),
+                             place);
     }
 
     void addAtEnd(const ReadmeStep &step, StepResult &r)

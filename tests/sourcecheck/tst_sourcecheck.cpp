@@ -318,6 +318,14 @@ void TestSourceCheck::editsWhatTheAuthorMeant_data()
     row("already applied inside the line", "SELECT a, b, c FROM t\n",
         {{"FIND", "SELECT a, b, c FROM t"}, {"IN THIS LINE FIND", "a, b"}, {"AFTER, ADD", ", c"}},
         "OK OK OK", "SELECT a, b, c FROM t\n");
+    // poll, lang/English/forum.php: entries at the end of a language file's array.
+    row("entries join the array, the last one gains a comma",
+        "<?php\n$lang = array(\n'a'\t=> 'A'\n\n);\n",
+        {{"ADD NEW ELEMENTS OF ARRAY", "'b' => 'B',\n\n# For French\n# 'b' => 'Bé',"}}, "OK",
+        "<?php\n$lang = array(\n'a'\t=> 'A',\n'b' => 'B',\n\n);\n");
+    row("entries that stand already", "$l = array(\n'a' => 'A',\n'b' => 'B',\n);\n",
+        {{"ADD NEW ELEMENT OF ARRAY", "'b' => 'B',"}}, "OK",
+        "$l = array(\n'a' => 'A',\n'b' => 'B',\n);\n");
     // What a person locates.
     row("PHP tags the FIND adds (PunRewrite)", "\t<td>x</td>\n</tr>\n",
         {{"FIND", "?><td>x</td><?php"}, {"REPLACE WITH", "?><td>y</td><?php"}}, "OK OK",
@@ -459,6 +467,13 @@ void TestSourceCheck::resolvesOpenPaths_data()
                                    << "include/parser.php";
     QTest::newRow("language placeholder") << "/lang/[language]/common.php"
                                           << "lang/English/common.php";
+    QTest::newRow("language placeholder in French, in capitals") << "lang/[LANGUE]/common.php"
+                                                                 << "lang/English/common.php";
+    QTest::newRow("backslash separators") << "\\include\\parser.php"
+                                          << "include/parser.php";
+    // Two files are named common.php: only the path, case aside, tells them apart.
+    QTest::newRow("letter case ignored") << "LANG/english/Common.PHP"
+                                         << "lang/English/common.php";
     QTest::newRow("remark after the name") << "viewtopic.php (twice)"
                                            << "viewtopic.php";
     QTest::newRow("only file of that name") << "main.tpl"
