@@ -5,8 +5,10 @@
 #include "cli/commandparser.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/packageoption.h"
 #include "cli/readmeio.h"
 #include "document/checkreadme.h"
+#include "package/packagecheck.h"
 #include "sourcecheck/sourcefindings.h"
 
 namespace quillmark {
@@ -45,10 +47,12 @@ void AppendFindingAsJson(QString &out, const QString &file, const Finding &findi
 int RunCheckCommand(const QStringList &arguments)
 {
     CommandParser parser(
-        QStringLiteral("check"), {QStringLiteral("check FILE... [--json] [--source DIR]")},
+        QStringLiteral("check"), {QStringLiteral("check FILE... [--json] [--source DIR] [--package DIR | --no-package]")},
         QStringLiteral("Lists each readme's problems, one a line, as \"FILE:LINE: severity: "
                        "message [rule]\". With --source, the steps are also played against "
                        "the forum in DIR, in memory, and what does not apply is listed too. "
+                       "With a package (see --package), every file an UPLOAD names must be in "
+                       "it, and its files that no UPLOAD names are listed. "
                        "Exit status 0 when there are none (notes alone do not count), 1 when "
                        "there are errors or warnings, 2 when a file or the folder cannot be "
                        "read. In JSON, a file name's byte that is not UTF-8 is written as "
@@ -60,6 +64,7 @@ int RunCheckCommand(const QStringList &arguments)
     parser.addOption(QCommandLineOption(QStringLiteral("json"),
                                         QStringLiteral("Print a JSON array of {file, line, "
                                                        "severity, rule, message}.")));
+    AddPackageOptions(parser);
     parser.addPositional(QStringLiteral("FILE"),
                          QStringLiteral("A readme (\"-\": standard input)."));
     if (const auto status = parser.parse(arguments))
@@ -95,9 +100,18 @@ int RunCheckCommand(const QStringList &arguments)
             status = kExitError;
             continue;
         }
+        const PackageChoice package = ChoosePackage(parser, file);
+        if (!package.ok) {
+            status = kExitError;
+            continue;
+        }
         QString text;
-        const Findings findings = withSource ? CheckReadmeAgainstSource(input.decoded.text, tree)
-                                             : CheckReadme(input.decoded.text);
+        const Findings findings =
+            !package.package.isEmpty()
+                ? CheckReadmeWithPackage(input.decoded.text, package.package,
+                                         withSource ? &tree : nullptr)
+            : withSource ? CheckReadmeAgainstSource(input.decoded.text, tree)
+                         : CheckReadme(input.decoded.text);
         for (const Finding &finding : findings) {
             if (finding.severity != Severity::Note && status == kExitOk)
                 status = kExitProblems;

@@ -6,9 +6,13 @@
 #include "cli/commandparser.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/packageoption.h"
 #include "cli/readmeio.h"
+#include "package/packagecheck.h"
 #include "sourcecheck/player.h"
 #include "sourcecheck/unifieddiff.h"
+
+#include <QFile>
 
 namespace quillmark {
 
@@ -38,7 +42,18 @@ QString StepsAsText(const PlayResult &result)
 // message). Returns the exit status.
 int PrintDiff(const SourceTreeReadResult &tree, const PlayResult &result)
 {
-    const InstallDiffBytesResult diff = InstallDiffBytes(tree.tree, tree.encodings, result);
+    // Uploaded files are written in their own encodings; those that are not
+    // text are named, as diff(1) names binary files.
+    SourceEncodings encodings = tree.encodings;
+    QByteArray binaries;
+    for (const UploadedFile &file : result.uploaded) {
+        if (file.opaque)
+            binaries += "Binary files /dev/null and b/" + QFile::encodeName(file.path) + " differ\n";
+        else if (file.encoding != SourceEncoding::Utf8)
+            encodings.insert(file.path, file.encoding);
+    }
+    InstallDiffBytesResult diff = InstallDiffBytes(tree.tree, encodings, result);
+    diff.diff += binaries;
     for (const QString &path : diff.lossyFiles)
         PrintError(PlainText(QStringLiteral("%1 is Windows-1252, which cannot hold "
                                             "some characters the steps put in; the diff has "
@@ -64,11 +79,13 @@ bool HasFinding(const PlayResult &result)
 int RunInstallCommand(const QStringList &arguments)
 {
     CommandParser parser(
-        QStringLiteral("install"), {QStringLiteral("install FILE --source DIR [--diff]")},
+        QStringLiteral("install"), {QStringLiteral("install FILE --source DIR [--diff] [--package DIR | --no-package]")},
         QStringLiteral("Plays the readme's steps against the forum in DIR, in memory, as an "
                        "installer would, and prints each step's result (number, title, "
                        "outcome, message, separated by tabs), or with --diff the unified diff "
-                       "of every file the install changes. DIR is never written to. Exit "
+                       "of every file the install changes. DIR is never written to. "
+                       "With a package (see --package), UPLOAD copies its files into the forum, "
+                       "as new files of the diff that later steps can edit. Exit "
                        "status 0 when every step applies, 1 when a step fails, is ambiguous or "
                        "out of order, or the version differs, 2 when a file or the folder "
                        "cannot be read."));
@@ -76,6 +93,7 @@ int RunInstallCommand(const QStringList &arguments)
         QStringLiteral("source"), QStringLiteral("The forum's folder."), QStringLiteral("DIR")));
     parser.addOption(QCommandLineOption(QStringLiteral("diff"),
                                         QStringLiteral("Print the unified diff of the install.")));
+    AddPackageOptions(parser);
     parser.addPositional(QStringLiteral("FILE"), QStringLiteral("The readme (\"-\": standard "
                                                                 "input)."));
     if (const auto status = parser.parse(arguments))
@@ -100,7 +118,13 @@ int RunInstallCommand(const QStringList &arguments)
         PrintError(PlainText(tree.error) + u'\n');
         return kExitError;
     }
-    const PlayResult result = PlayReadme(input.decoded.text, tree.tree);
+    const PackageChoice package = ChoosePackage(parser, parser.positional().first());
+    if (!package.ok)
+        return kExitError;
+    const PlayResult result =
+        package.package.isEmpty()
+            ? PlayReadme(input.decoded.text, tree.tree)
+            : PlayWithPackage(input.decoded.text, tree.tree, package.package);
     if (parser.isSet(QStringLiteral("diff"))) {
         if (const int status = PrintDiff(tree, result); status != kExitOk)
             return status;

@@ -68,7 +68,7 @@ public:
         closeFile();
         QStringList edited;
         for (const QString &path : std::as_const(m_edited))
-            if (m_result.files.value(path) != tree.value(path))
+            if (m_result.files.value(path) != tree.value(path) || !tree.contains(path))
                 edited.append(path);
         m_result.editedFiles = edited;
     }
@@ -86,6 +86,12 @@ private:
         if (step.action == StepAction::Open) {
             open(step, r);
             return r;
+        }
+        if (step.action == StepAction::NoFileChange && m_options.upload && !step.body.isEmpty()) {
+            if (const std::optional<UploadStepResult> files = m_options.upload(step, m_result.files)) {
+                upload(*files, r);
+                return r;
+            }
         }
         if (step.action == StepAction::NoFileChange ||
             (step.action == StepAction::Unknown && (!m_open || step.body.isEmpty()))) {
@@ -174,6 +180,30 @@ private:
         r.message = path == named
                         ? QStringLiteral("Opened %1").arg(path)
                         : QStringLiteral("Opened %1 (the readme names \"%2\")").arg(path, named);
+    }
+
+    void upload(const UploadStepResult &files, StepResult &r)
+    {
+        QStringList paths;
+        for (const UploadedFile &file : files.files) {
+            m_result.uploaded.append(file);
+            paths.append(file.path);
+            if (file.opaque)
+                continue;
+            m_result.files.insert(file.path, file.text);
+            if (!m_edited.contains(file.path))
+                m_edited.append(file.path);
+        }
+        const QString list = paths.size() > 3 ? paths.mid(0, 3).join(QStringLiteral(", ")) +
+                                                    QStringLiteral(" ...")
+                                              : paths.join(QStringLiteral(", "));
+        r.outcome = StepOutcome::Ok;
+        r.message = paths.isEmpty() ? QStringLiteral("Uploaded no file")
+                    : paths.size() == 1
+                        ? QStringLiteral("Uploaded %1").arg(list)
+                        : QStringLiteral("Uploaded %1 files: %2").arg(paths.size()).arg(list);
+        if (!files.error.isEmpty())
+            fail(r, files.error);
     }
 
     void find(const ReadmeStep &step, StepResult &r)

@@ -7,6 +7,9 @@
 
 #include <QList>
 
+#include <functional>
+#include <optional>
+
 namespace quillmark {
 
 // What became of one step when the readme was played against a tree.
@@ -40,13 +43,36 @@ struct StepResult
     QString message; // one line for the user, plain text
 };
 
+// A file an UPLOAD step puts into the tree.
+struct UploadedFile
+{
+    QString path; // relative to the tree's root
+    QString text; // as the tree reader decodes it; empty for an opaque file
+    SourceEncoding encoding = SourceEncoding::Utf8;
+    bool opaque = false; // not text (an image ...): only its path is kept
+
+    friend bool operator==(const UploadedFile &, const UploadedFile &) = default;
+};
+
+struct UploadStepResult
+{
+    QList<UploadedFile> files;
+    QString error; // the step cannot be applied as written; the files given are still uploaded
+};
+
+// The files an UPLOAD step uploads, given the tree as the earlier steps left
+// it; std::nullopt for a step that is not an UPLOAD.
+using UploadHook =
+    std::function<std::optional<UploadStepResult>(const ReadmeStep &step, const SourceTree &tree)>;
+
 struct PlayResult
 {
     QList<StepResult> steps; // one per marker line, in readme order
     // The tree as the install leaves it: every file of the tree given, with
     // the edited ones changed (their line ends kept).
     SourceTree files;
-    QStringList editedFiles; // paths whose text changed, in the order first edited
+    QStringList editedFiles; // paths whose text changed or that are new, in the order first edited
+    QList<UploadedFile> uploaded; // every file the UPLOAD steps put in, in order
     VersionCheck version;    // the tree's declared version against "Works on"
 };
 
@@ -63,6 +89,9 @@ struct PlayOptions
     // same file instead of the next OPEN: every FIND is searched (for the
     // figures over many readmes; the edits that depended on it still fail).
     bool keepGoingAfterFailure = false;
+    // Where the files of the UPLOAD steps come from (the mod's package).
+    // Without it, UPLOAD changes no file.
+    UploadHook upload;
 };
 
 PlayResult PlayReadme(QStringView readme, const SourceTree &tree, const PlayOptions &options);

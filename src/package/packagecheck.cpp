@@ -1,0 +1,185 @@
+#include "package/packagecheck.h"
+
+#include "sourcecheck/sourcefindings.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
+namespace quillmark {
+
+namespace {
+
+struct UploadStep
+{
+    qint32 markerLine = 0;
+    QList<UploadName> names;
+};
+
+QList<UploadStep> UploadSteps(QStringView readme, const ModPackage &package)
+{
+    const QStringList lines = SplitLines(readme);
+    QList<UploadStep> steps;
+    for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
+        if (step.markerLine >= lines.size() || !IsUploadMarker(lines.at(step.markerLine)))
+            continue;
+        steps.append({step.markerLine, ReadUploadNames(step.body, step.bodyLine, package)});
+    }
+    return steps;
+}
+
+QString NotFoundMessage(const ResolvedUpload &upload)
+{
+    if (!upload.several.isEmpty())
+        return QStringLiteral("\"%1\" names %2 files of the package (%3); give its path")
+            .arg(upload.name.named)
+            .arg(upload.several.size())
+            .arg(upload.several.join(QStringLiteral(", ")));
+    if (!upload.suggestion.isEmpty())
+        return QStringLiteral("\"%1\" is not in the package; did you mean \"%2\"?")
+            .arg(upload.name.named, upload.suggestion);
+    return QStringLiteral("\"%1\" is not in the package").arg(upload.name.named);
+}
+
+} // namespace
+
+QList<ResolvedUpload> ResolvePackageUploads(QStringView readme, const ModPackage &package,
+                                            const SourceTree &tree)
+{
+    QList<ResolvedUpload> resolved;
+    for (const UploadStep &step : UploadSteps(readme, package))
+        for (const UploadName &name : step.names)
+            resolved.append(ResolveUploadName(name, package, tree));
+    return resolved;
+}
+
+QStringList PackageFilesNotNamed(const ModPackage &package, const QList<ResolvedUpload> &uploads)
+{
+    QSet<QString> named;
+    for (const ResolvedUpload &upload : uploads)
+        for (const UploadTarget &target : upload.targets)
+            named.insert(target.file);
+    QSet<QString> reported;
+    QStringList notNamed;
+    for (const QString &file : package.files) {
+        if (named.contains(file))
+            continue;
+        // The highest folder (below the layout root) none of whose files is named.
+        QString group = file;
+        for (qsizetype slash = file.indexOf(u'/'); slash > 0; slash = file.indexOf(u'/', slash + 1)) {
+            const QString folder = file.left(slash);
+            if (folder == package.layoutRoot)
+                continue;
+            const QStringList under = package.filesUnder(folder);
+            if (std::none_of(under.cbegin(), under.cend(),
+                             [&](const QString &f) { return named.contains(f); })) {
+                group = folder + u'/';
+                break;
+            }
+        }
+        if (!reported.contains(group)) {
+            reported.insert(group);
+            notNamed.append(group);
+        }
+    }
+    return notNamed;
+}
+
+Findings PackageFindings(QStringView readme, const ModPackage &package,
+                         const QList<ResolvedUpload> &uploads)
+{
+    Findings findings;
+    for (const ResolvedUpload &upload : uploads)
+        if (!upload.found)
+            findings.append({upload.name.line, Severity::Error,
+                             QStringLiteral("package-missing-file"), NotFoundMessage(upload)});
+    const QList<UploadStep> steps = UploadSteps(readme, package);
+    const qint32 at = steps.isEmpty() ? 0 : steps.first().markerLine;
+    for (const QString &path : PackageFilesNotNamed(package, uploads)) {
+        const QString what =
+            path.endsWith(u'/')
+                ? QStringLiteral("the folder %1 (%2 files)")
+                      .arg(path)
+                      .arg(package.filesUnder(QStringView(path).chopped(1)).size())
+                : path;
+        findings.append({at, Severity::Warning, QStringLiteral("package-not-uploaded"),
+                         QStringLiteral("%1 is in the package, but no UPLOAD names it").arg(what)});
+    }
+    return findings;
+}
+
+UploadHook PackageUploadHook(QStringView readme, const ModPackage &package)
+{
+    // The steps are found once; the names are resolved when played, against
+    // the tree as the earlier steps left it.
+    auto steps = std::make_shared<QList<UploadStep>>(UploadSteps(readme, package));
+    return [steps, package](const ReadmeStep &step,
+                            const SourceTree &tree) -> std::optional<UploadStepResult> {
+        const auto it = std::find_if(steps->cbegin(), steps->cend(), [&](const UploadStep &s) {
+            return s.markerLine == step.markerLine;
+        });
+        if (it == steps->cend())
+            return std::nullopt;
+        UploadStepResult result;
+        QStringList missing;
+        for (const UploadName &name : it->names) {
+            const ResolvedUpload resolved = ResolveUploadName(name, package, tree);
+            if (!resolved.found)
+                missing.append(NotFoundMessage(resolved));
+            for (const UploadTarget &target : resolved.targets) {
+                bool ok = false;
+                const QByteArray bytes = ReadPackageFile(package, target.file, &ok);
+                if (!ok) {
+                    missing.append(QStringLiteral("%1 could not be read").arg(target.file));
+                    continue;
+                }
+                UploadedFile file;
+                file.path = target.path;
+                if (bytes.contains('\0')) {
+                    file.opaque = true;
+                } else {
+                    DecodedSourceFile decoded = DecodeSourceFileBytes(bytes);
+                    file.text = std::move(decoded.text);
+                    file.encoding = decoded.encoding;
+                }
+                result.files.append(file);
+            }
+        }
+        if (!missing.isEmpty())
+            result.error = missing.join(QStringLiteral("; "));
+        return result;
+    };
+}
+
+PlayResult PlayWithPackage(QStringView readme, const SourceTree &tree, const ModPackage &package)
+{
+    PlayOptions options;
+    options.upload = PackageUploadHook(readme, package);
+    return PlayReadme(readme, tree, options);
+}
+
+Findings CheckReadmeWithPackage(QStringView readme, const ModPackage &package,
+                                const SourceTree *tree)
+{
+    Findings findings = CheckReadme(readme);
+    if (!package.isEmpty())
+        findings += PackageFindings(readme, package,
+                                    ResolvePackageUploads(readme, package, tree ? *tree : SourceTree()));
+    if (tree) {
+        const PlayResult played =
+            package.isEmpty() ? PlayReadme(readme, *tree) : PlayWithPackage(readme, *tree, package);
+        QSet<qint32> uploadMarkers;
+        if (!package.isEmpty())
+            for (const UploadStep &step : UploadSteps(readme, package))
+                uploadMarkers.insert(step.markerLine);
+        for (const Finding &finding : SourceFindings(readme, played))
+            if (!uploadMarkers.contains(finding.line))
+                findings.append(finding);
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding &a, const Finding &b) { return a.line < b.line; });
+    return findings;
+}
+
+} // namespace quillmark
