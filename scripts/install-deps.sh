@@ -9,6 +9,7 @@ packages=(
     libbenchmark-dev
     librsvg2-bin desktop-file-utils appstream dpkg-dev file
     fonts-dejavu-core patch
+    libzip-dev pkg-config unzip python3
     xvfb qt6-qpa-plugins
 )
 

@@ -47,7 +47,8 @@ void AppendFindingAsJson(QString &out, const QString &file, const Finding &findi
 int RunCheckCommand(const QStringList &arguments)
 {
     CommandParser parser(
-        QStringLiteral("check"), {QStringLiteral("check FILE... [--json] [--source DIR] [--package DIR | --no-package]")},
+        QStringLiteral("check"),
+        {QStringLiteral("check FILE... [--json] [--source DIR] [--package DIR | --no-package]")},
         QStringLiteral("Lists each readme's problems, one a line, as \"FILE:LINE: severity: "
                        "message [rule]\". With --source, the steps are also played against "
                        "the forum in DIR, in memory, and what does not apply is listed too. "
@@ -106,12 +107,11 @@ int RunCheckCommand(const QStringList &arguments)
             continue;
         }
         QString text;
-        const Findings findings =
-            !package.package.isEmpty()
-                ? CheckReadmeWithPackage(input.decoded.text, package.package,
-                                         withSource ? &tree : nullptr)
-            : withSource ? CheckReadmeAgainstSource(input.decoded.text, tree)
-                         : CheckReadme(input.decoded.text);
+        const Findings findings = !package.package.isEmpty()
+                                      ? CheckReadmeWithPackage(input.decoded.text, package.package,
+                                                               withSource ? &tree : nullptr)
+                                  : withSource ? CheckReadmeAgainstSource(input.decoded.text, tree)
+                                               : CheckReadme(input.decoded.text);
         for (const Finding &finding : findings) {
             if (finding.severity != Severity::Note && status == kExitOk)
                 status = kExitProblems;

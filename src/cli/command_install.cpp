@@ -12,8 +12,6 @@
 #include "sourcecheck/player.h"
 #include "sourcecheck/unifieddiff.h"
 
-#include <QFile>
-
 namespace quillmark {
 
 namespace {
@@ -42,18 +40,7 @@ QString StepsAsText(const PlayResult &result)
 // message). Returns the exit status.
 int PrintDiff(const SourceTreeReadResult &tree, const PlayResult &result)
 {
-    // Uploaded files are written in their own encodings; those that are not
-    // text are named, as diff(1) names binary files.
-    SourceEncodings encodings = tree.encodings;
-    QByteArray binaries;
-    for (const UploadedFile &file : result.uploaded) {
-        if (file.opaque)
-            binaries += "Binary files /dev/null and b/" + QFile::encodeName(file.path) + " differ\n";
-        else if (file.encoding != SourceEncoding::Utf8)
-            encodings.insert(file.path, file.encoding);
-    }
-    InstallDiffBytesResult diff = InstallDiffBytes(tree.tree, encodings, result);
-    diff.diff += binaries;
+    const InstallDiffBytesResult diff = PackageInstallDiff(tree.tree, tree.encodings, result);
     for (const QString &path : diff.lossyFiles)
         PrintError(PlainText(QStringLiteral("%1 is Windows-1252, which cannot hold "
                                             "some characters the steps put in; the diff has "
@@ -79,7 +66,8 @@ bool HasFinding(const PlayResult &result)
 int RunInstallCommand(const QStringList &arguments)
 {
     CommandParser parser(
-        QStringLiteral("install"), {QStringLiteral("install FILE --source DIR [--diff] [--package DIR | --no-package]")},
+        QStringLiteral("install"),
+        {QStringLiteral("install FILE --source DIR [--diff] [--package DIR | --no-package]")},
         QStringLiteral("Plays the readme's steps against the forum in DIR, in memory, as an "
                        "installer would, and prints each step's result (number, title, "
                        "outcome, message, separated by tabs), or with --diff the unified diff "
@@ -121,10 +109,9 @@ int RunInstallCommand(const QStringList &arguments)
     const PackageChoice package = ChoosePackage(parser, parser.positional().first());
     if (!package.ok)
         return kExitError;
-    const PlayResult result =
-        package.package.isEmpty()
-            ? PlayReadme(input.decoded.text, tree.tree)
-            : PlayWithPackage(input.decoded.text, tree.tree, package.package);
+    const PlayResult result = package.package.isEmpty()
+                                  ? PlayReadme(input.decoded.text, tree.tree)
+                                  : PlayWithPackage(input.decoded.text, tree.tree, package.package);
     if (parser.isSet(QStringLiteral("diff"))) {
         if (const int status = PrintDiff(tree, result); status != kExitOk)
             return status;

@@ -6,34 +6,10 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/readmeio.h"
-#include "document/stepmarker.h"
 #include "package/packagecheck.h"
 #include "package/packagezip.h"
 
 namespace quillmark {
-
-namespace {
-
-// The package's readmes: the documents at its root that hold steps.
-QStringList PackageReadmes(const ModPackage &package)
-{
-    QStringList readmes;
-    for (const QString &path : package.documents) {
-        if (path.contains(u'/'))
-            continue;
-        const ReadmeInput input = ReadReadme(package.folder + u'/' + path);
-        if (!input.ok)
-            continue;
-        for (LineReader lines(input.decoded.text); lines.next();)
-            if (IsStepMarkerLine(lines.line())) {
-                readmes.append(path);
-                break;
-            }
-    }
-    return readmes;
-}
-
-} // namespace
 
 int RunPackageCommand(const QStringList &arguments)
 {
@@ -110,11 +86,11 @@ int RunPackageCommand(const QStringList &arguments)
         for (const Finding &finding :
              CheckReadmeWithPackage(input.decoded.text, package, tree ? &*tree : nullptr)) {
             errors += finding.severity == Severity::Error ? 1 : 0;
-            report += QStringLiteral("%1:%2: %3: %4 [%5]\n")
-                          .arg(PlainText(name))
-                          .arg(qint64(finding.line) + 1)
-                          .arg(SeverityName(finding.severity), PlainText(finding.message),
-                               finding.rule);
+            report +=
+                QStringLiteral("%1:%2: %3: %4 [%5]\n")
+                    .arg(PlainText(name))
+                    .arg(qint64(finding.line) + 1)
+                    .arg(SeverityName(finding.severity), PlainText(finding.message), finding.rule);
         }
     }
     PrintOut(report);
@@ -131,7 +107,8 @@ int RunPackageCommand(const QStringList &arguments)
         PrintError(PlainText(written.error) + u'\n');
         return kExitError;
     }
-    PrintError(QStringLiteral("wrote %1: %2 files\n").arg(PlainText(zip)).arg(written.entries.size()));
+    PrintError(
+        QStringLiteral("wrote %1: %2 files\n").arg(PlainText(zip)).arg(written.entries.size()));
     return kExitOk;
 }
 

@@ -62,8 +62,9 @@ bool IsPackageDocument(QStringView path)
     if (slash >= 0)
         return false;
     // At the root: notes and the author's released archives.
-    return dot < 0 || IsNoteName(base) || HasSuffix(name, {u".txt", u".md", u".markdown", u".rst", u".pdf", u".zip",
-                                       u".tar", u".gz", u".tgz", u".bz2", u".xz", u".7z", u".rar"});
+    return dot < 0 || IsNoteName(base) ||
+           HasSuffix(name, {u".txt", u".md", u".markdown", u".rst", u".pdf", u".zip", u".tar",
+                            u".gz", u".tgz", u".bz2", u".xz", u".7z", u".rar"});
 }
 
 bool ModPackage::hasFolder(QStringView path) const
@@ -170,6 +171,21 @@ QString DefaultPackageFolder(const QString &readmePath)
             return folder.path();
     }
     return {};
+}
+
+QStringList PackageReadmes(const ModPackage &package)
+{
+    QStringList readmes;
+    for (const QString &path : package.documents) {
+        if (path.contains(u'/'))
+            continue;
+        // Marker lines are ASCII in every encoding a readme is written in.
+        bool ok = false;
+        const QByteArray bytes = ReadPackageFile(package, path, &ok);
+        if (ok && bytes.size() < 16 * 1024 * 1024 && bytes.contains("#---------"))
+            readmes.append(path);
+    }
+    return readmes;
 }
 
 QByteArray ReadPackageFile(const ModPackage &package, const QString &file, bool *ok)

@@ -56,6 +56,9 @@ bool IsPackageDocument(QStringView path);
 // otherwise, and for standard input.
 QString DefaultPackageFolder(const QString &readmePath);
 
+// The package's readmes: the documents at its root that hold step markers.
+QStringList PackageReadmes(const ModPackage &package);
+
 // The bytes of one of the package's files; empty with *ok false when it
 // cannot be read.
 QByteArray ReadPackageFile(const ModPackage &package, const QString &file, bool *ok = nullptr);

@@ -2,6 +2,7 @@
 
 #include "sourcecheck/sourcefindings.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -60,23 +61,35 @@ QStringList PackageFilesNotNamed(const ModPackage &package, const QList<Resolved
     for (const ResolvedUpload &upload : uploads)
         for (const UploadTarget &target : upload.targets)
             named.insert(target.file);
+    const auto noneNamed = [&](const QStringList &files) {
+        return std::none_of(files.cbegin(), files.cend(),
+                            [&](const QString &f) { return named.contains(f); });
+    };
     QSet<QString> reported;
     QStringList notNamed;
     for (const QString &file : package.files) {
         if (named.contains(file))
             continue;
-        // The highest folder (below the layout root) none of whose files is named.
+        // The highest folder (below the layout root) none of whose files is
+        // named, and then the deepest that still holds all of them.
         QString group = file;
-        for (qsizetype slash = file.indexOf(u'/'); slash > 0; slash = file.indexOf(u'/', slash + 1)) {
+        for (qsizetype slash = file.indexOf(u'/'); slash > 0;
+             slash = file.indexOf(u'/', slash + 1)) {
             const QString folder = file.left(slash);
             if (folder == package.layoutRoot)
                 continue;
             const QStringList under = package.filesUnder(folder);
-            if (std::none_of(under.cbegin(), under.cend(),
-                             [&](const QString &f) { return named.contains(f); })) {
-                group = folder + u'/';
-                break;
+            if (!noneNamed(under))
+                continue;
+            group = folder;
+            for (qsizetype next = file.indexOf(u'/', slash + 1); next > 0;
+                 next = file.indexOf(u'/', next + 1)) {
+                if (package.filesUnder(file.left(next)).size() != under.size())
+                    break;
+                group = file.left(next);
             }
+            group = under.size() == 1 ? under.first() : group + u'/';
+            break;
         }
         if (!reported.contains(group)) {
             reported.insert(group);
@@ -96,13 +109,18 @@ Findings PackageFindings(QStringView readme, const ModPackage &package,
                              QStringLiteral("package-missing-file"), NotFoundMessage(upload)});
     const QList<UploadStep> steps = UploadSteps(readme, package);
     const qint32 at = steps.isEmpty() ? 0 : steps.first().markerLine;
+    QSet<QString> suggested; // already pointed to by an error
+    for (const ResolvedUpload &upload : uploads)
+        if (!upload.found && !upload.suggestion.isEmpty())
+            suggested.insert(upload.suggestion);
     for (const QString &path : PackageFilesNotNamed(package, uploads)) {
-        const QString what =
-            path.endsWith(u'/')
-                ? QStringLiteral("the folder %1 (%2 files)")
-                      .arg(path)
-                      .arg(package.filesUnder(QStringView(path).chopped(1)).size())
-                : path;
+        if (suggested.contains(path))
+            continue;
+        const QString what = path.endsWith(u'/')
+                                 ? QStringLiteral("the folder %1 (%2 files)")
+                                       .arg(path)
+                                       .arg(package.filesUnder(QStringView(path).chopped(1)).size())
+                                 : path;
         findings.append({at, Severity::Warning, QStringLiteral("package-not-uploaded"),
                          QStringLiteral("%1 is in the package, but no UPLOAD names it").arg(what)});
     }
@@ -164,8 +182,8 @@ Findings CheckReadmeWithPackage(QStringView readme, const ModPackage &package,
 {
     Findings findings = CheckReadme(readme);
     if (!package.isEmpty())
-        findings += PackageFindings(readme, package,
-                                    ResolvePackageUploads(readme, package, tree ? *tree : SourceTree()));
+        findings += PackageFindings(
+            readme, package, ResolvePackageUploads(readme, package, tree ? *tree : SourceTree()));
     if (tree) {
         const PlayResult played =
             package.isEmpty() ? PlayReadme(readme, *tree) : PlayWithPackage(readme, *tree, package);
@@ -180,6 +198,25 @@ Findings CheckReadmeWithPackage(QStringView readme, const ModPackage &package,
     std::stable_sort(findings.begin(), findings.end(),
                      [](const Finding &a, const Finding &b) { return a.line < b.line; });
     return findings;
+}
+
+InstallDiffBytesResult PackageInstallDiff(const SourceTree &tree, const SourceEncodings &encodings,
+                                          const PlayResult &result)
+{
+    SourceEncodings all = encodings;
+    QByteArray binaries;
+    for (const UploadedFile &file : result.uploaded) {
+        if (file.opaque)
+            binaries +=
+                "Binary files /dev/null and b/" + QFile::encodeName(file.path) + " differ\n";
+        else if (file.encoding != SourceEncoding::Utf8)
+            all.insert(file.path, file.encoding);
+        else
+            all.remove(file.path); // a new copy replaces the tree's file
+    }
+    InstallDiffBytesResult diff = InstallDiffBytes(tree, all, result);
+    diff.diff += binaries;
+    return diff;
 }
 
 } // namespace quillmark

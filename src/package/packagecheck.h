@@ -3,6 +3,7 @@
 #include "document/checkreadme.h"
 #include "package/uploadnames.h"
 #include "sourcecheck/player.h"
+#include "sourcecheck/unifieddiff.h"
 
 namespace quillmark {
 
@@ -14,8 +15,7 @@ QList<ResolvedUpload> ResolvePackageUploads(QStringView readme, const ModPackage
 
 // The package's files that no UPLOAD names, a folder none of whose files is
 // named counted once as the folder ("img/arcade").
-QStringList PackageFilesNotNamed(const ModPackage &package,
-                                 const QList<ResolvedUpload> &uploads);
+QStringList PackageFilesNotNamed(const ModPackage &package, const QList<ResolvedUpload> &uploads);
 
 // The package's findings in the lint's terms: "package-missing-file" (error,
 // at the line of a name the package does not have, with the nearest name
@@ -37,5 +37,11 @@ Findings CheckReadmeWithPackage(QStringView readme, const ModPackage &package,
 
 // The readme played against the tree with the package's files uploaded.
 PlayResult PlayWithPackage(QStringView readme, const SourceTree &tree, const ModPackage &package);
+
+// The install's diff as patch(1) reads it (see InstallDiffBytes), the
+// uploaded files among the new ones, in their own encodings; uploaded files
+// that are not text are named as diff(1) names binary files.
+InstallDiffBytesResult PackageInstallDiff(const SourceTree &tree, const SourceEncodings &encodings,
+                                          const PlayResult &result);
 
 } // namespace quillmark

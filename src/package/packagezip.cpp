@@ -14,8 +14,8 @@ bool IsArchiveAtRoot(const QString &path)
 {
     if (path.contains(u'/'))
         return false;
-    for (const char16_t *suffix : {u".zip", u".tar", u".gz", u".tgz", u".bz2", u".xz", u".7z",
-                                   u".rar"})
+    for (const char16_t *suffix :
+         {u".zip", u".tar", u".gz", u".tgz", u".bz2", u".xz", u".7z", u".rar"})
         if (path.endsWith(QStringView(suffix), Qt::CaseInsensitive))
             return true;
     return false;
@@ -41,8 +41,9 @@ QString ZipError(zip_t *archive)
 QStringList PackageZipEntries(const ModPackage &package, const QString &leaveOut)
 {
     const QString left =
-        leaveOut.isEmpty() ? QString() : QDir(package.folder).relativeFilePath(
-                                             QFileInfo(leaveOut).absoluteFilePath());
+        leaveOut.isEmpty()
+            ? QString()
+            : QDir(package.folder).relativeFilePath(QFileInfo(leaveOut).absoluteFilePath());
     QStringList entries;
     for (const QStringList *list : {&package.files, &package.documents})
         for (const QString &path : *list)
@@ -73,15 +74,15 @@ PackageZipResult WritePackageZip(const ModPackage &package, const QString &zipPa
     for (const QString &entry : entries) {
         const QString file = package.folder + u'/' + entry;
         const QFileInfo info(file);
-        zip_source_t *source =
-            zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
+        zip_source_t *source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
         const zip_int64_t index =
             source ? zip_file_add(archive, entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8)
                    : -1;
         if (index < 0) {
             if (source)
                 zip_source_free(source);
-            result.error = QStringLiteral("Cannot add \"%1\" to the zip: %2").arg(entry, ZipError(archive));
+            result.error =
+                QStringLiteral("Cannot add \"%1\" to the zip: %2").arg(entry, ZipError(archive));
             zip_discard(archive);
             return result;
         }
@@ -93,7 +94,8 @@ PackageZipResult WritePackageZip(const ModPackage &package, const QString &zipPa
             zip_set_file_compression(archive, index64, ZIP_CM_DEFLATE, 9) != 0 ||
             zip_file_set_external_attributes(archive, index64, 0, ZIP_OPSYS_UNIX,
                                              zip_uint32_t(0100644) << 16) != 0) {
-            result.error = QStringLiteral("Cannot add \"%1\" to the zip: %2").arg(entry, ZipError(archive));
+            result.error =
+                QStringLiteral("Cannot add \"%1\" to the zip: %2").arg(entry, ZipError(archive));
             zip_discard(archive);
             return result;
         }

@@ -180,9 +180,7 @@ QString NearestName(const QString &path, const ModPackage &package)
         if (bare)
             forms.append(LastName(name).toString());
         for (const QString &form : std::as_const(forms)) {
-            const qsizetype distance = form.compare(path, Qt::CaseInsensitive) == 0
-                                           ? 0
-                                           : EditDistance(form.toLower(), lower);
+            const qsizetype distance = EditDistance(form.toLower(), lower);
             // A one-letter name is near anything; demand a little length.
             if (distance < bestDistance && distance * 4 <= qMax(path.size(), qsizetype(4))) {
                 best = name;
@@ -205,8 +203,8 @@ qsizetype EditDistance(QStringView a, QStringView b)
         row[0] = i;
         for (qsizetype j = 1; j <= b.size(); ++j) {
             const qsizetype above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
             diagonal = above;
         }
     }
@@ -240,8 +238,10 @@ QList<UploadName> ReadUploadNames(const QStringList &body, qint32 bodyLine,
                 break; // a remark
             if (IsArrow(words.at(w))) {
                 const QString to = CleanWord(words.at(w + 1));
-                // "to your forum's root": the root, in words.
-                name.destination = LooksLikePath(to, package) ? to : QStringLiteral("/");
+                // A folder ("to include") is a path or the line's last word;
+                // "to your forum's root" is the root, in words.
+                const bool last = w + 2 == words.size() && !words.at(w + 1).endsWith(u':');
+                name.destination = LooksLikePath(to, package) || last ? to : QStringLiteral("/");
                 break;
             }
         }
@@ -283,8 +283,8 @@ ResolvedUpload ResolveUploadName(const UploadName &name, const ModPackage &packa
 
     const bool hasDestination = !name.destination.isEmpty();
     QString destination = NormalPath(name.destination);
-    const bool destinationIsFolder = name.destination.endsWith(u'/') ||
-                                     name.destination.endsWith(u'*') || destination.isEmpty();
+    const bool destinationIsFolder =
+        name.destination.endsWith(u'/') || name.destination.endsWith(u'*') || destination.isEmpty();
     {
         const qsizetype slash = destination.indexOf(u'/');
         const QString first = slash < 0 ? destination : destination.left(slash);

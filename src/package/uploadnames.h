@@ -45,8 +45,8 @@ struct ResolvedUpload
     bool found = false;
     QString packagePath; // the file or folder the name stands for
     QList<UploadTarget> targets;
-    QString suggestion;   // when not found: the package's nearest name, if one is near
-    QStringList several;  // when not found: a bare name that several files have
+    QString suggestion;  // when not found: the package's nearest name, if one is near
+    QStringList several; // when not found: a bare name that several files have
 };
 
 // What the name stands for in the package and where each file goes. The

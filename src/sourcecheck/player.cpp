@@ -88,7 +88,8 @@ private:
             return r;
         }
         if (step.action == StepAction::NoFileChange && m_options.upload && !step.body.isEmpty()) {
-            if (const std::optional<UploadStepResult> files = m_options.upload(step, m_result.files)) {
+            if (const std::optional<UploadStepResult> files =
+                    m_options.upload(step, m_result.files)) {
                 upload(*files, r);
                 return r;
             }
@@ -194,9 +195,9 @@ private:
             if (!m_edited.contains(file.path))
                 m_edited.append(file.path);
         }
-        const QString list = paths.size() > 3 ? paths.mid(0, 3).join(QStringLiteral(", ")) +
-                                                    QStringLiteral(" ...")
-                                              : paths.join(QStringLiteral(", "));
+        const QString list =
+            paths.size() > 3 ? paths.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" ...")
+                             : paths.join(QStringLiteral(", "));
         r.outcome = StepOutcome::Ok;
         r.message = paths.isEmpty() ? QStringLiteral("Uploaded no file")
                     : paths.size() == 1

@@ -73,7 +73,7 @@ struct PlayResult
     SourceTree files;
     QStringList editedFiles; // paths whose text changed or that are new, in the order first edited
     QList<UploadedFile> uploaded; // every file the UPLOAD steps put in, in order
-    VersionCheck version;    // the tree's declared version against "Works on"
+    VersionCheck version;         // the tree's declared version against "Works on"
 };
 
 // Plays the readme's steps against the tree as an installer would, in

@@ -1,0 +1,171 @@
+// quillmark-cli with a mod's files: check and install --package, and the
+// package command that writes the release zip.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run Cli(const QStringList &arguments, const QString &folder = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray Readme(const QByteArray &uploads)
+{
+    return "##\r\n##        Mod title:  Test mod\r\n##      Mod version:  1.0\r\n"
+           "##  Works on FluxBB:  1.5.11\r\n##           Author:  Someone (a@b.c)\r\n"
+           "##      Description:  Tests.\r\n##   Affected files:  index.php\r\n"
+           "##       Affects DB:  No\r\n##\r\n\r\n"
+           "#\r\n#---------[ 1. UPLOAD "
+           "]-------------------------------------------------------\r\n#\r\n\r\n" +
+           uploads +
+           "\r\n\r\n#\r\n#---------[ 2. OPEN "
+           "]---------------------------------------------------------\r\n#\r\n\r\n"
+           "include/new.php\r\n\r\n"
+           "#\r\n#---------[ 3. FIND "
+           "]---------------------------------------------------------\r\n#\r\n\r\n"
+           "<?php\r\n\r\n"
+           "#\r\n#---------[ 4. AFTER, ADD "
+           "]---------------------------------------------------\r\n#\r\n\r\n"
+           "echo 2;\r\n\r\n"
+           "#\r\n#---------[ 5. SAVE/UPLOAD "
+           "]--------------------------------------------------\r\n#\r\n";
+}
+
+// Every file under the folder with its bytes, by relative path.
+QMap<QString, QByteArray> Files(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir root(folder);
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(root.relativeFilePath(file.fileName()), file.readAll());
+    }
+    return files;
+}
+
+} // namespace
+
+class TestCliPackage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkFindsMissingUploads();
+    void installShowsNewFiles();
+    void packageRefusesOnAnError();
+    void packageWritesAZipThatGivesThePackageBack();
+};
+
+void TestCliPackage::checkFindsMissingUploads()
+{
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("readme.txt"), Readme("files/include/neww.php to /include/")));
+    QVERIFY(WriteFile(dir.filePath("files/include/new.php"), "<?php\n"));
+    const QString expected = QStringLiteral(
+        "readme.txt:15: error: \"files/include/neww.php\" is not in the package; did you mean "
+        "\"files/include/new.php\"? [package-missing-file]");
+    // Given, and by default the readme's folder; --no-package checks the text alone.
+    for (const QStringList &arguments : {QStringList{"check", "readme.txt", "--package", "."},
+                                         QStringList{"check", "readme.txt"}}) {
+        const Run run = Cli(arguments, dir.path());
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.out.contains(expected), qPrintable(run.out));
+    }
+    const Run alone = Cli({"check", "readme.txt", "--no-package"}, dir.path());
+    QVERIFY2(!alone.out.contains(u"package-"), qPrintable(alone.out));
+    const Run missing = Cli({"check", "readme.txt", "--package", "nowhere"}, dir.path());
+    QCOMPARE(missing.status, 2);
+}
+
+void TestCliPackage::installShowsNewFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(
+        WriteFile(dir.filePath("mod/readme.txt"), Readme("files/include/new.php to /include/")));
+    QVERIFY(WriteFile(dir.filePath("mod/files/include/new.php"), "<?php\necho 1;\n"));
+    QVERIFY(WriteFile(dir.filePath("forum/index.php"), "<?php\n"));
+    QVERIFY(WriteFile(dir.filePath("forum/include/common.php"),
+                      "<?php\ndefine('FORUM_VERSION', '1.5.11');\n"));
+    const Run run = Cli({"install", "mod/readme.txt", "--source", "forum", "--diff"}, dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("--- a/include/new.php\n+++ b/include/new.php\n"
+                                     "@@ -0,0 +1,3 @@\n+<?php\n+echo 2;\n+echo 1;\n"));
+    // Without the package, UPLOAD brings nothing and the OPEN fails.
+    QCOMPARE(
+        Cli({"install", "mod/readme.txt", "--source", "forum", "--no-package"}, dir.path()).status,
+        1);
+    // patch(1) creates the file from it.
+    QVERIFY(WriteFile(dir.filePath("install.diff"), run.out.toUtf8()));
+    QProcess patch;
+    patch.setWorkingDirectory(dir.filePath("forum"));
+    patch.start("patch", {"-p1", "-s", "-i", dir.filePath("install.diff")});
+    QVERIFY(patch.waitForFinished());
+    QCOMPARE(patch.exitCode(), 0);
+    QCOMPARE(Files(dir.filePath("forum")).value("include/new.php"), "<?php\necho 2;\necho 1;\n");
+}
+
+void TestCliPackage::packageRefusesOnAnError()
+{
+    QTemporaryDir dir;
+    QVERIFY(
+        WriteFile(dir.filePath("mod/readme.txt"), Readme("files/include/other.php to /include/")));
+    QVERIFY(WriteFile(dir.filePath("mod/files/include/new.php"), "<?php\n"));
+    const Run run = Cli({"package", "mod", "-o", "mod.zip"}, dir.path());
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.out.contains(u"[package-missing-file]"), qPrintable(run.out));
+    QVERIFY2(run.err.contains(u"was not written"), qPrintable(run.err));
+    QVERIFY(!QFile::exists(dir.filePath("mod.zip")));
+}
+
+void TestCliPackage::packageWritesAZipThatGivesThePackageBack()
+{
+    QTemporaryDir dir;
+    QVERIFY(
+        WriteFile(dir.filePath("mod/readme.txt"), Readme("files/include/new.php to /include/")));
+    QVERIFY(WriteFile(dir.filePath("mod/files/include/new.php"), "<?php\n"));
+    QVERIFY(WriteFile(dir.filePath("mod/files/img/x.png"), QByteArray("\x89PNG\0\1\2", 7)));
+    QVERIFY(WriteFile(dir.filePath("mod/LICENSE"), "GPL\n"));
+    QVERIFY(WriteFile(dir.filePath("mod/old release.zip"), "PK"));
+    const Run run = Cli({"package", "mod", "-o", "mod/release.zip"}, dir.path());
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.contains(u"4 files"), qPrintable(run.err));
+
+    QProcess unzip;
+    unzip.start("unzip", {"-q", dir.filePath("mod/release.zip"), "-d", dir.filePath("out")});
+    QVERIFY(unzip.waitForFinished());
+    QCOMPARE(unzip.exitCode(), 0);
+    QMap<QString, QByteArray> package = Files(dir.filePath("mod"));
+    package.remove("old release.zip");
+    package.remove("release.zip");
+    QCOMPARE(Files(dir.filePath("out")), package);
+}
+
+QTEST_APPLESS_MAIN(TestCliPackage)
+#include "tst_cli_package.moc"
