@@ -126,9 +126,10 @@ enum class Text { Readme, ShortLines };
 // same text; the benchmarks of a size share them, in registration order.
 struct Session
 {
-    Session(qsizetype size, Text kind)
-        : size(size), kind(kind),
-          readme(kind == Text::ShortLines ? GenerateShortLineReadme(size) : GenerateReadme(size))
+    Session(qsizetype textSize, Text textKind)
+        : size(textSize), kind(textKind),
+          readme(textKind == Text::ShortLines ? GenerateShortLineReadme(textSize)
+                                              : GenerateReadme(textSize))
     {
         openPath = dir.filePath(QStringLiteral("readme.txt"));
         savePath = dir.filePath(QStringLiteral("saved.txt"));

@@ -106,7 +106,8 @@ int RunInstallCommand(const QStringList &arguments)
         PrintError(PlainText(tree.error) + u'\n');
         return kExitError;
     }
-    const PackageChoice package = ChoosePackage(parser, parser.positional().first());
+    const PackageChoice package =
+        ChoosePackage(parser, parser.positional().first(), input.decoded.text);
     if (!package.ok)
         return kExitError;
     const PlayResult result = package.package.isEmpty()

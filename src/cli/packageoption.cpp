@@ -1,6 +1,7 @@
 #include "cli/packageoption.h"
 
 #include "cli/console.h"
+#include "package/packagecheck.h"
 
 namespace quillmark {
 
@@ -16,13 +17,14 @@ void AddPackageOptions(CommandParser &parser)
                                         QStringLiteral("Check the readme without its files.")));
 }
 
-PackageChoice ChoosePackage(const CommandParser &parser, const QString &readmePath)
+PackageChoice ChoosePackage(const CommandParser &parser, const QString &readmePath,
+                            QStringView readme)
 {
     PackageChoice choice;
     QString folder;
     if (parser.isSet(QStringLiteral("package")))
         folder = parser.value(QStringLiteral("package"));
-    else if (!parser.isSet(QStringLiteral("no-package")))
+    else if (!parser.isSet(QStringLiteral("no-package")) && HasUploadStep(readme))
         folder = DefaultPackageFolder(readmePath);
     if (folder.isEmpty())
         return choice;

@@ -16,8 +16,11 @@ struct PackageChoice
 };
 
 // The package for the readme: the one given with --package, or, unless
-// --no-package is set, the readme's folder when that holds more than
-// documents. A package that cannot be read is reported on standard error.
-PackageChoice ChoosePackage(const CommandParser &parser, const QString &readmePath);
+// --no-package is set, the readme's folder when the readme has an UPLOAD
+// step and the folder holds more than documents (a readme that uploads
+// nothing is not taken to own the files around it). A package that cannot
+// be read is reported on standard error.
+PackageChoice ChoosePackage(const CommandParser &parser, const QString &readmePath,
+                            QStringView readme);
 
 } // namespace quillmark

@@ -1,10 +1,7 @@
 #include "document/checkreadme.h"
 
-#include "document/headerfields.h"
-#include "document/headerlines.h"
-#include "document/headerreadback.h"
-#include "document/headerregion.h"
 #include "document/lines.h"
+#include "document/lintheader.h"
 #include "document/lintmarker.h"
 #include "document/lintsteptypes.h"
 #include "document/stepmarker.h"
@@ -48,8 +45,6 @@ constexpr LintRule kRules[] = {
      u"a header line longer than 78 characters (the credit line excepted)"},
     {u"header-tab", Severity::Warning, u"a header line holding a tab"},
 };
-
-constexpr qsizetype kMaxHeaderLineLength = 78;
 
 Severity RuleSeverity(QStringView id)
 {
@@ -166,9 +161,9 @@ public:
     }
 
 private:
-    void add(qint32 line, QStringView rule, const QString &message)
+    void add(qint32 line, QStringView rule, const QString &message, qsizetype column = 0)
     {
-        m_findings.append({line, RuleSeverity(rule), rule.toString(), message});
+        m_findings.append({line, RuleSeverity(rule), rule.toString(), message, qint32(column)});
     }
 
     void scanSteps()
@@ -201,7 +196,7 @@ private:
             pairableNumber = numbered ? numberText : QStringView();
 
             const MarkerParts parts = SplitMarker(line);
-            const StepTypeInfo type = checkMarker(number, parts);
+            const StepTypeInfo type = checkMarker(number, line, parts);
             const qsizetype bodyStart = reader.position() + line.size();
             if (translation && !m_steps.isEmpty()) {
                 // The same step in a second language: one step, its body below both.
@@ -223,8 +218,13 @@ private:
         }
     }
 
-    StepTypeInfo checkMarker(qint32 line, const MarkerParts &parts)
+    StepTypeInfo checkMarker(qint32 line, QStringView text, const MarkerParts &parts)
     {
+        // The parts point into the line: a finding starts where its part does.
+        const auto at = [text](QStringView part) {
+            return part.isEmpty() ? qsizetype(0) : qsizetype(part.data() - text.data());
+        };
+        const qsizetype numberAt = at(parts.numberText.isEmpty() ? parts.type : parts.numberText);
         if (!parts.hasOpenBracket) {
             add(line, u"step-number-missing",
                 QStringLiteral("this line holds \"#---------\", so it counts as a step, but it "
@@ -232,25 +232,30 @@ private:
             return {};
         }
         if (!parts.hasCloseBracket)
-            add(line, u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""));
+            add(line, u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""),
+                text.size());
         if (parts.numberText.isEmpty()) {
-            add(line, u"step-number-missing", QStringLiteral("the marker has no step number"));
+            add(line, u"step-number-missing", QStringLiteral("the marker has no step number"),
+                numberAt);
         } else if (!parts.numberIsDigits) {
             add(line, u"step-number-not-digits",
                 QStringLiteral("the step number \"%1\" is not made of digits")
-                    .arg(parts.numberText));
+                    .arg(parts.numberText),
+                numberAt);
         } else if (!parts.numberFits) {
             add(line, u"step-number-not-digits",
-                QStringLiteral("the step number %1 is too large").arg(parts.numberText));
+                QStringLiteral("the step number %1 is too large").arg(parts.numberText), numberAt);
         } else if (!parts.dotSpaceAfterNumber) {
             add(line, u"marker-number-separator",
-                QStringLiteral("no \". \" after the step number %1").arg(parts.numberText));
+                QStringLiteral("no \". \" after the step number %1").arg(parts.numberText),
+                numberAt + parts.numberText.size());
         }
         if (!parts.lineReference.isEmpty() && !parts.lineReferenceWellFormed) {
             add(line, u"line-reference-form",
                 QStringLiteral("the line reference \"%1\" is not written \"(line:N)\" or "
                                "\"(line: N)\"")
-                    .arg(parts.lineReference));
+                    .arg(parts.lineReference),
+                at(parts.lineReference));
         }
 
         const StepTypeInfo type = ClassifyStepType(parts.type);
@@ -264,12 +269,14 @@ private:
                           .arg(parts.type)
                     : QStringLiteral("\"%1\" stands for \"%2\", which is one of the nine step "
                                      "types")
-                          .arg(parts.type, type.standard));
+                          .arg(parts.type, type.standard),
+                at(parts.type));
             break;
         case StepTypeKind::Miscased:
             add(line, u"step-type-unknown",
                 QStringLiteral("the step type \"%1\" is written \"%2\"")
-                    .arg(parts.type, type.standard));
+                    .arg(parts.type, type.standard),
+                at(parts.type));
             break;
         case StepTypeKind::Unknown:
             add(line, u"step-type-unknown",
@@ -277,7 +284,8 @@ private:
                     ? QStringLiteral("the marker names no step type")
                     : QStringLiteral("\"%1\" is none of the nine step types and no known "
                                      "variant of one")
-                          .arg(parts.type));
+                          .arg(parts.type),
+                at(parts.type));
             break;
         }
         return type;
@@ -373,78 +381,14 @@ private:
         }
     }
 
+    // The header is read as Create Headers reads it: by the header reader.
     void checkHeader()
     {
-        struct Label
-        {
-            QStringView key;
-            QStringView name;
-            QString HeaderFields::*field;
-            qint32 line = -1;
-        };
-        Label labels[] = {
-            {u"mod title:", u"Mod title", &HeaderFields::Title},
-            {u"mod version:", u"Mod version", &HeaderFields::Version},
-            {u"works on", u"Works on", &HeaderFields::Versions},
-            {u"author:", u"Author", &HeaderFields::Author},
-        };
-        qint32 filesLine = -1;
-        bool inFileList = false;
-        QString listedText;
-        bool anyHeaderLine = false;
-        for (HeaderRegionReader header(m_text); header.next();) {
-            const QStringView line = header.line();
-            if (!line.startsWith(u"##"))
-                continue;
-            anyHeaderLine = true;
-            const qint32 number = qint32(lineNumberAt(header.position()));
-            const qsizetype colon = line.indexOf(u':');
-            const QStringView label = colon < 0 ? QStringView() : line.first(colon + 1);
-            for (Label &l : labels) {
-                if (l.line < 0 && label.contains(l.key, Qt::CaseInsensitive))
-                    l.line = number;
-            }
-            if (inFileList) {
-                const QStringView rest = TrimSpaces(line.sliced(2));
-                inFileList = !rest.isEmpty() && !IsLabelledHeaderLine(line);
-                if (inFileList)
-                    listedText += u' ' + rest.toString();
-            }
-            if (filesLine < 0 && label.contains(u"affected files:", Qt::CaseInsensitive)) {
-                filesLine = number;
-                listedText = line.sliced(colon + 1).toString();
-                inFileList = true;
-            }
-            if (line.size() > kMaxHeaderLineLength &&
-                !label.contains(u"generated by:", Qt::CaseInsensitive)) {
-                add(number, u"header-line-long",
-                    QStringLiteral("the header line is %1 characters long, more than %2")
-                        .arg(line.size())
-                        .arg(kMaxHeaderLineLength));
-            }
-            if (line.contains(u'\t')) {
-                add(number, u"header-tab",
-                    QStringLiteral("the header line holds a tab; align it with spaces"));
-            }
-        }
-        if (!anyHeaderLine) {
-            add(0, u"header-missing",
-                QStringLiteral("the readme has no header block (\"##\" lines with the mod's "
-                               "title, version, author ...) before its steps"));
-            return;
-        }
-
-        HeaderFields fields;
-        ReadHeader(m_text, fields);
-        for (const Label &l : labels) {
-            if (!TrimSpaces(fields.*l.field).isEmpty())
-                continue;
-            add(qMax(l.line, 0), u"header-field-empty",
-                l.line < 0 ? QStringLiteral("the header has no \"%1\" line").arg(l.name)
-                           : QStringLiteral("the header's \"%1\" is empty").arg(l.name));
-        }
-        if (filesLine >= 0)
-            checkAffectedFiles(listedText, filesLine);
+        const HeaderLint header = CheckHeader(m_text);
+        for (const Finding &f : header.findings)
+            add(f.line, f.rule, f.message, f.column);
+        if (header.filesLine >= 0)
+            checkAffectedFiles(header.files, header.filesLine);
     }
 
     void checkAffectedFiles(const QString &files, qint32 filesLine)
@@ -497,25 +441,10 @@ private:
         }
     }
 
-    // Header lines are few and near the top: counting from the start is cheap.
-    qsizetype lineNumberAt(qsizetype position)
-    {
-        while (m_countedTo < position) {
-            const qsizetype next = m_text.indexOf(kLineBreak, m_countedTo);
-            if (next < 0 || next >= position)
-                break;
-            ++m_linesCounted;
-            m_countedTo = next + kLineBreak.size();
-        }
-        return m_linesCounted;
-    }
-
     QStringView m_text;
     Findings m_findings;
     QList<Step> m_steps;
     QList<std::pair<qint32, QString>> m_opened; // line of each OPEN, the file it names
-    qsizetype m_countedTo = 0;
-    qsizetype m_linesCounted = 0;
 };
 
 } // namespace

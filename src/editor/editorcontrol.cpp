@@ -654,9 +654,9 @@ QMimeData *EditorControl::createMimeDataFromSelection() const
         if (document()->characterAt(cursor.selectionStart() + int(i)) == QChar::ParagraphSeparator)
             text[i] = u'\n';
     }
-    auto *data = new QMimeData;
-    data->setText(text);
-    return data;
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    return mime;
 }
 
 } // namespace quillmark

@@ -77,16 +77,16 @@ bool ModPackage::hasFolder(QStringView path) const
     return it != files.cend() && it->startsWith(prefix);
 }
 
-QStringList ModPackage::filesUnder(QStringView folder) const
+QStringList ModPackage::filesUnder(QStringView under) const
 {
-    if (folder.isEmpty())
+    if (under.isEmpty())
         return files;
-    const QString prefix = folder.toString() + u'/';
-    QStringList under;
+    const QString prefix = under.toString() + u'/';
+    QStringList found;
     for (auto it = std::lower_bound(files.cbegin(), files.cend(), prefix);
          it != files.cend() && it->startsWith(prefix); ++it)
-        under.append(*it);
-    return under;
+        found.append(*it);
+    return found;
 }
 
 QString ModPackage::placeOf(const QString &file) const

@@ -24,7 +24,7 @@ struct ModPackage
     // Whether the path names a folder of the package that holds files.
     bool hasFolder(QStringView path) const;
     // The files under the folder (every file for an empty path), sorted.
-    QStringList filesUnder(QStringView folder) const;
+    QStringList filesUnder(QStringView under) const;
     // The path a package file is uploaded to when the readme names no
     // destination: relative to the layout root when under it.
     QString placeOf(const QString &file) const;

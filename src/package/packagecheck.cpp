@@ -1,5 +1,6 @@
 #include "package/packagecheck.h"
 
+#include "document/stepmarker.h"
 #include "sourcecheck/sourcefindings.h"
 
 #include <QFile>
@@ -53,6 +54,14 @@ QList<ResolvedUpload> ResolvePackageUploads(QStringView readme, const ModPackage
         for (const UploadName &name : step.names)
             resolved.append(ResolveUploadName(name, package, tree));
     return resolved;
+}
+
+bool HasUploadStep(QStringView readme)
+{
+    for (LineReader lines(readme); lines.next();)
+        if (IsStepMarkerLine(lines.line()) && IsUploadMarker(lines.line()))
+            return true;
+    return false;
 }
 
 QStringList PackageFilesNotNamed(const ModPackage &package, const QList<ResolvedUpload> &uploads)
@@ -177,24 +186,31 @@ PlayResult PlayWithPackage(QStringView readme, const SourceTree &tree, const Mod
     return PlayReadme(readme, tree, options);
 }
 
+Findings PackageFindings(QStringView readme, const ModPackage &package, const SourceTree &tree)
+{
+    return PackageFindings(readme, package, ResolvePackageUploads(readme, package, tree));
+}
+
+Findings SourceFindingsWithPackage(QStringView readme, const SourceTree &tree,
+                                   const ModPackage &package)
+{
+    QSet<qint32> uploadMarkers;
+    for (const UploadStep &step : UploadSteps(readme, package))
+        uploadMarkers.insert(step.markerLine);
+    Findings findings;
+    for (const Finding &finding : SourceFindings(readme, PlayWithPackage(readme, tree, package)))
+        if (!uploadMarkers.contains(finding.line))
+            findings.append(finding);
+    return findings;
+}
+
 Findings CheckReadmeWithPackage(QStringView readme, const ModPackage &package,
                                 const SourceTree *tree)
 {
     Findings findings = CheckReadme(readme);
-    if (!package.isEmpty())
-        findings += PackageFindings(
-            readme, package, ResolvePackageUploads(readme, package, tree ? *tree : SourceTree()));
-    if (tree) {
-        const PlayResult played =
-            package.isEmpty() ? PlayReadme(readme, *tree) : PlayWithPackage(readme, *tree, package);
-        QSet<qint32> uploadMarkers;
-        if (!package.isEmpty())
-            for (const UploadStep &step : UploadSteps(readme, package))
-                uploadMarkers.insert(step.markerLine);
-        for (const Finding &finding : SourceFindings(readme, played))
-            if (!uploadMarkers.contains(finding.line))
-                findings.append(finding);
-    }
+    findings += PackageFindings(readme, package, tree ? *tree : SourceTree());
+    if (tree)
+        findings += SourceFindingsWithPackage(readme, *tree, package);
     std::stable_sort(findings.begin(), findings.end(),
                      [](const Finding &a, const Finding &b) { return a.line < b.line; });
     return findings;

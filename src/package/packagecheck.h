@@ -13,6 +13,9 @@ namespace quillmark {
 QList<ResolvedUpload> ResolvePackageUploads(QStringView readme, const ModPackage &package,
                                             const SourceTree &tree = {});
 
+// Whether the readme has an UPLOAD step.
+bool HasUploadStep(QStringView readme);
+
 // The package's files that no UPLOAD names, a folder none of whose files is
 // named counted once as the folder ("img/arcade").
 QStringList PackageFilesNotNamed(const ModPackage &package, const QList<ResolvedUpload> &uploads);
@@ -29,9 +32,15 @@ Findings PackageFindings(QStringView readme, const ModPackage &package,
 // does not have makes the step fail.
 UploadHook PackageUploadHook(QStringView readme, const ModPackage &package);
 
-// The lint's findings, the package's, and with a tree the play's (UPLOAD
-// copying the package's files), sorted by line. The play's findings on an
-// UPLOAD step are left out: the package's say the same, at the name.
+// The package's findings for the readme, its names resolved against the tree.
+Findings PackageFindings(QStringView readme, const ModPackage &package, const SourceTree &tree);
+
+// The play's findings with the package's files uploaded (see SourceFindings).
+// Those on an UPLOAD step are left out: the package's say the same, at the name.
+Findings SourceFindingsWithPackage(QStringView readme, const SourceTree &tree,
+                                   const ModPackage &package);
+
+// The lint's findings, the package's, and with a tree the play's, sorted by line.
 Findings CheckReadmeWithPackage(QStringView readme, const ModPackage &package,
                                 const SourceTree *tree);
 

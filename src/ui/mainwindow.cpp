@@ -671,11 +671,11 @@ void MainWindow::dropEvent(QDropEvent *event)
     openDroppedFile(event->mimeData());
 }
 
-void MainWindow::openDroppedFile(const QMimeData *data)
+void MainWindow::openDroppedFile(const QMimeData *mime)
 {
     // Opened once the drop has finished, so that the source program is not
     // held while the guard or an error message waits for an answer.
-    QTimer::singleShot(0, this, [this, path = droppedLocalFile(data)] { openFile(path); });
+    QTimer::singleShot(0, this, [this, path = droppedLocalFile(mime)] { openFile(path); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -105,7 +105,7 @@ private:
 
     bool handleEditorKey(QKeyEvent *event);
     bool handleChildDrag(QEvent *event);
-    void openDroppedFile(const QMimeData *data);
+    void openDroppedFile(const QMimeData *mime);
 
     Prompts &m_prompts;
 

@@ -4,6 +4,9 @@
 #include "document/checkreadme.h"
 #include "document/stepindex.h"
 #include "files/readmefile.h"
+#include "support/clirun.h"
+#include "support/shareddata.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,53 +22,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run Cli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList CorpusFiles()
-{
-    const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
-    QStringList paths;
-    for (const QString &name : dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name))
-        paths << dir.filePath(name);
-    return paths;
-}
+using Run = test::CliRun;
+using test::ReadFileBytes;
+using test::RunCli;
+using test::WriteFileBytes;
 
 void AddCorpusRows()
 {
     QTest::addColumn<QString>("path");
-    const QStringList paths = CorpusFiles();
-    if (paths.isEmpty())
-        QSKIP("corpus folder not found or empty");
+    QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
+    const QStringList paths = test::CorpusReadmes();
     for (const QString &path : paths)
         QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
 }
@@ -133,10 +99,12 @@ private:
 // neither on CMake's link line nor among the libraries the loader opens.
 void TestCli::linksNoGuiLibrary()
 {
-    const QString linked = QString::fromUtf8(ReadAll(QStringLiteral(QUILLMARK_CLI_LINK_LIBRARIES)));
+    const QString linked =
+        QString::fromUtf8(ReadFileBytes(QStringLiteral(QUILLMARK_CLI_LINK_LIBRARIES)));
     QCOMPARE(linked.split(u';'),
              (QStringList{u"quillmark_document"_s, u"quillmark_files"_s, u"quillmark_sourcecheck"_s,
-                          u"quillmark_draft"_s, u"quillmark_package"_s, u"Qt6::Core"_s}));
+                          u"quillmark_draft"_s, u"quillmark_config"_s, u"quillmark_package"_s,
+                          u"Qt6::Core"_s}));
 
     QProcess readelf;
     readelf.start(u"readelf"_s, {u"--dynamic"_s, u"--wide"_s, QStringLiteral(QUILLMARK_CLI)});
@@ -150,15 +118,15 @@ void TestCli::linksNoGuiLibrary()
 
 void TestCli::helpAndVersion()
 {
-    const Run program = Cli({u"--help"_s});
+    const Run program = RunCli({u"--help"_s});
     QCOMPARE(program.status, 0);
     for (const char *command : {"steps", "renumber", "header", "check"}) {
         QVERIFY2(program.out.contains(command), command);
-        const Run help = Cli({QString::fromLatin1(command), u"--help"_s});
+        const Run help = RunCli({QString::fromLatin1(command), u"--help"_s});
         QCOMPARE(help.status, 0);
         QVERIFY(help.out.startsWith("Usage: quillmark-cli "_ba + command));
     }
-    const Run version = Cli({u"--version"_s});
+    const Run version = RunCli({u"--version"_s});
     QCOMPARE(version.status, 0);
     QVERIFY(version.out.startsWith("quillmark-cli "));
 }
@@ -171,7 +139,7 @@ void TestCli::stepsAgreesWithStepList()
     QVERIFY(opened.ok);
     const StepIndex index = BuildStepIndex(opened.decoded.text);
 
-    const Run run = Cli({u"steps"_s, u"--json"_s, path});
+    const Run run = RunCli({u"steps"_s, u"--json"_s, path});
     QCOMPARE(run.status, 0);
     const QJsonArray steps = QJsonDocument::fromJson(run.out).array();
     QCOMPARE(steps.size(), index.size());
@@ -187,8 +155,9 @@ void TestCli::stepsText()
 {
     // From standard input; a title's escape sequence is not passed to the terminal.
     // A tab in a title is escaped too, so that every line keeps its three columns.
-    const Run run = Cli({u"steps"_s, u"-"_s}, kMisnumbered + "#---------[ 4. \x1B[2J ]---\r\n"
-                                                             "#---------[ 5. ADD\tAFTER ]---\r\n");
+    const Run run =
+        RunCli({u"steps"_s, u"-"_s}, kMisnumbered + "#---------[ 4. \x1B[2J ]---\r\n"
+                                                    "#---------[ 5. ADD\tAFTER ]---\r\n");
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, "1\tOPEN\t4\n"
                       "2\tFIND (line:12)\t8\n"
@@ -199,7 +168,7 @@ void TestCli::stepsText()
 
     // JSON holds the title exactly, quotes and backslashes escaped.
     const Run json =
-        Cli({u"steps"_s, u"--json"_s, u"-"_s}, "#---------[ 1. \"A\\B\x01\tC ]---\r\n");
+        RunCli({u"steps"_s, u"--json"_s, u"-"_s}, "#---------[ 1. \"A\\B\x01\tC ]---\r\n");
     QCOMPARE(QJsonDocument::fromJson(json.out).array().at(0)[u"title"].toString(),
              u"\"A\\B\x01\tC"_s);
 }
@@ -208,8 +177,8 @@ void TestCli::renumberThenCheckIsClean()
 {
     QFETCH(QString, path);
     const QString out = this->path(u"renumbered.txt"_s);
-    QCOMPARE(Cli({u"renumber"_s, path, u"-o"_s, out}).status, 0);
-    const Run check = Cli({u"renumber"_s, u"--check"_s, out});
+    QCOMPARE(RunCli({u"renumber"_s, path, u"-o"_s, out}).status, 0);
+    const Run check = RunCli({u"renumber"_s, u"--check"_s, out});
     QVERIFY2(check.status == 0, check.out.constData());
     QVERIFY(check.out.isEmpty());
 }
@@ -217,43 +186,43 @@ void TestCli::renumberThenCheckIsClean()
 void TestCli::renumberOutputs()
 {
     const QString file = path(u"readme.txt"_s);
-    QVERIFY(WriteAll(file, kMisnumbered));
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
 
-    const Run toStdout = Cli({u"renumber"_s, file});
+    const Run toStdout = RunCli({u"renumber"_s, file});
     QCOMPARE(toStdout.status, 0);
     QVERIFY(toStdout.out.contains("#---------[ 3. AFTER, ADD ]"));
     // Still Windows-1252: the byte of "é" is kept, not turned into UTF-8.
     QVERIFY(toStdout.out.contains("caf\xE9.php\r\n"));
 
     const QString out = path(u"out.txt"_s);
-    QCOMPARE(Cli({u"renumber"_s, file, u"-o"_s, out}).status, 0);
-    QCOMPARE(ReadAll(out), toStdout.out);
-    QCOMPARE(Cli({u"renumber"_s, u"-"_s}, kMisnumbered).out, toStdout.out);
+    QCOMPARE(RunCli({u"renumber"_s, file, u"-o"_s, out}).status, 0);
+    QCOMPARE(ReadFileBytes(out), toStdout.out);
+    QCOMPARE(RunCli({u"renumber"_s, u"-"_s}, kMisnumbered).out, toStdout.out);
 
-    QCOMPARE(ReadAll(file), kMisnumbered);
-    const Run inPlace = Cli({u"renumber"_s, u"-i"_s, file});
+    QCOMPARE(ReadFileBytes(file), kMisnumbered);
+    const Run inPlace = RunCli({u"renumber"_s, u"-i"_s, file});
     QCOMPARE(inPlace.status, 0);
     QVERIFY(inPlace.out.isEmpty());
-    QCOMPARE(ReadAll(file), toStdout.out);
+    QCOMPARE(ReadFileBytes(file), toStdout.out);
 }
 
 void TestCli::renumberCheckStatuses()
 {
     const QString bad = path(u"bad.txt"_s);
     const QString good = path(u"good.txt"_s);
-    QVERIFY(WriteAll(bad, kMisnumbered));
-    QCOMPARE(Cli({u"renumber"_s, bad, u"-o"_s, good}).status, 0);
+    QVERIFY(WriteFileBytes(bad, kMisnumbered));
+    QCOMPARE(RunCli({u"renumber"_s, bad, u"-o"_s, good}).status, 0);
 
-    const Run one = Cli({u"renumber"_s, u"--check"_s, good, bad});
+    const Run one = RunCli({u"renumber"_s, u"--check"_s, good, bad});
     QCOMPARE(one.status, 1);
     // Only the misnumbered file, at the first line that would change.
     QVERIFY2(one.out.startsWith(bad.toUtf8() + ":8: "), one.out.constData());
     QCOMPARE(one.out.count('\n'), 1);
-    QVERIFY(ReadAll(bad) == kMisnumbered);
+    QVERIFY(ReadFileBytes(bad) == kMisnumbered);
 
-    QCOMPARE(Cli({u"renumber"_s, u"--check"_s, good}).status, 0);
+    QCOMPARE(RunCli({u"renumber"_s, u"--check"_s, good}).status, 0);
     // A file that cannot be read outweighs a misnumbered one.
-    const Run missing = Cli({u"renumber"_s, u"--check"_s, bad, path(u"none.txt"_s)});
+    const Run missing = RunCli({u"renumber"_s, u"--check"_s, bad, path(u"none.txt"_s)});
     QCOMPARE(missing.status, 2);
     QVERIFY(missing.err.contains("none.txt"));
 }
@@ -270,15 +239,16 @@ QStringList SetArguments(const QJsonObject &fields)
 void TestCli::headerSetOfPrintedValues()
 {
     QFETCH(QString, path);
-    const Run printed = Cli({u"header"_s, u"--json"_s, path});
+    const Run printed = RunCli({u"header"_s, u"--json"_s, path});
     QCOMPARE(printed.status, 0);
     const QJsonObject fields = QJsonDocument::fromJson(printed.out).object();
     QVERIFY(fields.contains(u"Title"));
 
     const QString out = this->path(u"header.txt"_s);
-    const Run set = Cli(QStringList{u"header"_s, path, u"-o"_s, out} + SetArguments(fields));
+    const Run set = RunCli(QStringList{u"header"_s, path, u"-o"_s, out} + SetArguments(fields));
     QVERIFY2(set.status == 0, set.err.constData());
-    QJsonObject again = QJsonDocument::fromJson(Cli({u"header"_s, u"--json"_s, out}).out).object();
+    QJsonObject again =
+        QJsonDocument::fromJson(RunCli({u"header"_s, u"--json"_s, out}).out).object();
     // The block always says yes or no; without a choice it says no.
     QJsonObject expected = fields;
     if (expected[u"AffectsDB"].toString().isEmpty())
@@ -286,18 +256,19 @@ void TestCli::headerSetOfPrintedValues()
     QCOMPARE(again, expected);
     // Doing it again over the block it wrote changes nothing.
     const QString twice = this->path(u"header-twice.txt"_s);
-    QCOMPARE(Cli(QStringList{u"header"_s, out, u"-o"_s, twice} + SetArguments(fields)).status, 0);
-    QCOMPARE(ReadAll(twice), ReadAll(out));
+    QCOMPARE(RunCli(QStringList{u"header"_s, out, u"-o"_s, twice} + SetArguments(fields)).status,
+             0);
+    QCOMPARE(ReadFileBytes(twice), ReadFileBytes(out));
 }
 
 void TestCli::headerSetChangesFields()
 {
     const QString file = path(u"readme.txt"_s);
-    QVERIFY(WriteAll(file, kMisnumbered));
-    const Run set = Cli({u"header"_s, file, u"-i"_s, u"--set"_s, u"title=New: name"_s, u"--set"_s,
-                         u"AffectsDB=YES"_s, u"--set"_s, u"Files=a.php b.php"_s});
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
+    const Run set = RunCli({u"header"_s, file, u"-i"_s, u"--set"_s, u"title=New: name"_s,
+                            u"--set"_s, u"AffectsDB=YES"_s, u"--set"_s, u"Files=a.php b.php"_s});
     QCOMPARE(set.status, 0);
-    const QByteArray text = ReadAll(file);
+    const QByteArray text = ReadFileBytes(file);
     QVERIFY(text.contains("##        Mod title:  New: name \r\n"));
     QVERIFY(text.contains("##       Affects DB:  Yes \r\n"));
     QVERIFY(text.contains("##   Affected files:  a.php \r\n##                    b.php \r\n"));
@@ -305,14 +276,14 @@ void TestCli::headerSetChangesFields()
     QVERIFY(!text.contains("Demo"));
     QVERIFY(text.contains("caf\xE9.php\r\n"));
 
-    const Run printed = Cli({u"header"_s, file});
+    const Run printed = RunCli({u"header"_s, file});
     QCOMPARE(printed.status, 0);
     QVERIFY(printed.out.startsWith("Title:            New: name\n"));
     QVERIFY(printed.out.contains("\nAffectsDB:        yes\n"));
 
     // The field's old misspelt name still works in scripts.
-    QCOMPARE(Cli({u"header"_s, file, u"-i"_s, u"--set"_s, u"EffectsDB=no"_s}).status, 0);
-    QVERIFY(ReadAll(file).contains("##       Affects DB:  No \r\n"));
+    QCOMPARE(RunCli({u"header"_s, file, u"-i"_s, u"--set"_s, u"EffectsDB=no"_s}).status, 0);
+    QVERIFY(ReadFileBytes(file).contains("##       Affects DB:  No \r\n"));
 }
 
 // A Windows-1252 readme given a character that encoding lacks is written only
@@ -320,27 +291,28 @@ void TestCli::headerSetChangesFields()
 void TestCli::unencodableNeedsAnAnswer()
 {
     const QString file = path(u"readme.txt"_s);
-    QVERIFY(WriteAll(file, kMisnumbered));
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
     const QString out = path(u"unencodable.txt"_s);
     const QStringList set{u"header"_s, file, u"-o"_s, out, u"--set"_s, u"Author=\u0141ukasz"_s};
 
-    const Run refused = Cli(set);
+    const Run refused = RunCli(set);
     QCOMPARE(refused.status, 2);
     QVERIFY2(refused.err.contains("--encoding"), refused.err.constData());
     QVERIFY(!QFile::exists(out));
 
-    QCOMPARE(Cli(set + QStringList{u"--encoding"_s, u"utf-8"_s}).status, 0);
-    const QByteArray utf8 = ReadAll(out);
+    QCOMPARE(RunCli(set + QStringList{u"--encoding"_s, u"utf-8"_s}).status, 0);
+    const QByteArray utf8 = ReadFileBytes(out);
     QVERIFY(utf8.contains("Author:  \xC5\x81ukasz \r\n"));
     QVERIFY(utf8.contains("caf\xC3\xA9.php")); // the whole file is UTF-8 now
 
-    QCOMPARE(Cli(set + QStringList{u"--encoding"_s, u"windows-1252"_s}).status, 0);
-    const QByteArray questionMark = ReadAll(out);
+    QCOMPARE(RunCli(set + QStringList{u"--encoding"_s, u"windows-1252"_s}).status, 0);
+    const QByteArray questionMark = ReadFileBytes(out);
     QVERIFY(questionMark.contains("Author:  ?ukasz \r\n"));
     QVERIFY(questionMark.contains("caf\xE9.php"));
 }
 
-// The window shows CheckReadme of the opened text; check prints the same.
+// The window shows CheckReadme of the opened text; check prints the same, and
+// fails on its errors alone.
 void TestCli::checkAgreesWithLint()
 {
     QFETCH(QString, path);
@@ -348,9 +320,9 @@ void TestCli::checkAgreesWithLint()
     QVERIFY(opened.ok);
     const Findings findings = CheckReadme(opened.decoded.text);
 
-    const Run run = Cli({u"check"_s, u"--json"_s, path});
+    const Run run = RunCli({u"check"_s, u"--json"_s, path});
     const bool problems = std::any_of(findings.begin(), findings.end(), [](const Finding &f) {
-        return f.severity != Severity::Note;
+        return f.severity == Severity::Error;
     });
     QCOMPARE(run.status, problems ? 1 : 0);
     const QJsonArray printed = QJsonDocument::fromJson(run.out).array();
@@ -359,6 +331,7 @@ void TestCli::checkAgreesWithLint()
         const QJsonObject f = printed[i].toObject();
         QCOMPARE(f[u"file"].toString(), path);
         QCOMPARE(f[u"line"].toInt(), findings[i].line + 1);
+        QCOMPARE(f[u"column"].toInt(), findings[i].column + 1);
         QCOMPARE(f[u"severity"].toString(), SeverityName(findings[i].severity).toString());
         QCOMPARE(f[u"rule"].toString(), findings[i].rule);
         QCOMPARE(f[u"message"].toString(), findings[i].message);
@@ -368,32 +341,34 @@ void TestCli::checkAgreesWithLint()
 void TestCli::checkStatuses()
 {
     const QString bad = path(u"check-bad.txt"_s);
-    QVERIFY(WriteAll(bad, kMisnumbered));
-    const Run problems = Cli({u"check"_s, bad});
+    QVERIFY(WriteFileBytes(bad, kMisnumbered));
+    const Run problems = RunCli({u"check"_s, bad});
     QCOMPARE(problems.status, 1);
     QVERIFY2(problems.out.contains(bad.toUtf8() +
-                                   ":12: error: step number 3 is repeated; 4 was expected "
+                                   ":12:1: error: step number 3 is repeated; 4 was expected "
                                    "[step-number-sequence]\n"),
              problems.out.constData());
 
     // Renumbered and with a whole header, only the note on a variant is left.
     const QString clean = path(u"check-clean.txt"_s);
-    QCOMPARE(Cli({u"renumber"_s, bad, u"-o"_s, clean}).status, 0);
-    QCOMPARE(
-        Cli({u"header"_s, clean, u"-i"_s, u"--set"_s, u"Version=1.0"_s, u"--set"_s,
-             u"Versions=1.2"_s, u"--set"_s, u"Author=Ann"_s, u"--set"_s, u"Files=caf\u00e9.php"_s})
-            .status,
-        0);
-    const Run none = Cli({u"check"_s, clean});
+    QCOMPARE(RunCli({u"renumber"_s, bad, u"-o"_s, clean}).status, 0);
+    QCOMPARE(RunCli({u"header"_s, clean, u"-i"_s, u"--set"_s, u"Version=1.0"_s, u"--set"_s,
+                     u"Versions=1.2"_s, u"--set"_s, u"Author=Ann"_s, u"--set"_s,
+                     u"Files=caf\u00e9.php"_s})
+                 .status,
+             0);
+    const Run none = RunCli({u"check"_s, clean});
     QVERIFY2(none.status == 0 && none.out.isEmpty(), none.out.constData());
     const Run note =
-        Cli({u"check"_s, u"-"_s}, ReadAll(clean).replace("3. AFTER, ADD", "3. ADD AFTER"));
+        RunCli({u"check"_s, u"-"_s}, ReadFileBytes(clean).replace("3. AFTER, ADD", "3. ADD AFTER"));
     QCOMPARE(note.status, 0);
     QVERIFY2(note.out.startsWith("-:") && note.out.contains(": note: "), note.out.constData());
 
-    const Run missing = Cli({u"check"_s, clean, path(u"none.txt"_s), bad});
+    // A check that could not read everything prints no result.
+    const Run missing = RunCli({u"check"_s, clean, path(u"none.txt"_s), bad});
     QCOMPARE(missing.status, 2);
-    QVERIFY(missing.out.contains("check-bad.txt:12:"));
+    QVERIFY(missing.out.isEmpty());
+    QVERIFY(missing.err.contains("none.txt"));
 }
 
 // A file name whose bytes are Latin-1, not UTF-8, reaches its file.
@@ -426,13 +401,13 @@ void TestCli::fileNamesPrintedAsTheirBytes()
                      "$0" steps "$name.none" 2>error.out; rm -f "$name" "$c1")"_s,
                           QStringLiteral(QUILLMARK_CLI)});
     QVERIFY(shell.waitForFinished());
-    const QByteArray text = ReadAll(path(u"text.out"_s));
-    QVERIFY2(text.startsWith("caf\xE9.txt:1: warning: "), text.constData());
-    QVERIFY2(text.contains("\nx\\x9b.txt:1: warning: "), text.constData());
-    const QByteArray json = ReadAll(path(u"json.out"_s));
+    const QByteArray text = ReadFileBytes(path(u"text.out"_s));
+    QVERIFY2(text.startsWith("caf\xE9.txt:1:1: warning: "), text.constData());
+    QVERIFY2(text.contains("\nx\\x9b.txt:1:1: warning: "), text.constData());
+    const QByteArray json = ReadFileBytes(path(u"json.out"_s));
     QVERIFY2(json.contains(R"("file": "caf\udce9.txt")"), json.constData());
     QVERIFY(!QJsonDocument::fromJson(json).array().isEmpty());
-    const QByteArray error = ReadAll(path(u"error.out"_s));
+    const QByteArray error = ReadFileBytes(path(u"error.out"_s));
     QVERIFY2(error.startsWith("Cannot open \"caf\xE9.txt.none\": "), error.constData());
 }
 
@@ -443,7 +418,7 @@ void TestCli::failedStandardOutput_data()
     QTest::addColumn<QStringList>("arguments");
     QVERIFY(m_dir.isValid());
     const QString in = path(u"in.txt"_s);
-    QVERIFY(WriteAll(in, kMisnumbered));
+    QVERIFY(WriteFileBytes(in, kMisnumbered));
 
     QTest::newRow("steps") << QStringList{u"steps"_s, in};
     QTest::newRow("steps --json") << QStringList{u"steps"_s, u"--json"_s, in};
@@ -457,11 +432,11 @@ void TestCli::failedStandardOutput_data()
     // An install that changes a file, so that its diff has something to write.
     const QString tree = path(u"tree"_s);
     QVERIFY(QDir().mkpath(tree));
-    QVERIFY(WriteAll(tree + u"/a.php"_s, "a\n"));
+    QVERIFY(WriteFileBytes(tree + u"/a.php"_s, "a\n"));
     const QString install = path(u"install.txt"_s);
-    QVERIFY(WriteAll(install, "#---------[ 1. OPEN ]---\r\n\r\na.php\r\n\r\n"
-                              "#---------[ 2. FIND ]---\r\n\r\na\r\n\r\n"
-                              "#---------[ 3. AFTER, ADD ]---\r\n\r\nb\r\n"));
+    QVERIFY(WriteFileBytes(install, "#---------[ 1. OPEN ]---\r\n\r\na.php\r\n\r\n"
+                                    "#---------[ 2. FIND ]---\r\n\r\na\r\n\r\n"
+                                    "#---------[ 3. AFTER, ADD ]---\r\n\r\nb\r\n"));
     QTest::newRow("install --diff")
         << QStringList{u"install"_s, install, u"--source"_s, tree, u"--diff"_s};
     QTest::newRow("--version") << QStringList{u"--version"_s};
@@ -495,7 +470,7 @@ void TestCli::failuresWriteNothing_data()
 
     QVERIFY(m_dir.isValid());
     const QString in = path(u"in.txt"_s);
-    QVERIFY(WriteAll(in, kMisnumbered));
+    QVERIFY(WriteFileBytes(in, kMisnumbered));
     const QString out = path(u"out.txt"_s);
 
     QTest::newRow("usage: no command") << QStringList{} << u"no command"_s;
@@ -519,6 +494,15 @@ void TestCli::failuresWriteNothing_data()
     QTest::newRow("usage: AffectsDB neither yes nor no")
         << QStringList{u"header"_s, in, u"--set"_s, u"AffectsDB=maybe"_s, u"-o"_s, out}
         << u"maybe"_s;
+    QTest::newRow("header: a value holding the marker sign")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Notes=#---------"_s, u"-o"_s, out}
+        << u"#---------"_s;
+    QTest::newRow("header: a forum too long for its label")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Forum=ABCDEFGHIJKLMN"_s, u"-o"_s, out}
+        << u"room for 13"_s;
+    QTest::newRow("header: a language neither English nor French")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Language=Dutch"_s, u"-o"_s, out}
+        << u"Dutch"_s;
     QTest::newRow("usage: -o without --set")
         << QStringList{u"header"_s, in, u"-o"_s, out} << u"--set"_s;
     QTest::newRow("missing file") << QStringList{u"renumber"_s, path(u"no.txt"_s), u"-o"_s, out}
@@ -554,12 +538,12 @@ void TestCli::failuresWriteNothing()
 
     const QStringList before =
         QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const Run run = Cli(arguments);
+    const Run run = RunCli(arguments);
     QCOMPARE(run.status, 2);
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
     QVERIFY(run.out.isEmpty());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    QCOMPARE(ReadAll(path(u"in.txt"_s)), kMisnumbered);
+    QCOMPARE(ReadFileBytes(path(u"in.txt"_s)), kMisnumbered);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,14 +1,18 @@
 // quillmark-cli with a mod's files: check and install --package, and the
 // package command that writes the release zip.
 
+#include "support/clirun.h"
+#include "support/testfiles.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+using quillmark::test::WriteFileBytes;
 
 struct Run
 {
@@ -17,22 +21,10 @@ struct Run
     QString err;
 };
 
-Run Cli(const QStringList &arguments, const QString &folder = {})
+Run Cli(const QStringList &arguments, const QString &folder)
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    const quillmark::test::CliRun run = quillmark::test::RunCli(arguments, {}, folder);
+    return {run.status, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 QByteArray Readme(const QByteArray &uploads)
@@ -57,16 +49,14 @@ QByteArray Readme(const QByteArray &uploads)
            "]--------------------------------------------------\r\n#\r\n";
 }
 
-// Every file under the folder with its bytes, by relative path.
+// Every file under the folder with its bytes, by path relative to it.
 QMap<QString, QByteArray> Files(const QString &folder)
 {
     QMap<QString, QByteArray> files;
     const QDir root(folder);
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(root.relativeFilePath(file.fileName()), file.readAll());
-    }
+    const QMap<QString, QByteArray> all = quillmark::test::SnapshotFolder(folder);
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        files.insert(root.relativeFilePath(it.key()), it.value());
     return files;
 }
 
@@ -86,10 +76,11 @@ private slots:
 void TestCliPackage::checkFindsMissingUploads()
 {
     QTemporaryDir dir;
-    QVERIFY(WriteFile(dir.filePath("readme.txt"), Readme("files/include/neww.php to /include/")));
-    QVERIFY(WriteFile(dir.filePath("files/include/new.php"), "<?php\n"));
+    QVERIFY(
+        WriteFileBytes(dir.filePath("readme.txt"), Readme("files/include/neww.php to /include/")));
+    QVERIFY(WriteFileBytes(dir.filePath("files/include/new.php"), "<?php\n"));
     const QString expected = QStringLiteral(
-        "readme.txt:15: error: \"files/include/neww.php\" is not in the package; did you mean "
+        "readme.txt:15:1: error: \"files/include/neww.php\" is not in the package; did you mean "
         "\"files/include/new.php\"? [package-missing-file]");
     // Given, and by default the readme's folder; --no-package checks the text alone.
     for (const QStringList &arguments : {QStringList{"check", "readme.txt", "--package", "."},
@@ -107,12 +98,12 @@ void TestCliPackage::checkFindsMissingUploads()
 void TestCliPackage::installShowsNewFiles()
 {
     QTemporaryDir dir;
-    QVERIFY(
-        WriteFile(dir.filePath("mod/readme.txt"), Readme("files/include/new.php to /include/")));
-    QVERIFY(WriteFile(dir.filePath("mod/files/include/new.php"), "<?php\necho 1;\n"));
-    QVERIFY(WriteFile(dir.filePath("forum/index.php"), "<?php\n"));
-    QVERIFY(WriteFile(dir.filePath("forum/include/common.php"),
-                      "<?php\ndefine('FORUM_VERSION', '1.5.11');\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/readme.txt"),
+                           Readme("files/include/new.php to /include/")));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/include/new.php"), "<?php\necho 1;\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("forum/index.php"), "<?php\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("forum/include/common.php"),
+                           "<?php\ndefine('FORUM_VERSION', '1.5.11');\n"));
     const Run run = Cli({"install", "mod/readme.txt", "--source", "forum", "--diff"}, dir.path());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QStringLiteral("--- a/include/new.php\n+++ b/include/new.php\n"
@@ -122,7 +113,7 @@ void TestCliPackage::installShowsNewFiles()
         Cli({"install", "mod/readme.txt", "--source", "forum", "--no-package"}, dir.path()).status,
         1);
     // patch(1) creates the file from it.
-    QVERIFY(WriteFile(dir.filePath("install.diff"), run.out.toUtf8()));
+    QVERIFY(WriteFileBytes(dir.filePath("install.diff"), run.out.toUtf8()));
     QProcess patch;
     patch.setWorkingDirectory(dir.filePath("forum"));
     patch.start("patch", {"-p1", "-s", "-i", dir.filePath("install.diff")});
@@ -134,9 +125,9 @@ void TestCliPackage::installShowsNewFiles()
 void TestCliPackage::packageRefusesOnAnError()
 {
     QTemporaryDir dir;
-    QVERIFY(
-        WriteFile(dir.filePath("mod/readme.txt"), Readme("files/include/other.php to /include/")));
-    QVERIFY(WriteFile(dir.filePath("mod/files/include/new.php"), "<?php\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/readme.txt"),
+                           Readme("files/include/other.php to /include/")));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/include/new.php"), "<?php\n"));
     const Run run = Cli({"package", "mod", "-o", "mod.zip"}, dir.path());
     QCOMPARE(run.status, 1);
     QVERIFY2(run.out.contains(u"[package-missing-file]"), qPrintable(run.out));
@@ -147,12 +138,12 @@ void TestCliPackage::packageRefusesOnAnError()
 void TestCliPackage::packageWritesAZipThatGivesThePackageBack()
 {
     QTemporaryDir dir;
-    QVERIFY(
-        WriteFile(dir.filePath("mod/readme.txt"), Readme("files/include/new.php to /include/")));
-    QVERIFY(WriteFile(dir.filePath("mod/files/include/new.php"), "<?php\n"));
-    QVERIFY(WriteFile(dir.filePath("mod/files/img/x.png"), QByteArray("\x89PNG\0\1\2", 7)));
-    QVERIFY(WriteFile(dir.filePath("mod/LICENSE"), "GPL\n"));
-    QVERIFY(WriteFile(dir.filePath("mod/old release.zip"), "PK"));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/readme.txt"),
+                           Readme("files/include/new.php to /include/")));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/include/new.php"), "<?php\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/img/x.png"), QByteArray("\x89PNG\0\1\2", 7)));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/LICENSE"), "GPL\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/old release.zip"), "PK"));
     const Run run = Cli({"package", "mod", "-o", "mod/release.zip"}, dir.path());
     QCOMPARE(run.status, 0);
     QVERIFY2(run.err.contains(u"4 files"), qPrintable(run.err));

@@ -3,6 +3,8 @@
 #include "files/nativepath.h"
 #include "files/readmefile.h"
 #include "files/textencoding.h"
+#include "support/shareddata.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,15 +68,10 @@ const char *Name(TextEncoding encoding)
 
 QByteArray ReadAll(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    return test::ReadFileBytes(path, "<unreadable>");
 }
 
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using test::WriteFileBytes;
 
 // Every line end (CR LF, lone CR, lone LF) as CR LF.
 QByteArray ToCrLf(QByteArray bytes)
@@ -352,7 +349,7 @@ private slots:
                 bytes += char(b);
         }
         const QString file = path("bytes.txt");
-        QVERIFY(WriteAll(file, bytes));
+        QVERIFY(WriteFileBytes(file, bytes));
         const OpenResult opened = OpenReadme(file);
         QVERIFY2(opened.ok, qPrintable(opened.error));
         QCOMPARE(Name(opened.decoded.encoding), Name(TextEncoding::Windows1252));
@@ -520,7 +517,7 @@ private slots:
     void saveShorterOverLonger()
     {
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, QByteArray(10000, 'x')));
+        QVERIFY(WriteFileBytes(file, QByteArray(10000, 'x')));
         QVERIFY(SaveReadme(file, "ab", TextEncoding::Windows1252).ok);
         QCOMPARE(ReadAll(file), Bytes("ab\r\n"));
     }
@@ -545,7 +542,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, bytes));
+        QVERIFY(WriteFileBytes(file, bytes));
         for (int round = 0; round < 2; ++round) {
             const OpenResult opened = OpenReadme(file);
             QVERIFY2(opened.ok, qPrintable(opened.error));
@@ -587,7 +584,7 @@ private slots:
         QFETCH(QByteArray, saved);
         QFETCH(QString, encoding);
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, bytes));
+        QVERIFY(WriteFileBytes(file, bytes));
         const OpenResult opened = OpenReadme(file);
         QVERIFY2(opened.ok, qPrintable(opened.error));
         QCOMPARE(opened.decoded.text, text);
@@ -605,7 +602,7 @@ private slots:
         const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
         const QStringList names = corpus.entryList(QDir::Files, QDir::Name);
         if (names.isEmpty())
-            QSKIP("The corpus of real readmes is not there.");
+            QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
         for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << corpus.filePath(name);
     }
@@ -651,7 +648,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, reason);
         QVERIFY(QDir(m_dir->path()).mkdir("folder"));
-        QVERIFY(WriteAll(path("folder/old.txt"), "old"));
+        QVERIFY(WriteFileBytes(path("folder/old.txt"), "old"));
         const QString file = target.isEmpty() ? QString() : path(target);
 
         const SaveResult failed = SaveReadme(file, "new", TextEncoding::Windows1252);
@@ -718,7 +715,7 @@ private slots:
     void saveOverReadOnlyFile()
     {
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         QVERIFY(
             QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         // The folder is writable by anyone so that only the file's own mode stops the save.
@@ -743,7 +740,7 @@ private slots:
     {
         QVERIFY(QDir(m_dir->path()).mkdir("locked"));
         const QString file = path("locked/r.txt");
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
         QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7755)));
         QVERIFY(QFile::setPermissions(path("locked"), QFileDevice::Permissions(0x5555)));
@@ -793,7 +790,7 @@ private slots:
         QByteArray old;
         for (int i = 0; old.size() < 32 * 1024; ++i)
             old += "old line " + QByteArray::number(i) + "\r\n";
-        QVERIFY(WriteAll(file, old));
+        QVERIFY(WriteFileBytes(file, old));
         const QString text(size - 2, u'n');
 
         const int status = StatusInChild([&] {
@@ -842,7 +839,7 @@ private slots:
                 mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
                 return CannotMount;
-            if (!WriteAll(file, old))
+            if (!WriteFileBytes(file, old))
                 return Failed;
             // Fill the disk, then give back what should stay free.
             const QByteArray filler = disk + "/filler";
@@ -879,7 +876,7 @@ private slots:
             QSKIP("Only root can save a file that belongs to someone else.");
         const QString file = path("r.txt");
         const QByteArray native = QFile::encodeName(file);
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
         QCOMPARE(::chmod(native.constData(), 06754), 0);
         QVERIFY(SaveReadme(file, "new", TextEncoding::Windows1252).ok);
@@ -946,7 +943,7 @@ private slots:
     void saveUnderLongestName()
     {
         const QString file = path(QString(255, u'n'));
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         const SaveResult saved = SaveReadme(file, "new", TextEncoding::Windows1252);
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(ReadAll(file), Bytes("new\r\n"));
@@ -962,7 +959,7 @@ private slots:
         if (geteuid() != 0)
             QSKIP("Needs root, to save as another user than the file's owner.");
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
         QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 01777), 0);
         const int result = AsOrdinaryUser([&] {
@@ -984,7 +981,7 @@ private slots:
 
     void saveThroughSymbolicLink()
     {
-        QVERIFY(WriteAll(path("target.txt"), "old"));
+        QVERIFY(WriteFileBytes(path("target.txt"), "old"));
         QVERIFY(QFile::link(path("target.txt"), path("link.txt")));
         QVERIFY(SaveReadme(path("link.txt"), "new", TextEncoding::Windows1252).ok);
         QVERIFY(QFileInfo(path("link.txt")).isSymLink());
@@ -995,7 +992,7 @@ private slots:
     void savePermissionsKept()
     {
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup;
         QVERIFY(QFile::setPermissions(file, mode));
         QVERIFY(SaveReadme(file, "new", TextEncoding::Windows1252).ok);
@@ -1020,7 +1017,7 @@ private slots:
         QByteArray old;
         for (int i = 0; old.size() < 32 * 1024; ++i)
             old += "old line " + QByteArray::number(i) + "\r\n";
-        QVERIFY(WriteAll(file, old));
+        QVERIFY(WriteFileBytes(file, old));
         const QString big = QString(1024 * 1024, u'n');
 
         const int status = StatusInChild([&] {
@@ -1089,9 +1086,9 @@ private slots:
             QVERIFY(sparse.open(QIODevice::WriteOnly));
             QVERIFY(sparse.resize(kMaxOpenBytes + 1));
         } else if (kind == "too many lines") {
-            QVERIFY(WriteAll(file, QByteArray(kMaxOpenLines + 1, '\n')));
+            QVERIFY(WriteFileBytes(file, QByteArray(kMaxOpenLines + 1, '\n')));
         } else if (kind == "UTF-16 without BOM") {
-            QVERIFY(WriteAll(file, Bytes("#\0#\0\r\0\n\0"sv)));
+            QVERIFY(WriteFileBytes(file, Bytes("#\0#\0\r\0\n\0"sv)));
         }
         if (kind != "missing" && !QFileInfo::exists(file))
             QSKIP("No such file here.");
@@ -1109,7 +1106,7 @@ private slots:
     void openUnreadable()
     {
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "secret"));
+        QVERIFY(WriteFileBytes(file, "secret"));
         QVERIFY(QFile::setPermissions(file, {}));
         QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7755)));
         const int result = AsOrdinaryUser([&] {
@@ -1144,7 +1141,7 @@ private slots:
         QFETCH(qint64, sparseSize);
         QFETCH(qsizetype, textSize);
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, bytes));
+        QVERIFY(WriteFileBytes(file, bytes));
         if (sparseSize > 0)
             QVERIFY(QFile::resize(file, sparseSize));
         const OpenResult opened = OpenReadme(file);

@@ -1,5 +1,7 @@
 #include "files/readmefile.h"
 #include "package/packagecheck.h"
+#include "support/shareddata.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -11,8 +13,8 @@ using namespace quillmark;
 
 namespace {
 
-const QString kMods = QStringLiteral(QUILLMARK_CORPUS_DIR "/../mods");
-const QString kForums = QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src");
+const QString kMods = quillmark::test::ModsDir();
+const QString kForums = quillmark::test::ForumSourceDir();
 
 // The forum tree a readme is written for, by the first version on its
 // "Works on" line.
@@ -108,8 +110,8 @@ void TestModCorpus::checksAndInstallsEveryPackage()
     QFETCH(QStringList, missing);
     QFETCH(QStringList, notNamed);
     QFETCH(int, uploaded);
-    if (!QDir(kMods).exists() || !QDir(kForums).exists())
-        QSKIP("mod packages or forum trees not found");
+    QUILLMARK_REQUIRE_SHARED_DATA("mods");
+    QUILLMARK_REQUIRE_SHARED_DATA("forum-src");
 
     const ModPackageReadResult read = ReadModPackage(kMods + u'/' + folder);
     QVERIFY(read.ok);
@@ -135,10 +137,8 @@ void TestModCorpus::checksAndInstallsEveryPackage()
     QTemporaryDir scratch;
     QVERIFY(Run("cp", {"-a", forum + QStringLiteral("/."), scratch.path()}));
     const QString diffPath = scratch.filePath(".install.diff");
-    QFile diff(diffPath);
-    QVERIFY(diff.open(QIODevice::WriteOnly));
-    diff.write(PackageInstallDiff(tree.tree, tree.encodings, played).diff);
-    diff.close();
+    QVERIFY(quillmark::test::WriteFileBytes(
+        diffPath, PackageInstallDiff(tree.tree, tree.encodings, played).diff));
     QVERIFY(Run("patch", {"-p1", "-s", "-i", diffPath}, scratch.path()));
     // An OPEN of the mod may edit an uploaded file afterwards.
     QSet<QString> openedLater;

@@ -1,5 +1,6 @@
 #include "package/packagecheck.h"
 #include "package/packagezip.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,9 @@ namespace {
 // Makes the files (paths with "/") under the folder, each holding its own path.
 void MakeFiles(const QString &folder, const QStringList &files)
 {
-    for (const QString &path : files) {
-        const QString full = folder + u'/' + path;
-        QDir().mkpath(QFileInfo(full).path());
-        QFile file(full);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<?php // " + path.toUtf8() + "\n");
-    }
+    for (const QString &path : files)
+        QVERIFY(quillmark::test::WriteFileBytes(folder + u'/' + path,
+                                                "<?php // " + path.toUtf8() + "\n"));
 }
 
 ModPackage Package(const QTemporaryDir &dir)
@@ -217,14 +214,9 @@ void TestModPackage::uploadPutsTheFilesIntoThePlayedTree()
 {
     QTemporaryDir dir;
     MakeFiles(dir.path(), {"readme.txt", "files/include/new.php"});
-    QFile image(dir.filePath("files/img/x.png"));
-    QDir().mkpath(dir.filePath("files/img"));
-    QVERIFY(image.open(QIODevice::WriteOnly));
-    image.write(QByteArray("\x89PNG\0\0", 6));
-    image.close();
-    QFile empty(dir.filePath("files/img/index.html"));
-    QVERIFY(empty.open(QIODevice::WriteOnly));
-    empty.close();
+    QVERIFY(quillmark::test::WriteFileBytes(dir.filePath("files/img/x.png"),
+                                            QByteArray("\x89PNG\0\0", 6)));
+    QVERIFY(quillmark::test::WriteFileBytes(dir.filePath("files/img/index.html"), {}));
     const QString readme = Readme("files/include/new.php to /include/\nfiles/img/ to /img/",
                                   "#\n#---------[ 2. OPEN ]----\n#\n\ninclude/new.php\n\n"
                                   "#\n#---------[ 3. FIND ]----\n#\n\n<?php\n\n"
@@ -272,9 +264,7 @@ void TestModPackage::zipIsReadableAndReproducible()
     QTemporaryDir dir;
     MakeFiles(dir.path(), {"readme.txt", "LICENSE", "files/b.php", "files/a/c.php",
                            "files/lang/Fran\u00e7ais/x.php"});
-    QFile author(dir.filePath("old.zip"));
-    QVERIFY(author.open(QIODevice::WriteOnly));
-    author.close();
+    QVERIFY(quillmark::test::WriteFileBytes(dir.filePath("old.zip"), "PK"));
     // A known time, so that the zip's stamps can be checked (DOS time: even seconds).
     const QDateTime stamp(QDate(2013, 8, 14), QTime(10, 20, 30));
     for (const char *path : {"readme.txt", "LICENSE", "files/b.php", "files/a/c.php",
@@ -289,9 +279,8 @@ void TestModPackage::zipIsReadableAndReproducible()
     const QString second = out.filePath("two.zip");
     QVERIFY(WritePackageZip(package, first).ok);
     QVERIFY(WritePackageZip(package, second).ok);
-    QFile a(first), b(second);
-    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    QCOMPARE(a.readAll(), b.readAll());
+    QCOMPARE(quillmark::test::ReadFileBytes(first, "missing"),
+             quillmark::test::ReadFileBytes(second));
 
     QProcess unzip;
     unzip.start("unzip", {"-t", first});

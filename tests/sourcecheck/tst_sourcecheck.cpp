@@ -4,6 +4,7 @@
 #include "sourcecheck/sourcefindings.h"
 #include "sourcecheck/sourcepath.h"
 #include "sourcecheck/unifieddiff.h"
+#include "support/shareddata.h"
 
 #include "files/readmefile.h"
 
@@ -493,7 +494,7 @@ void TestSourceCheck::forumTreesComeBackInTheirOwnBytes()
 {
     const QDir forums(QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src"));
     if (!forums.exists())
-        QSKIP("the forum source trees are not here");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
     for (const QString &name : forums.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const SourceTreeReadResult read = ReadSourceTree(forums.filePath(name));
         QVERIFY(read.ok);
@@ -601,7 +602,7 @@ void TestSourceCheck::corpusFillRoundTrips_data()
     const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
     const QStringList names = corpus.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     if (names.isEmpty() || !corpus.exists(QStringLiteral("../forum-src")))
-        QSKIP("corpus or forum trees not found");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
     for (const QString &name : names)
         QTest::newRow(qPrintable(name)) << corpus.filePath(name);
 }

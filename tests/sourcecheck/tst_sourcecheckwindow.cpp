@@ -1,8 +1,9 @@
 #include "document/stepindex.h"
 #include "editor/editorcontrol.h"
 #include "sourcecheck/treeversion.h"
+#include "support/scriptedprompts.h"
+#include "support/shareddata.h"
 #include "ui/mainwindow.h"
-#include "ui/scriptedprompts.h"
 #include "ui/steplist.h"
 
 #include <QAction>
@@ -147,7 +148,7 @@ private slots:
         const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
         const QStringList names = corpus.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
         if (names.isEmpty() || !corpus.exists(u"../forum-src"_s))
-            QSKIP("corpus or forum trees not found");
+            QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
         for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << corpus.filePath(name);
     }

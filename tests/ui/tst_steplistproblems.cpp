@@ -7,7 +7,8 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "files/readmefile.h"
-#include "scriptedprompts.h"
+#include "support/scriptedprompts.h"
+#include "support/shareddata.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
 #include "ui/steplistproblems.h"
@@ -312,7 +313,7 @@ private slots:
         const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
         const QStringList names = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
         if (names.isEmpty())
-            QSKIP("corpus folder not found or empty");
+            QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
         for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
     }
