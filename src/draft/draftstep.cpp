@@ -7,6 +7,8 @@ QString DraftStepType(DraftAction action)
     switch (action) {
     case DraftAction::Upload:
         return QStringLiteral("UPLOAD");
+    case DraftAction::Run:
+        return QStringLiteral("RUN");
     case DraftAction::Delete:
         return QStringLiteral("DELETE");
     case DraftAction::Open:

@@ -9,6 +9,7 @@ namespace quillmark {
 // What a drafted step does; each maps to one of the step types.
 enum class DraftAction {
     Upload,
+    Run, // a script the mod ships (install_mod.php), run once in the browser
     Delete,
     Open,
     Find,

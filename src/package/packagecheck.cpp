@@ -163,6 +163,7 @@ UploadHook PackageUploadHook(QStringView readme, const ModPackage &package)
                 }
                 UploadedFile file;
                 file.path = target.path;
+                file.from = target.file;
                 if (bytes.contains('\0')) {
                     file.opaque = true;
                 } else {

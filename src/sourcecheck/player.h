@@ -47,6 +47,7 @@ struct StepResult
 struct UploadedFile
 {
     QString path; // relative to the tree's root
+    QString from; // what it is a copy of (a file of the mod's package)
     QString text; // as the tree reader decodes it; empty for an opaque file
     SourceEncoding encoding = SourceEncoding::Utf8;
     bool opaque = false; // not text (an image ...): only its path is kept

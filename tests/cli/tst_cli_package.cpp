@@ -69,6 +69,7 @@ class TestCliPackage : public QObject
 private slots:
     void checkFindsMissingUploads();
     void installShowsNewFiles();
+    void draftUploadsFromThePackageAndPassesCheck();
     void packageRefusesOnAnError();
     void packageWritesAZipThatGivesThePackageBack();
 };
@@ -120,6 +121,42 @@ void TestCliPackage::installShowsNewFiles()
     QVERIFY(patch.waitForFinished());
     QCOMPARE(patch.exitCode(), 0);
     QCOMPARE(Files(dir.filePath("forum")).value("include/new.php"), "<?php\necho 2;\necho 1;\n");
+}
+
+// A draft made with the package: the header as given, the UPLOAD in the
+// package's layout, the installer run and deleted; `check` finds no error.
+void TestCliPackage::draftUploadsFromThePackageAndPassesCheck()
+{
+    QTemporaryDir dir;
+    const QByteArray common = "<?php\n// FluxBB\ndefine('FORUM_VERSION', '1.5.11');\n";
+    const QByteArray installer = "<?php\n$db->create_table('x', array());\n";
+    for (const char *tree : {"stock", "modded"}) {
+        const QString root = dir.filePath(QString::fromLatin1(tree));
+        QVERIFY(WriteFileBytes(root + "/include/common.php", common));
+        QVERIFY(WriteFileBytes(root + "/index.php", "<?php\nheader();\nfooter();\n"));
+    }
+    QVERIFY(WriteFileBytes(dir.filePath("modded/index.php"),
+                           "<?php\nheader();\nrequire 'include/new.php';\nfooter();\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("modded/include/new.php"), "<?php\necho 1;\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("modded/install_mod.php"), installer));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/include/new.php"), "<?php\necho 1;\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/install_mod.php"), installer));
+
+    const Run draft = Cli({"draft", "--stock", "stock", "--modded", "modded", "--package", "mod",
+                           "--title", "New", "--version", "1.0", "--author", "Ann", "-o",
+                           "mod/readme.txt"},
+                          dir.path());
+    QVERIFY2(draft.status == 0, qPrintable(draft.err));
+    const QString text = QString::fromUtf8(
+        quillmark::test::ReadFileBytes(dir.filePath("mod/readme.txt"))).remove(u'\r');
+    for (const char *expected :
+         {"Mod title:  New", "Mod version:  1.0", "Author:  Ann", "Works on FluxBB:  1.5.11",
+          "Affects DB:  Yes", "Affected files:  index.php",
+          "UPLOAD ]", "\nfiles/include/new.php to /include/\nfiles/install_mod.php to /\n",
+          "[ 2. RUN ]", "[ 3. DELETE ]", "[ 4. OPEN ]"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(expected + ("\n" + text)));
+    const Run check = Cli({"check", "mod/readme.txt", "--source", "stock"}, dir.path());
+    QVERIFY2(check.status == 0 && !check.out.contains(u"error"), qPrintable(check.out));
 }
 
 void TestCliPackage::packageRefusesOnAnError()

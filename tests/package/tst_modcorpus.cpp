@@ -1,5 +1,7 @@
+#include "document/headerreadback.h"
 #include "files/readmefile.h"
 #include "package/packagecheck.h"
+#include "package/packagedraft.h"
 #include "support/shareddata.h"
 #include "support/testfiles.h"
 
@@ -159,6 +161,27 @@ void TestModCorpus::checksAndInstallsEveryPackage()
             if (!openedLater.contains(target.path))
                 QCOMPARE(copy.readAll(), bytes);
         }
+    // Drafted back from the installed tree: the draft uploads from the
+    // package, plays back to the same tree and passes the check.
+    const DraftFolder stock = ReadDraftFolder(forum);
+    const PackageDraft draft =
+        DraftWithPackage(QString(), stock, PlayedFolder(stock, played, package), package);
+    if (qEnvironmentVariableIsSet("SHOW_DRAFT"))
+        qInfo().noquote() << draft.text;
+    QVERIFY2(draft.reproduced, qPrintable((draft.findings + draft.differing).join(u'\n')));
+    // Affects DB as the package says, with the installer run and deleted.
+    const bool installer = package.files.contains(package.placeOf("install_mod.php")) ||
+                           package.files.contains(package.layoutRoot + "/install_mod.php");
+    HeaderFields fields;
+    ReadHeader(draft.text, fields);
+    QCOMPARE(fields.AffectsDB, installer ? AffectsDbChoice::Yes : AffectsDbChoice::No);
+    QCOMPARE(draft.text.contains(u"[ 2. RUN ]"), installer);
+    QStringList errors;
+    for (const Finding &finding : CheckReadmeWithPackage(draft.text, package, &tree.tree))
+        if (finding.severity == Severity::Error)
+            errors.append(QStringLiteral("%1: %2").arg(finding.line + 1).arg(finding.message));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n') + u'\n' + draft.text.left(3000)));
+
     qInfo().noquote() << QStringLiteral("%1/%2: %3 names, %4 not in the package, %5 package "
                                         "files uploaded, %6 not named")
                              .arg(folder, readme)

@@ -1,6 +1,8 @@
+#include "document/headerreadback.h"
 #include "editor/editorcontrol.h"
 #include "support/scriptedprompts.h"
 #include "support/testfiles.h"
+#include "ui/draftcommand.h"
 #include "ui/mainwindow.h"
 
 #include <QAction>
@@ -29,6 +31,7 @@ class TestPackageWindow : public QObject
 
 private slots:
     void checkAsksForThePackageAndUploadsItsFiles();
+    void draftAsksForWhatTheHeaderLacks();
 };
 
 // The package is asked for once, beside the forum; its files are uploaded,
@@ -65,6 +68,34 @@ void TestPackageWindow::checkAsksForThePackageAndUploadsItsFiles()
     QVERIFY(diff);
     QCOMPARE(diff->toPlainText(), QStringLiteral("--- a/include/new.php\n+++ b/include/new.php\n"
                                                  "@@ -0,0 +1,3 @@\n+<?php\n+echo 2;\n+echo 1;\n"));
+}
+
+// Title, version and author are asked for when the document lacks them; an
+// answer left empty leaves the field for the lint.
+void TestPackageWindow::draftAsksForWhatTheHeaderLacks()
+{
+    QTemporaryDir dir;
+    QVERIFY(test::WriteFileBytes(dir.filePath("stock/index.php"), "a();\n"));
+    QVERIFY(test::WriteFileBytes(dir.filePath("modded/index.php"), "a();\nb();\n"));
+    ScriptedPrompts prompts;
+    prompts.folderAnswers.enqueue(dir.filePath("stock"));
+    prompts.folderAnswers.enqueue(dir.filePath("modded"));
+    prompts.lineAnswers.enqueue("Demo");
+    prompts.lineAnswers.enqueue("1.0");
+    const std::optional<QString> text = DraftStepsFromChanges(nullptr, prompts, QString());
+    QVERIFY(text);
+    QCOMPARE(prompts.asked.size(), 3);
+    HeaderFields fields;
+    ReadHeader(*text, fields);
+    QCOMPARE(QStringList({fields.Title, fields.Version, fields.Author}),
+             QStringList({"Demo", "1.0", ""}));
+    // A header that has them is not asked about.
+    ScriptedPrompts again;
+    again.folderAnswers.enqueue(dir.filePath("stock"));
+    again.folderAnswers.enqueue(dir.filePath("modded"));
+    QVERIFY(
+        DraftStepsFromChanges(nullptr, again, QString(*text).replace("Author:  ", "Author:  Ann")));
+    QCOMPARE(again.asked.size(), 0);
 }
 
 QTEST_MAIN(TestPackageWindow)
