@@ -103,8 +103,8 @@ int RunDraftCommand(const QStringList &arguments)
         drafted = DraftWithPackage(QString(), *stock, *modded, *package, options);
     } else {
         drafted.proved = DraftProvedSteps(*stock, *modded);
-        drafted.text = AppendDraftToReadme(QString(), drafted.proved, stock->tree, modded->tree,
-                                           options);
+        drafted.text =
+            AppendDraftToReadme(QString(), drafted.proved, stock->tree, modded->tree, options);
         drafted.reproduced = drafted.proved.proof.reproduced;
         drafted.findings = drafted.proved.proof.findings;
     }

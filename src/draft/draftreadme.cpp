@@ -27,17 +27,17 @@ QList<DraftStep> PublishedSteps(const Draft &draft, const DraftReadmeOptions &op
     QList<DraftStep> steps = draft.steps;
     const QString installer = DraftInstaller(draft);
     for (qsizetype i = 0; i < steps.size(); ++i) {
-        if (steps.at(i).action != DraftAction::Upload)
+        if (steps.at(i).action != StepRole::Upload)
             continue;
         if (!options.uploadLines.isEmpty())
             steps[i].body = options.uploadLines;
         if (installer.isEmpty())
             break;
-        steps.insert(i + 1, {DraftAction::Run, {installer}, 0});
-        if (i + 2 < steps.size() && steps.at(i + 2).action == DraftAction::Delete)
+        steps.insert(i + 1, {StepRole::Run, {installer}, 0});
+        if (i + 2 < steps.size() && steps.at(i + 2).action == StepRole::DeleteFile)
             steps[i + 2].body.prepend(installer);
         else
-            steps.insert(i + 2, {DraftAction::Delete, {installer}, 0});
+            steps.insert(i + 2, {StepRole::DeleteFile, {installer}, 0});
         break;
     }
     return steps;
@@ -61,10 +61,9 @@ bool DraftTouchesDatabase(const Draft &draft, const SourceTree &modded)
             if (path.startsWith(u"include/dblayer/"))
                 return true;
     for (const DraftStep &step : draft.steps) {
-        const bool newCode = step.action == DraftAction::Replace ||
-                             step.action == DraftAction::AddAfter ||
-                             step.action == DraftAction::AddBefore ||
-                             step.action == DraftAction::AddAtEnd;
+        const bool newCode =
+            step.action == StepRole::Replace || step.action == StepRole::AddAfter ||
+            step.action == StepRole::AddBefore || step.action == StepRole::AddAtEnd;
         if (newCode && schema.match(step.body.join(u'\n')).hasMatch())
             return true;
     }
@@ -96,18 +95,19 @@ DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &
         fields.Versions = fields.Versions.trimmed() + QStringLiteral(", ") + version;
     }
 
-    for (auto [field, value] : {std::pair{&fields.Title, &options.title},
-                                std::pair{&fields.Version, &options.version},
-                                std::pair{&fields.Author, &options.author}})
+    for (auto [field, value] :
+         {std::pair{&fields.Title, &options.title}, std::pair{&fields.Version, &options.version},
+          std::pair{&fields.Author, &options.author}})
         if (!value->trimmed().isEmpty())
             *field = value->trimmed();
     if (options.affectsDb != AffectsDbChoice::NotChosen)
         fields.AffectsDB = options.affectsDb;
-    else if (fields.AffectsDB == AffectsDbChoice::NotChosen || !DraftInstaller(draft.draft).isEmpty())
-        fields.AffectsDB = !DraftInstaller(draft.draft).isEmpty() ||
-                                   DraftTouchesDatabase(draft.draft, modded)
-                               ? AffectsDbChoice::Yes
-                               : AffectsDbChoice::No;
+    else if (fields.AffectsDB == AffectsDbChoice::NotChosen ||
+             !DraftInstaller(draft.draft).isEmpty())
+        fields.AffectsDB =
+            !DraftInstaller(draft.draft).isEmpty() || DraftTouchesDatabase(draft.draft, modded)
+                ? AffectsDbChoice::Yes
+                : AffectsDbChoice::No;
 
     const DocumentText withSteps = AppendDraftSteps(readme, PublishedSteps(draft.draft, options));
     return Generate(fields, ClearHeader(withSteps));

@@ -21,13 +21,10 @@ struct UploadStep
 
 QList<UploadStep> UploadSteps(QStringView readme, const ModPackage &package)
 {
-    const QStringList lines = SplitLines(readme);
     QList<UploadStep> steps;
-    for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
-        if (step.markerLine >= lines.size() || !IsUploadMarker(lines.at(step.markerLine)))
-            continue;
-        steps.append({step.markerLine, ReadUploadNames(step.body, step.bodyLine, package)});
-    }
+    for (const ReadmeStep &step : ParseReadmeSteps(readme))
+        if (step.role == StepRole::Upload)
+            steps.append({step.markerLine, ReadUploadNames(step.body, step.bodyLine, package)});
     return steps;
 }
 

@@ -1,8 +1,8 @@
 #include "package/packagedraft.h"
 
+#include "document/readmesteps.h"
 #include "draft/codelines.h"
 #include "package/packagecheck.h"
-#include "sourcecheck/readmesteps.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -49,9 +49,10 @@ QHash<QString, QString> PackageSources(const Draft &draft, const DraftFolder &mo
         if (!ok)
             continue;
         // Text is compared as the tree reader decodes it, line ends aside.
-        const QByteArray key = bytes.contains('\0')
-                                   ? Digest(bytes)
-                                   : Digest(ContentLines(DecodeSourceFile(bytes)).join(u'\n').toUtf8());
+        const QByteArray key =
+            bytes.contains('\0')
+                ? Digest(bytes)
+                : Digest(ContentLines(DecodeSourceFile(bytes)).join(u'\n').toUtf8());
         byDigest[key].append(file);
     }
     QHash<QString, QString> sources;
@@ -67,7 +68,8 @@ QHash<QString, QString> PackageSources(const Draft &draft, const DraftFolder &mo
                 best = file;
                 break;
             }
-            if (best.isEmpty() || (LastName(file) == LastName(path) && LastName(best) != LastName(path)))
+            if (best.isEmpty() ||
+                (LastName(file) == LastName(path) && LastName(best) != LastName(path)))
                 best = file;
         }
         if (!best.isEmpty())
@@ -169,10 +171,10 @@ PackageDraft DraftWithPackage(const QString &readme, const DraftFolder &stock,
     PackageDraft out;
     out.proved = DraftProvedSteps(stock, modded);
     options.uploadLines = PackageUploadLines(out.proved.draft, stock, modded, package);
-    const bool installer = std::any_of(package.files.cbegin(), package.files.cend(),
-                                       [&](const QString &file) {
-                                           return package.placeOf(file) == u"install_mod.php";
-                                       });
+    const bool installer =
+        std::any_of(package.files.cbegin(), package.files.cend(), [&](const QString &file) {
+            return package.placeOf(file) == u"install_mod.php";
+        });
     if (installer && options.affectsDb == AffectsDbChoice::NotChosen)
         options.affectsDb = AffectsDbChoice::Yes;
     out.text = AppendDraftToReadme(readme, out.proved, stock.tree, modded.tree, options);
@@ -186,7 +188,7 @@ PackageDraft DraftWithPackage(const QString &readme, const DraftFolder &stock,
     const DraftFolder result = PlayedFolder(stock, played, package);
     QSet<QString> deleted;
     for (const ReadmeStep &step : ParseReadmeSteps(out.text))
-        if (step.title.startsWith(DraftStepType(DraftAction::Delete)))
+        if (step.role == StepRole::DeleteFile)
             for (const QString &line : step.body)
                 deleted.insert(line.trimmed());
     for (auto it = modded.tree.cbegin(); it != modded.tree.cend(); ++it) {

@@ -1,7 +1,7 @@
 #include "package/uploadnames.h"
 
 #include "document/lintmarker.h"
-#include "document/lintsteptypes.h"
+#include "document/steptypes.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/readmesteps.h"
 #include "package/modpackage.h"
-#include "sourcecheck/readmesteps.h"
 #include "sourcecheck/sourcetree.h"
 
 #include <QList>

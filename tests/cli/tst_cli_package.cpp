@@ -142,18 +142,19 @@ void TestCliPackage::draftUploadsFromThePackageAndPassesCheck()
     QVERIFY(WriteFileBytes(dir.filePath("mod/files/include/new.php"), "<?php\necho 1;\n"));
     QVERIFY(WriteFileBytes(dir.filePath("mod/files/install_mod.php"), installer));
 
-    const Run draft = Cli({"draft", "--stock", "stock", "--modded", "modded", "--package", "mod",
-                           "--title", "New", "--version", "1.0", "--author", "Ann", "-o",
-                           "mod/readme.txt"},
-                          dir.path());
+    const Run draft =
+        Cli({"draft", "--stock", "stock", "--modded", "modded", "--package", "mod", "--title",
+             "New", "--version", "1.0", "--author", "Ann", "-o", "mod/readme.txt"},
+            dir.path());
     QVERIFY2(draft.status == 0, qPrintable(draft.err));
-    const QString text = QString::fromUtf8(
-        quillmark::test::ReadFileBytes(dir.filePath("mod/readme.txt"))).remove(u'\r');
+    const QString text =
+        QString::fromUtf8(quillmark::test::ReadFileBytes(dir.filePath("mod/readme.txt")))
+            .remove(u'\r');
     for (const char *expected :
          {"Mod title:  New", "Mod version:  1.0", "Author:  Ann", "Works on FluxBB:  1.5.11",
-          "Affects DB:  Yes", "Affected files:  index.php",
-          "UPLOAD ]", "\nfiles/include/new.php to /include/\nfiles/install_mod.php to /\n",
-          "[ 2. RUN ]", "[ 3. DELETE ]", "[ 4. OPEN ]"})
+          "Affects DB:  Yes", "Affected files:  index.php", "UPLOAD ]",
+          "\nfiles/include/new.php to /include/\nfiles/install_mod.php to /\n", "[ 2. RUN ]",
+          "[ 3. DELETE ]", "[ 4. OPEN ]"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(expected + ("\n" + text)));
     const Run check = Cli({"check", "mod/readme.txt", "--source", "stock"}, dir.path());
     QVERIFY2(check.status == 0 && !check.out.contains(u"error"), qPrintable(check.out));

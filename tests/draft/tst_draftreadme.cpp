@@ -1,7 +1,7 @@
 #include "document/checkreadme.h"
 #include "document/headerreadback.h"
+#include "document/readmesteps.h"
 #include "draft/draftreadme.h"
-#include "sourcecheck/readmesteps.h"
 
 #include <QTest>
 
@@ -36,9 +36,8 @@ private slots:
 // install_mod.php (with the files the mod removes), then the edits.
 void TestDraftReadme::installerIsRunAndDeletedAfterTheUpload()
 {
-    const SourceTree stock{{"include/common.php", kCommon},
-                           {"index.php", "a();\n"},
-                           {"old.php", "<?php\n"}};
+    const SourceTree stock{
+        {"include/common.php", kCommon}, {"index.php", "a();\n"}, {"old.php", "<?php\n"}};
     SourceTree modded = stock;
     modded.remove("old.php");
     modded["index.php"] = "a();\nb();\n";
@@ -48,8 +47,8 @@ void TestDraftReadme::installerIsRunAndDeletedAfterTheUpload()
         AppendDraftToReadme(QString(), DraftProvedSteps(stock, modded), stock, modded);
     QCOMPARE(StepTitles(text),
              (QStringList{"UPLOAD: install_mod.php,plugins/AP_X.php", "RUN: install_mod.php",
-                          "DELETE: install_mod.php,old.php", "OPEN: index.php", "FIND (line:1): a();",
-                          "AFTER, ADD: b();", "SAVE/UPLOAD: "}));
+                          "DELETE: install_mod.php,old.php", "OPEN: index.php",
+                          "FIND (line:1): a();", "AFTER, ADD: b();", "SAVE/UPLOAD: "}));
     HeaderFields fields;
     ReadHeader(text, fields);
     QCOMPARE(fields.Files, "index.php"); // the OPENs, not the uploads
@@ -65,15 +64,21 @@ void TestDraftReadme::affectsDbFromTheChanges_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("affects");
-    QTest::newRow("a new table in an edit")
-        << "index.php" << "a();\n$db->create_table('polls', $schema);\n" << true;
-    QTest::newRow("a new column in a new file")
-        << "plugins/AP_X.php" << "<?php\n$db->add_field('users', 'x', 'INT');\n" << true;
-    QTest::newRow("SQL that alters a table") << "index.php" << "a();\nq('ALTER TABLE t');\n"
+    QTest::newRow("a new table in an edit") << "index.php"
+                                            << "a();\n$db->create_table('polls', $schema);\n"
+                                            << true;
+    QTest::newRow("a new column in a new file") << "plugins/AP_X.php"
+                                                << "<?php\n$db->add_field('users', 'x', 'INT');\n"
+                                                << true;
+    QTest::newRow("SQL that alters a table") << "index.php"
+                                             << "a();\nq('ALTER TABLE t');\n"
                                              << true;
-    QTest::newRow("the database layer") << "include/dblayer/mysql.php" << "<?php\nx();\n" << true;
-    QTest::newRow("a query that only reads")
-        << "index.php" << "a();\n$db->query('SELECT id FROM users');\n" << false;
+    QTest::newRow("the database layer") << "include/dblayer/mysql.php"
+                                        << "<?php\nx();\n"
+                                        << true;
+    QTest::newRow("a query that only reads") << "index.php"
+                                             << "a();\n$db->query('SELECT id FROM users');\n"
+                                             << false;
 }
 
 void TestDraftReadme::affectsDbFromTheChanges()
@@ -108,7 +113,8 @@ void TestDraftReadme::headerFromTheOptionsOrLeftForTheLint()
              QStringList({"Demo", "1.0", "Ann", "1.5.11"}));
 
     QStringList named;
-    for (const Finding &finding : CheckReadme(AppendDraftToReadme(QString(), proved, stock, modded))) {
+    for (const Finding &finding :
+         CheckReadme(AppendDraftToReadme(QString(), proved, stock, modded))) {
         QVERIFY2(finding.severity != Severity::Error, qPrintable(finding.message));
         if (finding.rule == u"header-field-empty")
             named.append(finding.message);

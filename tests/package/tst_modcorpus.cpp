@@ -145,7 +145,7 @@ void TestModCorpus::checksAndInstallsEveryPackage()
     // An OPEN of the mod may edit an uploaded file afterwards.
     QSet<QString> openedLater;
     for (const StepResult &step : played.steps)
-        if (step.action == StepAction::Open)
+        if (step.role == StepRole::Open)
             openedLater.insert(step.file);
     QSet<QString> uploadedFrom;
     for (const ResolvedUpload &upload : uploads)
