@@ -766,7 +766,11 @@ NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &c
         const QList<std::pair<QString, qsizetype>> &sorted = keys->sortedKeys();
         const auto at = std::lower_bound(sorted.cbegin(), sorted.cend(),
                                          std::pair<QString, qsizetype>{needle, -1});
-        for (auto it : {at - 1, at}) {
+        auto below = at - 1;
+        // Of equal keys, the first in the file.
+        while (below > sorted.cbegin() && (below - 1)->first == below->first)
+            --below;
+        for (auto it : {below, at}) {
             if (it < sorted.cbegin() || it >= sorted.cend())
                 continue;
             const QString &key = it->first;
@@ -779,7 +783,11 @@ NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &c
                 best.line = nonBlank.at(it->second);
             }
         }
-        if (best.sameChars < qMax(qsizetype(4), needle.size() / 3)) {
+        // A few characters in common say nothing; a third of the line, or
+        // twenty characters of a long one, do.
+        const qsizetype enough =
+            qMin(needle.size(), qMax(qsizetype(4), qMin(needle.size() / 3, qsizetype(20))));
+        if (best.sameChars < enough) {
             best.line = -1;
             best.sameChars = 0;
             return best;

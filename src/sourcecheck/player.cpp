@@ -43,6 +43,19 @@ QString Quoted(QStringView line)
     return u'"' + text + u'"';
 }
 
+// Two lines that differ, quoted from a little before their first difference.
+std::pair<QString, QString> QuotedDifference(QStringView code, QStringView file)
+{
+    code = code.trimmed();
+    file = file.trimmed();
+    qsizetype same = 0;
+    while (same < code.size() && same < file.size() && code.at(same) == file.at(same))
+        ++same;
+    const qsizetype from = same > 20 ? same - 10 : 0;
+    const QString lead = from > 0 ? QStringLiteral("...") : QString();
+    return {Quoted(lead + code.mid(from).toString()), Quoted(lead + file.mid(from).toString())};
+}
+
 QString Lines(qsizetype count)
 {
     return count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
@@ -332,7 +345,8 @@ private:
         for (qsizetype line : loc.placeLines) {
             const qint32 stock = stockOf(line);
             names.append(stock > 0 ? QString::number(stock)
-                                   : QStringLiteral("%1 (added)").arg(line + 1));
+                                   : QStringLiteral("a line %1 added")
+                                         .arg(stepName(-m_file.origin.value(line, -1))));
         }
         QString list = names.join(QStringLiteral(", "));
         if (names.size() > 1)
@@ -462,21 +476,23 @@ private:
                            .arg(where(near.line, near.line))
                            .arg(near.count)
                            .arg(Lines(near.total));
+            const auto [code, file] =
+                QuotedDifference(near.codeLine, m_file.lines.value(near.fileLine));
             if (near.differs >= 0)
-                message +=
-                    near.fileLine >= 0
-                        ? QStringLiteral("; its line %1, %2, differs from %3, %4")
-                              .arg(near.differs + 1)
-                              .arg(Quoted(near.codeLine), where(near.fileLine, near.fileLine),
-                                   Quoted(m_file.lines.at(near.fileLine)))
-                        : QStringLiteral("; its line %1, %2, is past the end of the file")
-                              .arg(near.differs + 1)
-                              .arg(Quoted(near.codeLine));
+                message += near.fileLine >= 0
+                               ? QStringLiteral("; its line %1, %2, differs from %3, %4")
+                                     .arg(near.differs + 1)
+                                     .arg(code, where(near.fileLine, near.fileLine), file)
+                               : QStringLiteral("; its line %1, %2, is past the end of the file")
+                                     .arg(near.differs + 1)
+                                     .arg(Quoted(near.codeLine));
         } else if (near.line >= 0) {
-            message += QStringLiteral("; nearest place: %1, %2, which shares its first %3 "
-                                      "characters")
-                           .arg(where(near.line, near.line), Quoted(m_file.lines.at(near.line)))
-                           .arg(near.sameChars);
+            const auto [code, file] = QuotedDifference(near.codeLine, m_file.lines.at(near.line));
+            message += QStringLiteral("; nearest place: %1, which shares its first %2 "
+                                      "characters; from there the FIND has %3, the file %4")
+                           .arg(where(near.line, near.line))
+                           .arg(near.sameChars)
+                           .arg(code, file);
         } else {
             message += QStringLiteral("; none of its lines stands in the file");
         }

@@ -380,8 +380,14 @@ void TestSourceCheck::messagesNameThePlaces_data()
     QTest::newRow("not found, one line: the line that starts with most of it")
         << "abc(1);\nabd(2);\n"
         << QList<Step>{{"FIND", "abd(3);"}}
-        << "Not found in a.php; nearest place: stock line 2, \"abd(2);\", which shares its "
-           "first 4 characters";
+        << "Not found in a.php; nearest place: stock line 2, which shares its first 4 characters; "
+           "from there the FIND has \"abd(3);\", the file \"abd(2);\"";
+    QTest::newRow("not found, a long line: quoted from near the difference")
+        << "$r = q('SELECT a, b, c, d, e, f, g, h, i FROM t');\n"
+        << QList<Step>{{"FIND", "$r = q('SELECT a, b, c, d, e, f, x FROM t');"}}
+        << "Not found in a.php; nearest place: stock line 1, which shares its first 33 "
+           "characters; from there the FIND has \"... d, e, f, x FROM t');\", the file "
+           "\"... d, e, f, g, h, i FROM t');\"";
     QTest::newRow("line numbers count in the stock file")
         << "a\nb\n"
         << QList<Step>{{"FIND", "a"}, {"BEFORE, ADD", "1\n2\n3"}, {"FIND", "b"}}
