@@ -344,7 +344,7 @@ private:
         QStringList names;
         for (qsizetype line : loc.placeLines) {
             const qint32 stock = stockOf(line);
-            names.append(stock > 0 ? QString::number(stock)
+            names.append(stock > 0 ? QStringLiteral("stock line %1").arg(stock)
                                    : QStringLiteral("a line %1 added")
                                          .arg(stepName(-m_file.origin.value(line, -1))));
         }
@@ -352,7 +352,7 @@ private:
         if (names.size() > 1)
             list = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
                    QStringLiteral(" and ") + names.last();
-        return QStringLiteral("stock lines ") + list;
+        return list;
     }
 
     // ---- FIND -----------------------------------------------------------

@@ -371,7 +371,7 @@ void TestSourceCheck::messagesNameThePlaces_data()
     QTest::newRow("ambiguous: every place")
         << "x\ny\nx\nx\n"
         << QList<Step>{{"FIND", "x"}}
-        << "Found at 3 places, stock lines 1, 3 and 4; the first is used";
+        << "Found at 3 places, stock line 1, stock line 3 and stock line 4; the first is used";
     QTest::newRow("not found: nearest place and first difference")
         << "a\nb\nc\nd\n"
         << QList<Step>{{"FIND", "b\nc\nX\nd"}}
