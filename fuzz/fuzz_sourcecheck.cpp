@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     {
         const PlayResult result = PlayReadme(readme, tree);
-        check(result.steps.size() == BuildMarkerIndex(readme).size(), "one result per marker line");
+        check(result.steps.size() == BuildStepIndex(readme).size(), "one result per step");
         for (const StepResult &step : result.steps) {
             if (step.outcome != StepOutcome::Ok && step.outcome != StepOutcome::Ambiguous)
                 continue;

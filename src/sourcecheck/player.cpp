@@ -56,14 +56,6 @@ QString StepLabel(QStringView markerLine)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-// A DELETE step's title in the readme's languages.
-bool IsDeleteTitle(const QString &title)
-{
-    const QString upper = title.toUpper();
-    return upper.startsWith(u"DELETE") || upper.startsWith(u"SUPPRIMER") ||
-           upper.startsWith(u"EFFACER");
-}
-
 // The located code the edit steps work on: lines first..last of the file,
 // and within them from column of the first to endColumn of the last. Part
 // of a line ("partial") after a FIND that located a fragment or a find
@@ -105,26 +97,9 @@ public:
         m_steps = ParseReadmeSteps(readme);
         for (const ReadmeStep &step : std::as_const(m_steps))
             m_labels.insert(step.number, labelOf(step));
-        for (qsizetype i = 0; i < m_steps.size(); ++i) {
-            if (!m_steps.at(i).sameAsNext) {
-                m_result.steps.append(play(i));
-                continue;
-            }
-            // One step under several titles: played once, reported under each.
-            qsizetype last = i;
-            while (last + 1 < m_steps.size() && m_steps.at(last).sameAsNext)
-                ++last;
-            const StepResult played = play(last);
-            for (; i <= last; ++i) {
-                StepResult result = played;
-                result.number = m_steps.at(i).number;
-                result.markerLine = m_steps.at(i).markerLine;
-                result.title = m_steps.at(i).title;
-                result.label = labelOf(m_steps.at(i));
-                m_result.steps.append(result);
-            }
-            --i;
-        }
+        // One result per step; a step titled in two languages is one step.
+        for (qsizetype i = 0; i < m_steps.size(); ++i)
+            m_result.steps.append(play(i));
         closeFile();
         QStringList edited;
         for (const QString &path : std::as_const(m_edited))
@@ -148,13 +123,10 @@ private:
         return QStringLiteral("step %1").arg(label.isEmpty() ? QString::number(number) : label);
     }
 
-    // The next step after i that is played (the last of a translated pair).
+    // The step after i.
     const ReadmeStep *nextStep(qsizetype i) const
     {
-        qsizetype next = i + 1;
-        while (next < m_steps.size() && m_steps.at(next).sameAsNext)
-            ++next;
-        return next < m_steps.size() ? &m_steps.at(next) : nullptr;
+        return i + 1 < m_steps.size() ? &m_steps.at(i + 1) : nullptr;
     }
 
     StepResult play(qsizetype index)
@@ -165,27 +137,23 @@ private:
         r.markerLine = step.markerLine;
         r.label = labelOf(step);
         r.title = step.title;
-        r.action = step.action;
+        r.role = step.role;
         m_step = step.number;
-        if (step.action == StepAction::Open) {
+        if (step.role == StepRole::Open) {
             open(step, r);
             m_touching = true;
             return r;
         }
         const bool touching = m_touching;
         m_touching = false;
-        // A DELETE right after an OPEN or an edit, with code rather than the
-        // tree's files below it, deletes that code from the file.
-        const bool deletesCode = step.action == StepAction::NoFileChange && m_open && touching &&
-                                 IsDeleteTitle(step.title) && !step.body.isEmpty() &&
-                                 !namesTreeFiles(step.body);
-        if (!deletesCode && (step.action == StepAction::NoFileChange ||
-                             (step.action == StepAction::Unknown &&
-                              (!m_open || !touching || step.body.isEmpty())))) {
+        // What a step does is the step model's: a DELETE inside an opened
+        // file, FIND AND DELETE and REMOVE delete code (DeleteCode).
+        const bool known = step.role != StepRole::Other;
+        if ((known && !NeedsOpenFile(step.role)) ||
+            (!known && (!m_open || !touching || step.body.isEmpty()))) {
             r.outcome = StepOutcome::NotApplicable;
-            r.message = step.action == StepAction::Unknown
-                            ? QStringLiteral("Not a step this check knows; changes no file here")
-                            : QStringLiteral("Changes no file here");
+            r.message = !known ? QStringLiteral("Not a step this check knows; changes no file here")
+                               : QStringLiteral("Changes no file here");
             return r;
         }
         m_touching = true;
@@ -196,26 +164,22 @@ private:
                         : QStringLiteral("Not applied: the file could not be opened"));
             return r;
         }
-        if (deletesCode) {
-            find(step, r, index, true);
-            return r;
-        }
-        switch (step.action) {
-        case StepAction::Find:
-        case StepAction::FindInLine:
+        switch (step.role) {
+        case StepRole::Find:
+        case StepRole::FindInLine:
             find(step, r, index, false);
             break;
-        case StepAction::FindAndDelete:
+        case StepRole::DeleteCode:
             find(step, r, index, true);
             break;
-        case StepAction::Replace:
+        case StepRole::Replace:
             replace(step, r);
             break;
-        case StepAction::AddAfter:
-        case StepAction::AddBefore:
+        case StepRole::AddAfter:
+        case StepRole::AddBefore:
             add(step, r);
             break;
-        case StepAction::AddAtEnd:
+        case StepRole::AddAtEnd:
             addAtEnd(step, r);
             break;
         default:
@@ -223,15 +187,6 @@ private:
             break;
         }
         return r;
-    }
-
-    bool namesTreeFiles(const QStringList &body) const
-    {
-        for (const QString &line : body)
-            if (!line.trimmed().isEmpty() &&
-                ResolveSourcePath(line.trimmed(), m_result.files).isEmpty())
-                return false;
-        return true;
     }
 
     void fail(StepResult &r, const QString &message, StepOutcome outcome = StepOutcome::Failed)
@@ -358,7 +313,7 @@ private:
 
     void find(const ReadmeStep &step, StepResult &r, qsizetype index, bool deletes)
     {
-        const bool inLine = step.action == StepAction::FindInLine;
+        const bool inLine = step.role == StepRole::FindInLine;
         CodeSearch search;
         search.afterLine = m_previous;
         search.fragmentsFirst = inLine;
@@ -443,8 +398,7 @@ private:
     bool replacementStands(qsizetype index, const CodeSearch &search, StepResult &r)
     {
         const ReadmeStep *next = nextStep(index);
-        if (next == nullptr || next->action != StepAction::Replace ||
-            codeLines(next->body).isEmpty())
+        if (next == nullptr || next->role != StepRole::Replace || codeLines(next->body).isEmpty())
             return false;
         const CodeLocation loc = LocateCode(m_file.lines, next->body, search, &m_keys);
         if (!loc.found || loc.places > 1 || loc.level > MatchLevel::SpaceRunsIgnored)
@@ -675,7 +629,7 @@ private:
             fail(r, QStringLiteral("The step holds nothing to add"));
             return;
         }
-        const bool after = step.action == StepAction::AddAfter;
+        const bool after = step.role == StepRole::AddAfter;
         Located &at = m_located;
         QString &edge = m_file.lines[after ? at.last : at.first];
         const QStringView rest =

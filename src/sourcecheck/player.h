@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/readmesteps.h"
 #include "sourcecheck/codematch.h"
-#include "sourcecheck/readmesteps.h"
 #include "sourcecheck/sourcetree.h"
 #include "sourcecheck/treeversion.h"
 
@@ -21,11 +21,11 @@ enum class StepOutcome {
 
 struct StepResult
 {
-    qint32 number = 0;     // position among the marker lines, from 1, as the step list counts
-    qint32 markerLine = 0; // 0-based line of the marker in the readme
+    qint32 number = 0;     // position among the steps, from 1, as the step list counts
+    qint32 markerLine = 0; // 0-based line of the step's first marker in the readme
     QString label;         // the step's number as the readme writes it ("8", "6.1"), if any
-    QString title;         // the marker's title, as the step list shows it
-    StepAction action = StepAction::Unknown;
+    QString title;         // the step's title, as the step list shows it
+    StepRole role = StepRole::Other;
     StepOutcome outcome = StepOutcome::NotApplicable;
     QString file; // the file the step worked on (relative path), if any
 
@@ -51,7 +51,7 @@ struct StepResult
 
 struct PlayResult
 {
-    QList<StepResult> steps; // one per marker line, in readme order
+    QList<StepResult> steps; // one per step (ParseReadmeSteps), in readme order
     // The tree as the install leaves it: every file of the tree given, with
     // the edited ones changed (their line ends kept).
     SourceTree files;

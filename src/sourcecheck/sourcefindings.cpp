@@ -1,5 +1,7 @@
 #include "sourcecheck/sourcefindings.h"
 
+#include "document/lines.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -40,7 +42,7 @@ Findings SourceFindings(QStringView readme, const PlayResult &result)
             break;
         case StepOutcome::Failed:
             add(Severity::Error,
-                step.action == StepAction::Open ? "source-missing-file" : "source-cannot-apply");
+                step.role == StepRole::Open ? "source-missing-file" : "source-cannot-apply");
             break;
         case StepOutcome::Skipped:
             add(Severity::Note, "source-skipped");

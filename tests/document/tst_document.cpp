@@ -239,7 +239,6 @@ private slots:
 
     void buildStepIndex_data();
     void buildStepIndex();
-    void buildMarkerIndex();
 
     void clearHeader_data();
     void clearHeader();
@@ -731,14 +730,6 @@ void TestDocument::buildStepIndex()
     QFETCH(QString, input);
     QFETCH(QStringList, entries);
     QCOMPARE(describe(BuildStepIndex(input)), entries);
-}
-
-void TestDocument::buildMarkerIndex()
-{
-    const QString pair = text({u"#---------[ 1. UPLOAD ]---"_s, u"#---------[ 1. ENVOYER ]---"_s,
-                               u"x"_s, u"#---------[ 2. OPEN ]---"_s});
-    QCOMPARE(describe(BuildMarkerIndex(pair)),
-             (QStringList{u"1|UPLOAD|0"_s, u"2|ENVOYER|1"_s, u"3|OPEN|3"_s}));
 }
 
 // ---- header block

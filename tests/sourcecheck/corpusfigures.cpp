@@ -34,10 +34,9 @@ QString TreeFor(const QString &readme)
     return QStringLiteral("fluxbb-1.5.11");
 }
 
-bool IsFind(StepAction action)
+bool IsFind(StepRole role)
 {
-    return action == StepAction::Find || action == StepAction::FindInLine ||
-           action == StepAction::FindAndDelete;
+    return LocatesCode(role) || role == StepRole::DeleteCode;
 }
 
 QString Outcome(const StepResult &step)
@@ -89,7 +88,7 @@ int main(int argc, char **argv)
             stepLines.insert(entry.line);
         readmes += named ? 1 : 0;
         for (const StepResult &step : result.steps) {
-            if (!IsFind(step.action) || !stepLines.contains(step.markerLine))
+            if (!IsFind(step.role) || !stepLines.contains(step.markerLine))
                 continue;
             if (step.fragment)
                 fragments << QStringLiteral("%1 | %2 | %3 | %4")

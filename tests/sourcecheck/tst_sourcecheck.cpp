@@ -46,8 +46,6 @@ class TestSourceCheck : public QObject
     Q_OBJECT
 
 private slots:
-    void classifiesMarkerTitles_data();
-    void classifiesMarkerTitles();
     void locatesFind_data();
     void locatesFind();
     void appliesEdits_data();
@@ -76,48 +74,6 @@ private slots:
     void corpusFillRoundTrips_data();
     void corpusFillRoundTrips();
 };
-
-void TestSourceCheck::classifiesMarkerTitles_data()
-{
-    QTest::addColumn<QString>("marker");
-    QTest::addColumn<StepAction>("action");
-    auto row = [](const char *name, const char *marker, StepAction action) {
-        QTest::newRow(name) << QString::fromUtf8(marker) << action;
-    };
-    row("open", "#---------[ 4. OPEN ]-------", StepAction::Open);
-    row("ouvrir", "#---------[ 4. OUVRIR ]-------", StepAction::Open);
-    row("open with remark", "#---------[ 4. OPEN (or any Air based style) ]---", StepAction::Open);
-    row("ftp client is no file", "#---------[ 7. OPEN YOUR FTP CLIENT ]---",
-        StepAction::NoFileChange);
-    row("find with reference", "#---------[ 5. FIND (line: 37) ]----", StepAction::Find);
-    row("find with loose reference", "#---------[ 5. FIND line 17 ]----", StepAction::Find);
-    row("lower-case find", "#---------[ 5. Find (line: 1500 ]----", StepAction::Find);
-    row("trouver", "#---------[ 5. TROUVER ]----", StepAction::Find);
-    row("in this line find", "#---------[ 6. IN THIS LINE FIND ]---", StepAction::FindInLine);
-    row("dans la ligne", "#---------[ 6. DANS LA LIGNE, TROUVER ]---", StepAction::FindInLine);
-    row("find and delete", "#---------[ 3. FIND AND DELETE ]---", StepAction::FindAndDelete);
-    row("replace", "#---------[ 6. REPLACE WITH ]---", StepAction::Replace);
-    row("remplacer", "#---------[ 6. REMPLACER PAR ]---", StepAction::Replace);
-    row("after add", "#---------[ 6. AFTER, ADD ]---", StepAction::AddAfter);
-    row("apres accented", "#---------[ 6. APRÈS, AJOUTER ]---", StepAction::AddAfter);
-    row("add after", "#---------[ 6. ADD AFTER ]---", StepAction::AddAfter);
-    row("before add", "#---------[ 6. BEFORE, ADD ]---", StepAction::AddBefore);
-    row("avant", "#---------[ 6. AVANT, AJOUTER ]---", StepAction::AddBefore);
-    row("at end", "#---------[ 6. AT THE END OF FILE ADD ]---", StepAction::AddAtEnd);
-    row("ajouter en bas", "#---------[ 45. AJOUTER EN BAS ]---", StepAction::AddAtEnd);
-    row("save/upload", "#---------[ 9. SAVE/UPLOAD ]---", StepAction::NoFileChange);
-    row("upload", "#---------[ 1. UPLOAD ]---", StepAction::NoFileChange);
-    row("notes bis", "#---------[ 2 bis. NOTES (Français) ]---", StepAction::NoFileChange);
-    row("bare rule", "#------------------------------------", StepAction::NoFileChange);
-    row("unknown", "#---------[ 5. ADD NEW ELEMENTS OF ARRAY ]---", StepAction::Unknown);
-}
-
-void TestSourceCheck::classifiesMarkerTitles()
-{
-    QFETCH(QString, marker);
-    QFETCH(StepAction, action);
-    QCOMPARE(ClassifyStepMarker(marker), action);
-}
 
 void TestSourceCheck::locatesFind_data()
 {
@@ -486,8 +442,8 @@ void TestSourceCheck::stackedTranslatedMarkersPlayOnce()
         "]------\r\n#\r\n\r\nb\r\n");
     const PlayResult result =
         PlayReadme(readme, {{QStringLiteral("a.php"), QStringLiteral("a\n")}});
-    QCOMPARE(result.steps.size(), 6); // one result per marker line
-    QCOMPARE(result.steps.at(1).title, QStringLiteral("OUVRIR"));
+    QCOMPARE(result.steps.size(), 3); // one result per step, as the step list counts
+    QCOMPARE(result.steps.at(0).title, QStringLiteral("OPEN / OUVRIR"));
     for (const StepResult &r : result.steps)
         QCOMPARE(r.outcome, StepOutcome::Ok);
     QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("a\nb\n"));
@@ -726,7 +682,7 @@ void TestSourceCheck::findingsInTheLintsTerms()
                                  "source-not-found", "source-skipped", "source-missing-file",
                                  "source-cannot-apply"}));
     QCOMPARE(lines.first(), 1); // the Works on line
-    QCOMPARE(lines.at(1), BuildMarkerIndex(readme).at(2).line);
+    QCOMPARE(lines.at(1), BuildStepIndex(readme).at(2).line);
 }
 
 // The forum tree a corpus readme is written for, by the first version its
@@ -754,7 +710,7 @@ void TestSourceCheck::corpusFillRoundTrips_data()
         QTest::newRow(qPrintable(name)) << corpus.filePath(name);
 }
 
-// Over every real readme and its tree: one result per marker line, and
+// Over every real readme and its tree: one result per step, and
 // filling the line numbers twice gives the text of filling once, with no line
 // added or removed.
 void TestSourceCheck::corpusFillRoundTrips()
@@ -771,7 +727,7 @@ void TestSourceCheck::corpusFillRoundTrips()
     QVERIFY(!tree.isEmpty());
 
     const PlayResult result = PlayReadme(readme, tree);
-    QCOMPARE(result.steps.size(), BuildMarkerIndex(readme).size());
+    QCOMPARE(result.steps.size(), BuildStepIndex(readme).size());
     const QString once = FillLineNumbers(readme, result);
     QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
     QCOMPARE(SplitLines(once).size(), SplitLines(readme).size());
