@@ -72,14 +72,13 @@ QJsonArray CodeActionsJson(const CodeActionRequest &request)
         if (lines.number() < request.firstLine)
             continue;
         if (const std::optional<QString> mended = MendedMarker(lines.line())) {
-            add(ActionJson(
-                QStringLiteral("Mend the marker: %1").arg(TrimSpaces(*mended).left(60)),
-                QStringLiteral("quickfix"), request.uri,
-                {LineEditJson(lines.number(), qint32(lines.line().size()), *mended)},
-                DiagnosticsFor(request.diagnostics, lines.number(),
-                               {QStringLiteral("marker-number-separator"),
-                                QStringLiteral("line-reference-form"),
-                                QStringLiteral("step-type-unknown")})));
+            add(ActionJson(QStringLiteral("Mend the marker: %1").arg(TrimSpaces(*mended).left(60)),
+                           QStringLiteral("quickfix"), request.uri,
+                           {LineEditJson(lines.number(), qint32(lines.line().size()), *mended)},
+                           DiagnosticsFor(request.diagnostics, lines.number(),
+                                          {QStringLiteral("marker-number-separator"),
+                                           QStringLiteral("line-reference-form"),
+                                           QStringLiteral("step-type-unknown")})));
         }
     }
 

@@ -69,7 +69,8 @@ QJsonValue HoverJson(const QList<ForumPlay> &plays, qint64 line)
         switch (step->outcome) {
         case StepOutcome::Ok:
         case StepOutcome::Ambiguous:
-            text += QStringLiteral("`%1`, %2, found %3").arg(step->file, Lines(*step), MatchName(*step));
+            text += QStringLiteral("`%1`, %2, found %3")
+                        .arg(step->file, Lines(*step), MatchName(*step));
             if (step->places > 1)
                 text += QStringLiteral(" (at %1 places; the first is used)").arg(step->places);
             if (step->outOfOrder)

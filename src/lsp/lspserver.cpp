@@ -30,9 +30,10 @@ QJsonObject Capabilities()
     return {
         {QStringLiteral("positionEncoding"), QStringLiteral("utf-16")},
         {QStringLiteral("textDocumentSync"),
-         QJsonObject{{QStringLiteral("openClose"), true},
-                     {QStringLiteral("change"), 2}, // incremental
-                     {QStringLiteral("save"), QJsonObject{{QStringLiteral("includeText"), false}}}}},
+         QJsonObject{
+             {QStringLiteral("openClose"), true},
+             {QStringLiteral("change"), 2}, // incremental
+             {QStringLiteral("save"), QJsonObject{{QStringLiteral("includeText"), false}}}}},
         {QStringLiteral("documentSymbolProvider"), true},
         {QStringLiteral("codeActionProvider"),
          QJsonObject{{QStringLiteral("codeActionKinds"),
@@ -50,16 +51,12 @@ qint64 LineOf(const QJsonObject &params)
 
 } // namespace
 
-LspServer::LspServer(QObject *parent)
-    : LspServer(std::make_unique<SourceCheckRunner>(), parent)
-{
-}
+LspServer::LspServer(QObject *parent) : LspServer(std::make_unique<SourceCheckRunner>(), parent) {}
 
 LspServer::LspServer(std::unique_ptr<SourceCheckRunner> runner, QObject *parent)
     : QObject(parent), m_runner(std::move(runner))
 {
-    connect(m_runner.get(), &SourceCheckRunner::finished, this,
-            &LspServer::sourceCheckFinished);
+    connect(m_runner.get(), &SourceCheckRunner::finished, this, &LspServer::sourceCheckFinished);
 }
 
 LspServer::~LspServer()
@@ -123,8 +120,8 @@ void LspServer::handleRequest(const QJsonValue &id, const QString &method,
     }
     const bool known = method == u"textDocument/documentSymbol" ||
                        method == u"textDocument/codeAction" ||
-                       method == u"textDocument/formatting" ||
-                       method == u"textDocument/hover" || method == u"textDocument/definition";
+                       method == u"textDocument/formatting" || method == u"textDocument/hover" ||
+                       method == u"textDocument/definition";
     if (!known) {
         replyError(id, kMethodNotFound, QStringLiteral("no method %1").arg(method));
         return;
@@ -354,8 +351,7 @@ void LspServer::answerPending(const QString &uri, bool modified)
     }
 }
 
-QJsonValue LspServer::navigation(const Document &document, const QString &method,
-                                 qint64 line) const
+QJsonValue LspServer::navigation(const Document &document, const QString &method, qint64 line) const
 {
     return method == u"textDocument/hover" ? HoverJson(document.plays, line)
                                            : DefinitionJson(document.plays, line);

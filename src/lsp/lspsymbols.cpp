@@ -106,9 +106,8 @@ QJsonArray DocumentSymbolsJson(QStringView text)
         children.append(symbol);
         // The file's range reaches to its last step.
         QJsonObject range = file.value(QStringLiteral("range")).toObject();
-        range.insert(QStringLiteral("end"), symbol.value(QStringLiteral("range"))
-                                                .toObject()
-                                                .value(QStringLiteral("end")));
+        range.insert(QStringLiteral("end"),
+                     symbol.value(QStringLiteral("range")).toObject().value(QStringLiteral("end")));
         file.insert(QStringLiteral("range"), range);
         if (role == StepRole::Save)
             closeFile();

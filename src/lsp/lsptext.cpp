@@ -68,8 +68,8 @@ qint32 LineTable::lineLength(qint64 line) const
     if (line < 0 || line >= m_starts.size())
         return 0;
     const qsizetype start = m_starts[line];
-    const qsizetype end = line + 1 < m_starts.size() ? m_starts[line + 1] - kLineBreak.size()
-                                                     : m_text.size();
+    const qsizetype end =
+        line + 1 < m_starts.size() ? m_starts[line + 1] - kLineBreak.size() : m_text.size();
     return qint32(end - start);
 }
 

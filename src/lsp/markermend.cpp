@@ -28,7 +28,9 @@ std::optional<QString> MendedMarker(QStringView line)
     const MarkerParts parts = SplitMarker(line);
     if (!parts.hasOpenBracket)
         return std::nullopt;
-    const auto at = [line](QStringView part) { return qsizetype(part.data() - line.data()); };
+    const auto at = [line](QStringView part) {
+        return qsizetype(part.data() - line.data());
+    };
     QList<Replacement> replacements;
     if (parts.numberIsDigits && parts.numberFits && !parts.dotSpaceAfterNumber &&
         !parts.type.isEmpty()) {
