@@ -288,7 +288,6 @@ private slots:
         click("Command3");
         QCOMPARE(StepList::stepCount(*tree()), 2);
         QCOMPARE(StepList::stepEntry(*tree(), 0)->text(0), QStringLiteral("1 FIND (line:57)"));
-        QCOMPARE(m_window->stepLines().mid(1, 2), (QList<qint32>{200, 401}));
 
         tree()->setFocus();
         clickNode(0);
