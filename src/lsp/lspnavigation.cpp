@@ -11,8 +11,7 @@ namespace {
 
 bool Locates(const StepResult &step)
 {
-    return step.action == StepAction::Find || step.action == StepAction::FindInLine ||
-           step.action == StepAction::FindAndDelete;
+    return LocatesCode(step.role) || step.role == StepRole::DeleteCode;
 }
 
 QString MatchName(const StepResult &step)
@@ -28,17 +27,36 @@ QString MatchName(const StepResult &step)
     case MatchLevel::SpaceRunsIgnored:
         how = QStringLiteral("with runs of white space ignored");
         break;
+    case MatchLevel::RemarksIgnored:
+        how = QStringLiteral("with remarks and PHP tags ignored");
+        break;
+    case MatchLevel::LineBreaksAsSpaces:
+        how = QStringLiteral("wrapped over other lines");
+        break;
     }
     if (step.fragment)
         how += QStringLiteral(", as part of a line");
     return how;
 }
 
-QString Lines(const StepResult &step)
+QString Lines(qint32 first, qint32 last)
 {
-    return step.lastLine > step.line
-               ? QStringLiteral("lines %1–%2").arg(step.line).arg(step.lastLine)
-               : QStringLiteral("line %1").arg(step.line);
+    return last > first ? QStringLiteral("lines %1–%2").arg(first).arg(last)
+                        : QStringLiteral("line %1").arg(first);
+}
+
+// Where the code stands: in the stock file, as a "(line: N)" counts, and
+// where the earlier steps' edits moved it when they did.
+QString Place(const StepResult &step)
+{
+    if (step.stockLine < 1)
+        return QStringLiteral("%1 as the earlier steps left it (in lines they added)")
+            .arg(Lines(step.line, step.lastLine));
+    QString place = Lines(step.stockLine, step.stockLastLine);
+    if (step.line != step.stockLine)
+        place +=
+            QStringLiteral(" (%1 after the earlier steps)").arg(Lines(step.line, step.lastLine));
+    return place;
 }
 
 } // namespace
@@ -70,7 +88,7 @@ QJsonValue HoverJson(const QList<ForumPlay> &plays, qint64 line)
         case StepOutcome::Ok:
         case StepOutcome::Ambiguous:
             text += QStringLiteral("`%1`, %2, found %3")
-                        .arg(step->file, Lines(*step), MatchName(*step));
+                        .arg(step->file, Place(*step), MatchName(*step));
             if (step->places > 1)
                 text += QStringLiteral(" (at %1 places; the first is used)").arg(step->places);
             if (step->outOfOrder)
@@ -96,13 +114,14 @@ QJsonValue DefinitionJson(const QList<ForumPlay> &plays, qint64 line)
         if (!play.ok)
             continue;
         const StepResult *step = PlayedStepAt(play.result, line);
-        if (!step || !Locates(*step) || step->file.isEmpty() || step->line < 1 ||
+        // The file on disk holds the stock lines; code an earlier step added is not there.
+        if (!step || !Locates(*step) || step->file.isEmpty() || step->stockLine < 1 ||
             (step->outcome != StepOutcome::Ok && step->outcome != StepOutcome::Ambiguous))
             continue;
         locations.append(QJsonObject{
             {QStringLiteral("uri"), UriOfLocalPath(play.folderPath + u'/' + step->file)},
             {QStringLiteral("range"),
-             RangeJson(step->line - 1, 0, qMax(step->lastLine, step->line) - 1, 0)},
+             RangeJson(step->stockLine - 1, 0, qMax(step->stockLastLine, step->stockLine) - 1, 0)},
         });
     }
     if (locations.isEmpty())

@@ -15,8 +15,8 @@ const StepResult *PlayedStepAt(const PlayResult &result, qint64 line);
 // how it matched) or why it was not found; null on any other step.
 QJsonValue HoverJson(const QList<ForumPlay> &plays, qint64 line);
 
-// Go to definition on a FIND: the forum file at the located line, one
-// location per forum that has it; null on any other step.
+// Go to definition on a FIND: the forum file at the located lines, as the
+// file on disk has them, one location per forum; null on any other step.
 QJsonValue DefinitionJson(const QList<ForumPlay> &plays, qint64 line);
 
 } // namespace quillmark

@@ -2,8 +2,8 @@
 
 #include "document/lines.h"
 #include "document/lintmarker.h"
-#include "document/lintsteptypes.h"
 #include "document/stepindex.h"
+#include "document/steptypes.h"
 #include "lsp/lsptext.h"
 
 #include <QJsonObject>
@@ -22,14 +22,18 @@ int SymbolKind(StepRole role)
         return 4; // Package
     case StepRole::Run:
         return 12; // Function
-    case StepRole::Delete:
+    case StepRole::DeleteFile:
+    case StepRole::DeleteCode:
         return 21; // Null
     case StepRole::Find:
+    case StepRole::FindInLine:
         return 20; // Key
     case StepRole::Replace:
         return 25; // Operator
-    case StepRole::AddNearFind:
+    case StepRole::AddAfter:
+    case StepRole::AddBefore:
     case StepRole::AddAtEnd:
+    case StepRole::AddToArray:
         return 24; // Event
     case StepRole::Save:
         return 14; // Constant

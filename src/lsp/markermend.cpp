@@ -1,8 +1,8 @@
 #include "lsp/markermend.h"
 
 #include "document/lintmarker.h"
-#include "document/lintsteptypes.h"
 #include "document/stepmarker.h"
+#include "document/steptypes.h"
 
 #include <QList>
 
@@ -53,7 +53,7 @@ std::optional<QString> MendedMarker(QStringView line)
                                  QStringLiteral("(line:%1)").arg(digits)});
     }
     const StepTypeInfo type = ClassifyStepType(parts.type);
-    if (type.kind == StepTypeKind::Miscased && !type.standard.isEmpty())
+    if (type.kind == StepTypeKind::Miswritten && !type.standard.isEmpty())
         replacements.append(
             {at(parts.type), at(parts.type) + parts.type.size(), type.standard.toString()});
     if (replacements.isEmpty())
