@@ -124,10 +124,11 @@ QString Compare(const QJsonArray &shownAsGiven, const QJsonArray &checkedAsGiven
     return {};
 }
 
-// check --json's findings.
+// check --json's findings: the lint's, as the server gives them (no package beside it).
 QJsonArray Checked(const QString &readme)
 {
-    return QJsonDocument::fromJson(RunCli({u"check"_s, u"--json"_s, u"--no-config"_s, readme}).out)
+    return QJsonDocument::fromJson(
+               RunCli({u"check"_s, u"--json"_s, u"--no-config"_s, u"--no-package"_s, readme}).out)
         .array();
 }
 
