@@ -81,13 +81,13 @@ QByteArray Keystroke(int version, qint64 line)
     return Body(
         {{QStringLiteral("method"), QStringLiteral("textDocument/didChange")},
          {QStringLiteral("params"),
-          QJsonObject{{QStringLiteral("textDocument"),
-                       QJsonObject{{QStringLiteral("uri"), kUri}, {QStringLiteral("version"), version}}},
-                      {QStringLiteral("contentChanges"),
-                       QJsonArray{QJsonObject{{QStringLiteral("range"),
-                                               RangeJson(line, 0, line, type ? 0 : 1)},
-                                              {QStringLiteral("text"),
-                                               type ? QStringLiteral("x") : QString()}}}}}}});
+          QJsonObject{
+              {QStringLiteral("textDocument"),
+               QJsonObject{{QStringLiteral("uri"), kUri}, {QStringLiteral("version"), version}}},
+              {QStringLiteral("contentChanges"),
+               QJsonArray{QJsonObject{
+                   {QStringLiteral("range"), RangeJson(line, 0, line, type ? 0 : 1)},
+                   {QStringLiteral("text"), type ? QStringLiteral("x") : QString()}}}}}}});
 }
 
 } // namespace
@@ -158,8 +158,9 @@ int main(int argc, char *argv[])
                    .arg(Median(floor), 0, 'f', 2)
                    .arg(ms, 0, 'f', 2)
                    .arg(ms / Median(floor), 0, 'f', 1)
-                   .arg(!ok ? QStringLiteral("failed")
-                            : ms < 50 ? QStringLiteral("pass") : QStringLiteral("fail"));
+                   .arg(!ok       ? QStringLiteral("failed")
+                        : ms < 50 ? QStringLiteral("pass")
+                                  : QStringLiteral("fail"));
     };
     out << "| language server, a key in 1 MB | floor: one indexOf pass | measured | ratio | "
            "target | |\n| --- | --- | --- | --- | --- | --- |\n";
