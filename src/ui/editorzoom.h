@@ -9,7 +9,6 @@
 
 namespace quillmark {
 
-
 // Zoom of the editors' text: steps of one point from the font they started
 // with, the same for every editor, between kSmallest and kLargest points.
 class EditorZoom : public QObject
