@@ -95,7 +95,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    friend class LineNumberGutter; // paints beside the visible blocks, in the viewport's margin
+    // They work on the lines in view: the numbers in the viewport's margin, the colours.
+    friend class LineNumberGutter;
+    friend class ReadmeHighlighter;
     void applyWrapMode();
     void replaceWhole(const QString &text, bool joinPrevious);
     enum class Extension { None, Append, Cut };

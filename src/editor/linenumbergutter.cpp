@@ -27,8 +27,6 @@ LineNumberGutter::LineNumberGutter(EditorControl &editor) : QWidget(&editor), m_
         else
             update(0, rect.y(), width(), rect.height());
     });
-    // The current line's number is drawn apart.
-    connect(&editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { update(); });
     editor.installEventFilter(this);
     updateWidth();
 }
@@ -80,7 +78,7 @@ void LineNumberGutter::paintEvent(QPaintEvent *event)
     const QPalette &pal = m_editor.palette();
     painter.fillRect(event->rect(), pal.color(QPalette::AlternateBase));
     painter.setFont(m_editor.font());
-    const int current = m_editor.textCursor().blockNumber();
+    painter.setPen(pal.color(QPalette::PlaceholderText));
     const int lineHeight = m_editor.fontMetrics().height();
 
     QTextBlock block = m_editor.firstVisibleBlock();
@@ -88,8 +86,6 @@ void LineNumberGutter::paintEvent(QPaintEvent *event)
     while (block.isValid() && top <= event->rect().bottom()) {
         const qreal bottom = top + m_editor.blockBoundingRect(block).height();
         if (block.isVisible() && bottom >= event->rect().top()) {
-            const bool isCurrent = block.blockNumber() == current;
-            painter.setPen(pal.color(isCurrent ? QPalette::Text : QPalette::PlaceholderText));
             painter.drawText(QRectF(0, top, width() - kPadding, lineHeight),
                              Qt::AlignRight | Qt::AlignVCenter,
                              QString::number(block.blockNumber() + 1));

@@ -21,6 +21,10 @@ constexpr int kMarginLines = 20;
 // How far back a line's region is looked for when the lines above are not
 // coloured; a step body longer than that is taken as a body of no kind.
 constexpr int kMostLinesBack = 20'000;
+// Edits up to this many characters in view are coloured as they happen.
+constexpr int kColourAtOnce = 10'000;
+// Typing in a body line: its colour is renewed once the keys pause this long.
+constexpr int kTypingPauseMs = 250;
 
 QTextCharFormat foreground(const QColor &color, bool bold = false)
 {
@@ -57,6 +61,16 @@ ReadmeHighlighter::ReadmeHighlighter(EditorControl &editor)
     m_pending->setSingleShot(true);
     m_pending->setInterval(0);
     connect(m_pending, &QTimer::timeout, this, &ReadmeHighlighter::highlightVisible);
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(kTypingPauseMs);
+    connect(m_typingPause, &QTimer::timeout, this, [this] {
+        const QTextBlock typed = m_editor.document()->findBlockByNumber(m_typedLine);
+        if (typed.isValid()) {
+            const QSignalBlocker quiet(m_editor.document());
+            rehighlightBlock(typed);
+        }
+    });
     connect(&editor, &QPlainTextEdit::updateRequest, this, &ReadmeHighlighter::scheduleVisible);
     connect(editor.verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ReadmeHighlighter::scheduleVisible);
@@ -90,9 +104,31 @@ void ReadmeHighlighter::scheduleVisible()
 
 void ReadmeHighlighter::contentsChanged(int from, int removed, int added)
 {
-    Q_UNUSED(removed);
     QTextDocument *document = m_editor.document();
     QTextBlock block = document->findBlock(from);
+    // A small edit in view (a keystroke, a paste) is coloured at once, before
+    // the view repaints, as the base class colours every edit: its lines out
+    // of view are only marked uncoloured there, so this stays cheap. Typing
+    // within one line that is no marker changes no region: the line keeps its
+    // colours as they are, and is coloured anew once typing pauses
+    // (re-colouring a coloured line on every key lays it out and paints it twice).
+    const int typedState = block.userState();
+    const bool inView = block.blockNumber() >= m_firstInView && block.blockNumber() <= m_lastInView;
+    if (inView && removed + added <= kColourAtOnce) {
+        const QTextBlock last = document->findBlock(from + added);
+        const bool withinOneLine = last == block && typedState >= 0 && !(typedState & kMarkerBit) &&
+                                   !IsStepMarkerLine(block.text());
+        if (withinOneLine) {
+            m_typedLine = block.blockNumber();
+            m_typingPause->start();
+            return;
+        }
+        if (QMetaObject::invokeMethod(this, "_q_reformatBlocks", Qt::DirectConnection,
+                                      Q_ARG(int, from), Q_ARG(int, removed), Q_ARG(int, added))) {
+            scheduleVisible();
+            return;
+        }
+    }
     const int end = from + added;
     bool markerTouched = false;
     for (; block.isValid() && block.position() <= end; block = block.next()) {
@@ -101,6 +137,7 @@ void ReadmeHighlighter::contentsChanged(int from, int removed, int added)
             markerTouched || (state >= 0 && (state & kMarkerBit)) || IsStepMarkerLine(block.text());
         block.setUserState(-1);
     }
+    m_uncolouredInView = true;
     // A marker changed: the lines of its step may belong elsewhere now.
     if (markerTouched) {
         for (; block.isValid() && block.userState() >= 0 && !(block.userState() & kMarkerBit);
@@ -114,11 +151,18 @@ void ReadmeHighlighter::highlightVisible()
 {
     m_pending->stop();
     QTextDocument *document = m_editor.document();
-    const QRect view = m_editor.viewport()->rect();
-    const int first = m_editor.cursorForPosition(view.topLeft()).blockNumber();
-    const int last = m_editor.cursorForPosition(view.bottomLeft()).blockNumber();
-    m_firstInView = std::max(0, first - kMarginLines);
-    m_lastInView = last + kMarginLines;
+    // The lines in view: from the first shown, as many as the view's height
+    // holds at one line each (wrapped lines only make that more than enough).
+    const int first = m_editor.firstVisibleBlock().blockNumber();
+    const int lineHeight = std::max(1, m_editor.fontMetrics().lineSpacing());
+    const int shown = m_editor.viewport()->height() / lineHeight + 1;
+    const int firstInView = std::max(0, first - kMarginLines);
+    const int lastInView = first + shown + kMarginLines;
+    if (firstInView == m_firstInView && lastInView == m_lastInView && !m_uncolouredInView)
+        return; // nothing new in view: a keystroke was coloured as it happened
+    m_firstInView = firstInView;
+    m_lastInView = lastInView;
+    m_uncolouredInView = false;
     // Colouring changes formats only; the text and the undo history stay, and
     // nothing that listens for changes of the text needs to hear of it.
     const QSignalBlocker quiet(document);

@@ -46,8 +46,13 @@ private:
 
     EditorControl &m_editor;
     QTimer *m_pending = nullptr;
+    QTimer *m_typingPause = nullptr;
+    int m_typedLine = -1;
     int m_firstInView = 0; // block numbers coloured now, the view and a margin
     int m_lastInView = -1;
+    // Set when lines in view may have lost their colours (a large edit, a
+    // whole new text): the next look at the view colours them.
+    bool m_uncolouredInView = true;
     QTextCharFormat m_markerFrame, m_number, m_type, m_lineReference;
     QTextCharFormat m_headerLabel, m_headerValue, m_findBody, m_addBody;
 };

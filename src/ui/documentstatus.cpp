@@ -15,6 +15,7 @@ namespace {
 // How far back from the caret a marker line is looked for; a step longer than
 // this shows no step (the walk runs on every caret move).
 constexpr int kMostLinesBack = 50'000;
+constexpr int kFollowDelayMs = 30;
 
 QLabel *label(QStatusBar &bar, const char *name, const QString &what, int stretch)
 {
@@ -71,10 +72,14 @@ DocumentStatus::DocumentStatus(QStatusBar &bar, EditorControl &readme)
     m_lineEnds->setText(QStringLiteral("CR LF"));
     m_pending = new QTimer(this);
     m_pending->setSingleShot(true);
-    m_pending->setInterval(0);
+    // Caret moves come in bursts (typing, holding an arrow key): the bar
+    // follows shortly after, never in the way of a keystroke.
+    m_pending->setInterval(kFollowDelayMs);
     connect(m_pending, &QTimer::timeout, this, &DocumentStatus::update);
-    connect(&readme, &QPlainTextEdit::cursorPositionChanged, m_pending,
-            qOverload<>(&QTimer::start));
+    connect(&readme, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_pending->isActive())
+            m_pending->start();
+    });
     setEncoding(TextEncoding::Windows1252);
     update();
 }

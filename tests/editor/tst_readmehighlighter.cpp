@@ -143,6 +143,20 @@ private slots:
         QVERIFY(formatAt(*m_editor, 6, 0).background() != findBackground);
         QCOMPARE(formatAt(*m_editor, 6, 0).background(), formatAt(*m_editor, 11, 0).background());
     }
+
+    // Keys typed into a coloured line are coloured once typing pauses.
+    void typedTextIsColouredAfterAPause()
+    {
+        m_editor->setText(readme(3));
+        m_highlighter->highlightVisible();
+        QTextCursor c(m_editor->document()->findBlockByNumber(6));
+        c.movePosition(QTextCursor::EndOfBlock);
+        c.insertText(QStringLiteral(" and more"));
+        const int end = c.positionInBlock() - 1;
+        QTRY_COMPARE(formatAt(*m_editor, 6, end).background(),
+                     formatAt(*m_editor, 6, 0).background());
+        QVERIFY(formatAt(*m_editor, 6, end).hasProperty(QTextFormat::BackgroundBrush));
+    }
 };
 
 QTEST_MAIN(TestReadmeHighlighter)
