@@ -539,6 +539,9 @@ void MainWindow::createSourceCheckCommands()
     add("ShowInstallDiff", tr("Show install diff…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
         &SourceCheckCommands::showInstallDiff);
     connect(m_sourceCheck, &SourceCheckCommands::showLine, this, &MainWindow::showLine);
+    // The results follow the steps whenever the list does.
+    connect(m_stepListProblems, &StepListProblems::refreshed, m_sourceCheck,
+            &SourceCheckCommands::annotateStepList);
 }
 
 void MainWindow::connectSignals()
@@ -656,33 +659,22 @@ void MainWindow::renumberClicked()
 
 void MainWindow::reloadList()
 {
-    const StepIndex index = BuildStepIndex(m_readme->text());
-    if (m_stepLines.size() < index.size() + 1)
-        m_stepLines.resize(index.size() + 1);
-    for (const StepIndexEntry &entry : index)
-        m_stepLines[entry.number] = entry.line;
-    // Entries another annotator (the source check) wrote on are built anew,
-    // so that nothing of its last results stays.
-    const bool annotated = m_sourceCheck && m_sourceCheck->annotatedStepList();
-    const int kept = m_stepList->showSteps(index, !annotated);
-    m_stepListProblems->refresh(kept);
-    if (m_sourceCheck)
-        m_sourceCheck->annotateStepList();
+    m_stepListProblems->refresh();
 }
 
 void MainWindow::nodeClicked(QTreeWidgetItem *node)
 {
     // The entries above the steps (the problems' summary, the header's
-    // problems) have no step number to show.
-    if (!StepList::stepOf(node))
+    // problems) have no step to show; a step's entry goes to the line its
+    // step starts at now.
+    const std::optional<int> position = StepList::stepOf(node);
+    if (!position)
         return;
-    const QString text = node->text(0);
-    bool ok = false;
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    const int n = QStringView(text).left(space < 0 ? text.size() : space).toInt(&ok);
-    if (!ok || n < 1 || n >= m_stepLines.size())
-        return;
-    showLine(m_stepLines[n]);
+    // Changes not yet shown are shown first: the entry at that place is then
+    // the step the text has there.
+    m_stepListProblems->refreshAfterTyping();
+    if (const std::optional<qint32> line = m_stepListProblems->stepLine(*position))
+        showLine(*line);
 }
 
 void MainWindow::showLine(qint32 line)
@@ -756,7 +748,7 @@ void MainWindow::headerDialogAfterOpen()
     // A hidden dialog holds the previous file's values: unloading it makes the
     // next Create Headers read this file. A visible one reads it now.
     if (m_headerDialog->isVisible())
-        m_headerDialog->readBack();
+        m_headerDialog->readBack(m_readme->text());
     else
         delete m_headerDialog.data();
 }
@@ -854,8 +846,14 @@ void MainWindow::updateTitle()
 
 void MainWindow::createHeadersClicked()
 {
-    if (!m_headerDialog)
-        m_headerDialog = new HeaderDialog(*this);
+    if (!m_headerDialog) {
+        // Loading it: the header in the document fills its fields.
+        m_headerDialog = new HeaderDialog(m_prompts);
+        m_headerDialog->readBack(m_readme->text());
+        connect(m_headerDialog, &HeaderDialog::generateRequested, this,
+                &MainWindow::generateHeader);
+        m_headerDialog->centreOver(*this);
+    }
     m_headerDialog->show();
     m_headerDialog->raise();
     m_headerDialog->activateWindow();
@@ -873,21 +871,9 @@ void MainWindow::draftStepsClicked()
     reloadList();
 }
 
-void MainWindow::clearHeader()
+void MainWindow::generateHeader(const HeaderFields &fields)
 {
-    const QString old = m_readme->text();
-    const QString cleared = quillmark::ClearHeader(old);
-    m_readme->setText(cleared);
-    m_joinNextGenerate = cleared != old;
-}
-
-void MainWindow::generateHeader()
-{
-    if (!m_headerDialog)
-        return;
-    m_readme->setText(quillmark::Generate(m_headerDialog->fields(), m_readme->text()),
-                      m_joinNextGenerate);
-    m_joinNextGenerate = false;
+    m_readme->setText(Generate(fields, ClearHeader(m_readme->text())));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

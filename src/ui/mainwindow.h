@@ -26,6 +26,7 @@ class ReadmeHighlighter;
 class ClientArea;
 class EditorControl;
 class HeaderDialog;
+struct HeaderFields;
 class RecentFiles;
 class Prompts;
 class SeparatorLine;
@@ -47,10 +48,9 @@ public:
 
     // Rebuilds the step list and the line table from the document.
     void reloadList();
-    // Remove the document's header lines / put a block composed from the
-    // header dialog's values in front of the document.
-    void clearHeader();
-    void generateHeader();
+    // The header dialog's Generate: the document's header lines give way to
+    // a block composed from the fields, as one undoable edit.
+    void generateHeader(const quillmark::HeaderFields &fields);
 
     // Opens a readme as Open does, without the file dialog: a file that cannot
     // be read is reported, and a modified document is asked about first.
@@ -78,7 +78,6 @@ public:
 
     const QString &savedText() const { return m_savedText; }
     qint32 marginWidth() const { return m_marginWidth; }
-    const QList<qint32> &stepLines() const { return m_stepLines; }
     TextEncoding documentEncoding() const { return m_encoding; }
     // The file last opened or saved; empty while there is none.
     const QString &filePath() const { return m_filePath; }
@@ -183,13 +182,8 @@ private:
     // which Cancel puts back.
     bool m_composing = false;
     QString m_savedText;
-    // Line of step n at index n; index 0 is unused. Grows with the list.
-    QList<qint32> m_stepLines;
     qint32 m_marginWidth = 0;
     TextEncoding m_encoding = TextEncoding::Windows1252;
-    // Set by ClearHeader when it changed the text, so that the Generate that
-    // follows joins it into one undo step.
-    bool m_joinNextGenerate = false;
 
     QString m_filePath;
     // The document as last opened or saved, and its size in the editor's

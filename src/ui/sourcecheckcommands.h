@@ -1,5 +1,6 @@
 #pragma once
 
+#include "package/modpackage.h"
 #include "sourcecheck/player.h"
 
 #include <QDialog>
@@ -18,7 +19,8 @@ class EditorControl;
 class Prompts;
 
 // The window's commands that check the document's steps against a forum
-// folder: "Check against source…" (asks for the folder once per document),
+// folder: "Check against source…" (asks for the folder, and the mod's
+// package folder beside it, once per document),
 // the results on the step list (icon and tooltip per step), "Next failing
 // step", "Fill line numbers" (one undoable edit) and "Show install diff…".
 // They live in the step list's menu, with shortcuts.
@@ -37,8 +39,9 @@ public:
     void showInstallDiff();
     void goToNextFailingStep();
 
-    // Puts the results on the step list's entries; the window calls it after
-    // every rebuild of the list. Plays the current text again (a few ms).
+    // Puts the results on the step list's entries (or takes back those of a
+    // folder no longer checked against); the window calls it after every
+    // refresh of the list. Plays the current text again (a few ms).
     void annotateStepList();
     // Whether the list's entries carry results of the last annotation.
     bool annotatedStepList() const { return m_annotated; }
@@ -54,11 +57,7 @@ private:
     bool haveFolder() const;
     bool chooseFolder();
     void play();
-
-    // On an entry: the tooltip paragraph and whether the icon come from this
-    // command, so that a second check replaces them instead of adding to them.
-    static constexpr int kTipRole = Qt::UserRole + 20;
-    static constexpr int kIconRole = Qt::UserRole + 21;
+    PlayResult playText(const QString &text) const;
 
     QWidget *m_window;
     EditorControl &m_readme;
@@ -69,6 +68,7 @@ private:
     QString m_folder;
     QString m_folderDocument; // the document the folder was chosen for
     SourceTree m_tree;
+    ModPackage m_package; // the mod's files, asked for with the forum; empty: none
     PlayResult m_result;
     QPointer<QDialog> m_diffView;
     bool m_annotated = false;

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 using namespace quillmark;
@@ -96,6 +97,20 @@ QString withCrLf(QString s)
     return s;
 }
 
+// A marker line padded to 78 or 80 columns, rewritten: the closing run of
+// hyphens after its last "]" gives or takes what the line grew or shrank by,
+// keeping three of them.
+QString withPaddedWidth(const QString &old, const QString &rewritten)
+{
+    static const QRegularExpression closing(uR"(^(.*\][^\]]*?)(-+)$)"_s);
+    const QRegularExpressionMatch m = closing.match(rewritten);
+    if ((old.size() != 78 && old.size() != 80) || !m.hasMatch())
+        return rewritten;
+    const qsizetype run = m.capturedLength(2);
+    const qsizetype grown = rewritten.size() - old.size();
+    return m.captured(1) + QString(qMax(run - grown, qMin<qsizetype>(run, 3)), u'-');
+}
+
 // What renumbering may do to the marker line old when it is the k-th marker:
 // rewrite the number after its "[", insert one where it has none, or leave it.
 QString expectedRenumbered(const QString &old, qint32 k)
@@ -103,10 +118,10 @@ QString expectedRenumbered(const QString &old, qint32 k)
     static const QRegularExpression numbered(uR"(^([^\[]*\[) *\d[^ .]*(\..*)$)"_s);
     const QString number = QString::number(k);
     if (const QRegularExpressionMatch m = numbered.match(old); m.hasMatch())
-        return m.captured(1) + u' ' + number + m.captured(2);
+        return withPaddedWidth(old, m.captured(1) + u' ' + number + m.captured(2));
     const qsizetype space = old.indexOf(u' ');
     if (!old.contains(u'.') && space >= 0)
-        return old.left(space + 1) + number + u". "_s + old.mid(space + 1);
+        return withPaddedWidth(old, old.left(space + 1) + number + u". "_s + old.mid(space + 1));
     return old;
 }
 
@@ -224,7 +239,6 @@ private slots:
 
     void buildStepIndex_data();
     void buildStepIndex();
-    void buildMarkerIndex();
 
     void clearHeader_data();
     void clearHeader();
@@ -253,6 +267,9 @@ private slots:
     void readHeaderOfGenerate();
     void headerValuesReadBackWhole_data();
     void headerValuesReadBackWhole();
+    void everyAcceptedValueGeneratesTwiceAsOnce();
+    void docsExamplesAreWhatGenerateWrites_data();
+    void docsExamplesAreWhatGenerateWrites();
 
     void corpus_data();
     void corpus();
@@ -436,6 +453,19 @@ void TestDocument::appendStepMarker_data()
     QTest::newRow("find with a line reference")
         << u"x"_s << 7 << u"FIND"_s << u"57"_s
         << u"x\r\n#\r\n"_s + FormatStepMarker(7, u"FIND"_s, u"57"_s) + u"\r\n#\r\n"_s;
+    // The reference takes the form most of the readme's markers use.
+    const QString spaced =
+        text({u"#---------[ 1. FIND (line: 3) ]---"_s, u"#---------[ 2. FIND (line:4) ]---"_s,
+              u"#---------[ 3. FIND (line: 5) ]---"_s, u"(line:6)"_s});
+    QTest::newRow("find in a readme that writes (line: N)")
+        << spaced << 4 << u"FIND"_s << u"57"_s
+        << spaced + u"\r\n#\r\n#---------[ 4. FIND (line: 57) ]"_s + QString(51, u'-') +
+               u"\r\n#\r\n"_s;
+    const QString compact =
+        text({u"#---------[ 1. FIND (line:3) ]---"_s, u"#---------[ 2. FIND (line: 4) ]---"_s});
+    QTest::newRow("as many of each: (line:N)")
+        << compact << 3 << u"FIND"_s << u"57"_s
+        << compact + u"\r\n#\r\n"_s + FormatStepMarker(3, u"FIND"_s, u"57"_s) + u"\r\n#\r\n"_s;
 }
 
 void TestDocument::appendStepMarker()
@@ -448,7 +478,8 @@ void TestDocument::appendStepMarker()
 
     const AppendedMarker result = AppendStepMarker(input, number, type, reference);
     QCOMPARE(result.text, expected);
-    QCOMPARE(result.marker, FormatStepMarker(number, type, reference));
+    const QStringList lines = SplitLines(expected);
+    QCOMPARE(result.marker, lines.at(lines.size() - 3));
 }
 
 void TestDocument::appendStepBody_data()
@@ -491,6 +522,20 @@ void TestDocument::renumberSteps_data()
                  u"#---------[ 3. SAVE ]---"_s});
     QTest::newRow("number gets shorter")
         << u"#---------[ 10. OPEN ]---"_s << u"#---------[ 1. OPEN ]---"_s;
+    const auto padded = [](const QString &start, qsizetype width) {
+        return start + QString(width - start.size(), u'-');
+    };
+    QStringList nine;
+    for (int i = 1; i <= 9; ++i)
+        nine << u"#---------[ %1. OPEN ]---"_s.arg(i);
+    QTest::newRow("a marker padded to 78 columns keeps them as its number grows")
+        << text(nine + QStringList{padded(u"#---------[ 1. FIND (line: 7) ]"_s, 78)})
+        << text(nine + QStringList{padded(u"#---------[ 10. FIND (line: 7) ]"_s, 78)});
+    QTest::newRow("a marker padded to 80 columns keeps them as its number shrinks")
+        << padded(u"#---------[ 10. OPEN ]"_s, 80) << padded(u"#---------[ 1. OPEN ]"_s, 80);
+    QTest::newRow("an unpadded marker grows")
+        << text(nine + QStringList{padded(u"#---------[ 1. FIND ]"_s, 79)})
+        << text(nine + QStringList{padded(u"#---------[ 10. FIND ]"_s, 80)});
     QTest::newRow("line reference keeps its digits")
         << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 1. B ]"_s, u"b"_s,
                  u"#---------[ 1. C ]"_s, u"c"_s, u"#---------[ 2. FIND (line: 295) ]---"_s})
@@ -685,14 +730,6 @@ void TestDocument::buildStepIndex()
     QFETCH(QString, input);
     QFETCH(QStringList, entries);
     QCOMPARE(describe(BuildStepIndex(input)), entries);
-}
-
-void TestDocument::buildMarkerIndex()
-{
-    const QString pair = text({u"#---------[ 1. UPLOAD ]---"_s, u"#---------[ 1. ENVOYER ]---"_s,
-                               u"x"_s, u"#---------[ 2. OPEN ]---"_s});
-    QCOMPARE(describe(BuildMarkerIndex(pair)),
-             (QStringList{u"1|UPLOAD|0"_s, u"2|ENVOYER|1"_s, u"3|OPEN|3"_s}));
 }
 
 // ---- header block
@@ -1458,6 +1495,113 @@ void TestDocument::headerValuesReadBackWhole()
     QCOMPARE(Generate(fields, ClearHeader(once)), once);
     QCOMPARE(Generate(readBack(once), ClearHeader(once)), once);
     QVERIFY(once.endsWith(u"##\r\n\r\n#---------[ 1. OPEN ]---"_s));
+}
+
+// Values made of the pieces that have broken the block before, in any order:
+// whatever HeaderValueProblem accepts, the dialog's Generate done twice
+// equals doing it once, and what it reads back is read back again after a
+// second round.
+void TestDocument::everyAcceptedValueGeneratesTwiceAsOnce()
+{
+    const QStringList pieces = {
+        u"#---------"_s, u"##"_s,       u"#"_s,     u" "_s,   u"  "_s,        u"\t"_s,
+        u":"_s,          u"\r\n"_s,     u"a.php"_s, u"x"_s,   u"Works on "_s, u"Pour "_s,
+        u"Author:"_s,    u"Auteur :"_s, u"yes"_s,   u"non"_s, u"\u00e9"_s,    u"DISCLAIMER:"_s};
+    quint64 seed = 2024;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return quint32(seed >> 33);
+    };
+    const auto value = [&] {
+        QString v;
+        for (quint32 i = 0, count = next() % 6; i < count; ++i)
+            v += pieces[next() % pieces.size()];
+        return v;
+    };
+    const auto readBack = [](const QString &text) {
+        HeaderFields read;
+        ReadHeader(text, read);
+        return read;
+    };
+    // QTest's toString leaves its buffer to the caller.
+    const auto describe = [](const HeaderFields &f) {
+        const std::unique_ptr<char[]> described(toString(f));
+        return QString::fromUtf8(described.get());
+    };
+    const QString steps = u"#\r\n#---------[ 1. OPEN ]---\r\n#\r\n\r\nx.php"_s;
+    int accepted = 0;
+    for (int round = 0; round < 6000; ++round) {
+        HeaderFields f;
+        for (QString HeaderFields::*member :
+             {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
+              &HeaderFields::Date, &HeaderFields::Author, &HeaderFields::Files,
+              &HeaderFields::Description, &HeaderFields::Notes, &HeaderFields::Forum,
+              &HeaderFields::AffectsDBDetails})
+            f.*member = value();
+        const QStringList forums = {QString(),     u"PunBB"_s,  u"FluxBB"_s,
+                                    u" My BB\t"_s, u"\u00e9"_s, u"ABCDEFGHIJKLMNOPQ"_s,
+                                    f.Forum};
+        f.Forum = forums[next() % forums.size()];
+        // The dialog's single-line boxes hold no line break.
+        for (QString HeaderFields::*member :
+             {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
+              &HeaderFields::Date, &HeaderFields::Author, &HeaderFields::Files})
+            (f.*member).remove(u"\r\n"_s);
+        f.AffectsDB = AffectsDbChoice(next() % 3);
+        f.Language = next() % 2 ? HeaderLanguage::French : HeaderLanguage::English;
+        if (HeaderValueProblem(f))
+            continue;
+        ++accepted;
+        const QString start = next() % 2 ? steps : Generate(sampleFields(), steps);
+        const QString once = Generate(f, ClearHeader(start));
+        QVERIFY2(Generate(f, ClearHeader(once)) == once, qPrintable(describe(f)));
+        QVERIFY2(once.endsWith(steps), qPrintable(describe(f)));
+        // The one-line values come back without the blanks at their ends.
+        const HeaderFields read = readBack(once);
+        for (QString HeaderFields::*member :
+             {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
+              &HeaderFields::Date, &HeaderFields::Author})
+            QVERIFY2(read.*member == TrimBlanks(f.*member), qPrintable(describe(f)));
+        QVERIFY2(read.Forum == ForumToWrite(f), qPrintable(describe(f)));
+        QCOMPARE(read.Language, f.Language);
+        QVERIFY2(readBack(Generate(read, ClearHeader(once))) == read, qPrintable(describe(f)));
+    }
+    QVERIFY2(accepted > 1000, qPrintable(QString::number(accepted)));
+}
+
+void TestDocument::docsExamplesAreWhatGenerateWrites_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QFile doc(QDir::cleanPath(QStringLiteral(QUILLMARK_TEST_DATA_DIR "/../../../docs/header.md")));
+    QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
+    const QString text = QString::fromUtf8(doc.readAll());
+    // Each example: a heading, the header as the file has it, and as
+    // Generate leaves it, each in a fenced block.
+    for (const QString &heading :
+         {u"## A FluxBB header before and after"_s, u"## A French header before and after"_s}) {
+        const qsizetype at = text.indexOf(heading);
+        QVERIFY2(at >= 0, qPrintable(heading));
+        QStringList blocks;
+        for (qsizetype from = at; blocks.size() < 2;) {
+            const qsizetype open = text.indexOf(u"\n```\n"_s, from);
+            const qsizetype close = text.indexOf(u"\n```\n"_s, open + 5);
+            QVERIFY(open >= 0 && close > open);
+            blocks << text.mid(open + 5, close - open - 5).replace(u'\n', kCrLf);
+            from = close + 5;
+        }
+        QTest::newRow(qPrintable(heading)) << blocks[0] << blocks[1];
+    }
+}
+
+void TestDocument::docsExamplesAreWhatGenerateWrites()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    HeaderFields read;
+    ReadHeader(before, read);
+    QCOMPARE(Generate(read, ClearHeader(before)), after);
 }
 
 // ---- real readmes
