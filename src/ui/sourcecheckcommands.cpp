@@ -123,12 +123,13 @@ bool SourceCheckCommands::play()
     const QString text = m_readme.text();
     if (m_resultValid && text == m_resultText)
         return true;
-    std::optional<PlayResult> played = RunOffThread<PlayResult>(
-        m_window, tr("Checking the steps against the forum…"),
-        [text, tree = m_tree, package = m_package] {
-            return package.isEmpty() ? PlayReadme(text, tree)
-                                     : PlayWithPackage(text, tree, package);
-        });
+    std::optional<PlayResult> played =
+        RunOffThread<PlayResult>(m_window, tr("Checking the steps against the forum…"),
+                                 [text, tree = m_tree, package = m_package] {
+                                     return package.isEmpty()
+                                                ? PlayReadme(text, tree)
+                                                : PlayWithPackage(text, tree, package);
+                                 });
     if (!played)
         return false;
     m_result = std::move(*played);
