@@ -16,6 +16,7 @@
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
+#include "ui/steplistproblems.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,8 +68,9 @@ double seconds(const QElapsedTimer &timer)
 }
 
 // The longest time the event loop could not run a timer while the
-// operation and the events it caused ran: the freeze a user would feel.
-double longestFreeze(const std::function<void()> &operation)
+// operation and the events it caused ran (for idleMs after it): the freeze a
+// user would feel.
+double longestFreeze(const std::function<void()> &operation, int idleMs = 20)
 {
     settle();
     QElapsedTimer clock;
@@ -87,7 +89,7 @@ double longestFreeze(const std::function<void()> &operation)
     // Lets the events queued by the operation run under the ticker.
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < 20)
+    while (idle.elapsed() < idleMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     longest = std::max(longest, clock.nsecsElapsed() - last);
     return double(longest) * 1e-9;
@@ -190,6 +192,7 @@ struct Session
     std::unique_ptr<QPlainTextEdit> bare;
     bool openRefused = false;
     std::string worst; // the operation with the longest freeze
+    std::string note;  // what the rounds changed, for the row
     bool extraMarker = false;
     quint64 round = 0;
     std::string failure;
@@ -236,6 +239,10 @@ void windowOperation(benchmark::State &state, qsizetype size, Text kind, const I
     if (s.failure.empty() && !s.worst.empty()) {
         state.SetLabel(s.worst);
         s.worst.clear();
+    }
+    if (s.failure.empty() && !s.note.empty()) {
+        state.SetLabel(s.note);
+        s.note.clear();
     }
     if (!s.failure.empty()) {
         state.SetLabel(s.failure);
@@ -380,7 +387,9 @@ Round cancel(Session &s)
 }
 
 // Puts in, or takes out, one marker line just above the first step, so that
-// every Re-Number has to rewrite the number of every step below it.
+// every Re-Number has to rewrite the number of every step below it. The
+// marker put in is numbered 2: a 1 above the first step (itself a 1) would
+// pair with it as its translation, and nothing would change.
 void toggleExtraMarker(Session &s)
 {
     QTextDocument *document = s.window->readme()->document();
@@ -389,10 +398,21 @@ void toggleExtraMarker(Session &s)
         cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     } else {
-        cursor.insertText(FormatStepMarker(1, QStringLiteral("UPLOAD"), QString()));
+        cursor.insertText(FormatStepMarker(2, QStringLiteral("UPLOAD"), QString()));
         cursor.insertBlock();
     }
     s.extraMarker = !s.extraMarker;
+}
+
+// Lines that differ between two texts of the same number of lines.
+qsizetype changedLines(QStringView before, QStringView after)
+{
+    LineReader a(before);
+    LineReader b(after);
+    qsizetype changed = 0;
+    while (a.next() && b.next())
+        changed += a.line() == b.line() ? 0 : 1;
+    return changed;
 }
 
 Round renumber(Session &s)
@@ -400,7 +420,18 @@ Round renumber(Session &s)
     Round round;
     round.floor = bareSetPlainText(s);
     toggleExtraMarker(s);
+    EditorControl *editor = s.window->readme();
+    const QString before = editor->text();
+    qsizetype markers = 0;
+    for (LineReader lines(before); lines.next();)
+        markers += IsStepMarkerLine(lines.line()) ? 1 : 0;
     round.operation = timed([&] { s.click("Command2"); });
+    // Every marker's number changes: the first is a 2 above a 1.
+    const qsizetype changed = changedLines(before, editor->text());
+    if (changed != markers)
+        s.failure = "Re-Number changed " + std::to_string(changed) + " lines, not the " +
+                    std::to_string(markers) + " marker lines";
+    s.note = std::to_string(changed) + " lines changed";
     return round;
 }
 
@@ -430,6 +461,80 @@ Round insertAndAddAfterOpen(Session &s)
     round.operation = insertAndAddIn(*fresh, s, SampleStepBody(s.readme.longestLine, ++s.round));
     fresh.reset();
     settle();
+    return round;
+}
+
+// One key typed in the middle of the text, then 400 ms of the event loop:
+// the step list's refresh after the typing pause runs in them. The longest
+// freeze of all that, against the same in the bare editor (no refresh).
+double keyThenPause(QPlainTextEdit &editor, bool floor)
+{
+    editor.setFocus();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(caretAt(editor.document(), Where::Middle));
+    editor.setTextCursor(cursor);
+    const double t = longestFreeze([&] { QTest::keyClick(&editor, Qt::Key_X); }, 400);
+    if (!floor && g_longestFreeze)
+        *g_longestFreeze = std::max(*g_longestFreeze, t);
+    editor.undo();
+    // The refresh the undo causes runs untimed.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return t;
+}
+
+Round keyThenLint(Session &s)
+{
+    Round round;
+    round.floor = keyThenPause(*s.bare, true);
+    round.operation = keyThenPause(*s.window->readme(), false);
+    return round;
+}
+
+// A key typed just as the refresh after the typing pause starts: it is
+// shown once the refresh and the key itself have run.
+Round keyAfterPause(Session &s)
+{
+    Round round;
+    round.floor = keystroke(*s.bare, Where::Middle, true);
+    EditorControl *editor = s.window->readme();
+    editor->setFocus();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(caretAt(editor->document(), Where::Middle));
+    editor->setTextCursor(cursor);
+    QTest::keyClick(editor, Qt::Key_X);
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < StepListProblems::kTypingDelayMs - 20)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto *problems = s.window->findChild<StepListProblems *>();
+    bool refreshed = false;
+    const QMetaObject::Connection heard = QObject::connect(
+        problems, &StepListProblems::refreshed, [&refreshed] { refreshed = true; });
+    // The turn of the event loop in which the refresh ran is what a key
+    // pressed as it started waits for.
+    double wait = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!refreshed && timer.elapsed() < 5000) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        wait = seconds(turn);
+    }
+    QObject::disconnect(heard);
+    if (!refreshed)
+        s.failure = "the step list was not refreshed after the pause";
+    // The refresh is the wait for the key; the key itself is a keystroke.
+    round.operation = wait + timedFloor([&] { QTest::keyClick(editor, Qt::Key_Y); });
+    editor->undo();
+    editor->undo();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return round;
 }
 
@@ -529,6 +634,10 @@ Round freezes(Session &s)
          [&] {
              keystrokeAt(Where::End)(s);
          }},
+        {"keystroke and the step list's refresh",
+         [&] {
+             keyThenLint(s);
+         }},
         {"Insert + Add",
          [&] {
              insertAndAdd(s);
@@ -617,6 +726,8 @@ void registerAll()
         {"KeystrokeEnd", keystrokeAt(Where::End)},
     };
     const std::pair<const char *, Iteration> operations[] = {
+        {"KeyThenLint", keyThenLint},
+        {"KeyAfterPause", keyAfterPause},
         {"Open", openFile},
         {"InsertAddAfterOpen", insertAndAddAfterOpen},
         {"Refresh", refresh},
