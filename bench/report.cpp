@@ -345,8 +345,8 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
         addAgainstFloor(table, window, QStringLiteral("KeyAfterPause"),
                         QStringLiteral("a key typed as the refresh after a pause starts, until "
                                        "shown"),
-                        size, bareKeystroke, size == u"16MB" ? std::optional<double>(2.0)
-                                                             : std::nullopt);
+                        size, bareKeystroke,
+                        size == u"16MB" ? std::optional<double>(2.0) : std::nullopt);
     for (const QString &size : kWindowSizes)
         addAgainstLimit(table, window, QStringLiteral("ReNumber"),
                         QStringLiteral("Re-Number, every number changing (floor: bare "

@@ -511,8 +511,8 @@ Round keyAfterPause(Session &s)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     auto *problems = s.window->findChild<StepListProblems *>();
     bool refreshed = false;
-    const QMetaObject::Connection heard = QObject::connect(
-        problems, &StepListProblems::refreshed, [&refreshed] { refreshed = true; });
+    const QMetaObject::Connection heard = QObject::connect(problems, &StepListProblems::refreshed,
+                                                           [&refreshed] { refreshed = true; });
     // The turn of the event loop in which the refresh ran is what a key
     // pressed as it started waits for.
     double wait = 0;
