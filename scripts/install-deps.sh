@@ -9,7 +9,7 @@ packages=(
     libtomlplusplus-dev
     libbenchmark-dev
     librsvg2-bin desktop-file-utils appstream dpkg-dev file
-    fonts-dejavu-core patch
+    fonts-dejavu-core patch php-cli
     xvfb qt6-qpa-plugins
     python3
     neovim pre-commit git python3-yaml

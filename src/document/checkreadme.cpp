@@ -5,10 +5,10 @@
 #include "document/lines.h"
 #include "document/lintheader.h"
 #include "document/lintmarker.h"
-#include "document/lintsteptypes.h"
 #include "document/stepindex.h"
 #include "document/stepmarker.h"
 #include "document/stepreader.h"
+#include "document/steptypes.h"
 
 #include <algorithm>
 
@@ -68,23 +68,6 @@ bool IsFillerLine(QStringView line)
     return i == line.size() || (line.sliced(i) == u"#");
 }
 
-// As StepLineReader decides: only lines of "#" alone (or empty) may stand
-// between the two markers of a pair, and only numbered markers pair up.
-bool IsHashesOnly(QStringView line)
-{
-    for (const QChar c : line) {
-        if (c != u'#')
-            return false;
-    }
-    return true;
-}
-
-bool HoldsNumber(QStringView numberText)
-{
-    const QStringView trimmed = TrimSpaces(numberText);
-    return !trimmed.isEmpty() && trimmed.front() >= u'0' && trimmed.front() <= u'9';
-}
-
 // A file name as readmes write it, made comparable: the first word, without
 // quotes or a closing comma, in lower case, with "/" for "\" and no leading "./" or "/".
 QString NormalisedFileName(QStringView name)
@@ -142,7 +125,7 @@ StepTypeInfo CheckMarker(qint32 line, QStringView text, const MarkerParts &parts
         add(u"step-number-missing",
             QStringLiteral("this line holds \"#---------\", so it counts as a step, but it "
                            "has no \"[ N. TYPE ]\""));
-        return {};
+        return {StepTypeKind::Unknown, StepRole::Note, {}}; // a rule between sections
     }
     if (!parts.hasCloseBracket)
         add(u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""), text.size());
@@ -182,7 +165,7 @@ StepTypeInfo CheckMarker(qint32 line, QStringView text, const MarkerParts &parts
                       .arg(parts.type, type.standard),
             at(parts.type));
         break;
-    case StepTypeKind::Miscased:
+    case StepTypeKind::Miswritten:
         add(u"step-type-unknown",
             QStringLiteral("the step type \"%1\" is written \"%2\"").arg(parts.type, type.standard),
             at(parts.type));
@@ -248,16 +231,11 @@ struct OrderRule
 
     void check(const LintStep &step, Findings &out)
     {
-        switch (step.role) {
-        case StepRole::Open:
+        if (step.role == StepRole::Open) {
             opened = true;
             reportedBeforeOpen = false;
             foundInFile = false;
-            break;
-        case StepRole::Find:
-        case StepRole::Replace:
-        case StepRole::AddNearFind:
-        case StepRole::AddAtEnd:
+        } else if (NeedsOpenFile(step.role)) {
             if (!opened && !reportedBeforeOpen) {
                 out.append(MakeFinding(
                     step.line, u"step-before-open",
@@ -266,17 +244,13 @@ struct OrderRule
                         .arg(step.typeName)));
                 reportedBeforeOpen = true;
             }
-            if ((step.role == StepRole::Replace || step.role == StepRole::AddNearFind) &&
-                !foundInFile) {
+            if (NeedsFind(step.role) && !foundInFile) {
                 out.append(MakeFinding(step.line, u"step-without-find",
                                        QStringLiteral("\"%1\" has no FIND before it in this file")
                                            .arg(step.typeName)));
             }
-            if (step.role == StepRole::Find)
+            if (LocatesCode(step.role))
                 foundInFile = true;
-            break;
-        default:
-            break;
         }
         // An empty REPLACE WITH removes the code found, which is how a
         // readme (and the draft) writes a deletion: worth a note, no fault.
@@ -324,19 +298,15 @@ bool LintStepScanner::opensStep(QStringView line) const
 {
     if (!IsStepMarkerLine(line))
         return false;
-    if (!m_pairable || m_steps.isEmpty())
-        return true;
-    const QStringView numberText = StepNumberText(line);
-    return !(HoldsNumber(numberText) && numberText == m_pairableNumber);
+    return m_steps.isEmpty() || !m_pairing.wouldContinue(line);
 }
 
 void LintStepScanner::feed(qint32 number, QStringView line)
 {
-    // A translated pair is one step, by the rule of StepLineReader (that
-    // Re-Number and the step list follow), applied here in the same pass.
+    // A translated pair is one step, by the rule that Re-Number and the step
+    // list follow, applied here in the same pass.
     if (!IsStepMarkerLine(line)) {
-        if (!IsHashesOnly(line))
-            m_pairable = false;
+        m_pairing.otherLine(line);
         if (m_steps.isEmpty())
             return;
         LintStep &step = m_steps.last();
@@ -352,15 +322,7 @@ void LintStepScanner::feed(qint32 number, QStringView line)
         return;
     }
 
-    const QStringView numberText = StepNumberText(line);
-    const bool numbered = HoldsNumber(numberText);
-    const bool translation =
-        numbered && m_pairable && !m_steps.isEmpty() && numberText == m_pairableNumber;
-    m_pairable = numbered;
-    if (numbered) {
-        m_pairableNumber.resize(0);
-        m_pairableNumber.append(numberText);
-    }
+    const bool translation = m_pairing.continuesStep(line) && !m_steps.isEmpty();
 
     const MarkerParts parts = SplitMarker(line);
     if (translation) {

@@ -7,7 +7,8 @@
 // steps in order (numbering, order, the files the header lists).
 
 #include "document/checkreadme.h"
-#include "document/lintsteptypes.h"
+#include "document/stepreader.h"
+#include "document/steptypes.h"
 
 #include <vector>
 
@@ -48,8 +49,7 @@ private:
 
     QString m_firstBodyLine; // of the last step, while it may be an OPEN
     QList<LintStep> m_steps;
-    QString m_pairableNumber; // of the marker line above, while it can pair
-    bool m_pairable = false;
+    StepPairing m_pairing;
 };
 
 // What the header's rules found, and what the step rules need of it.

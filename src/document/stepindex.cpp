@@ -24,38 +24,23 @@ QStringView StepTitle(QStringView line)
     return TrimSpaces(rest);
 }
 
-namespace {
-
-StepIndex buildIndex(QStringView text, bool joinPairs)
+StepIndex BuildStepIndex(QStringView text)
 {
     StepIndex index;
     qint32 number = 1;
     for (StepLineReader reader(text); reader.next();) {
-        const QStringView line = reader.line();
-
+        const QStringView title = StepTitle(reader.line());
         // A translated pair is one entry that names both titles and leads to
         // the first of the two lines.
-        if (joinPairs && !reader.opensStep() && !index.isEmpty()) {
+        if (!reader.opensStep() && !index.isEmpty()) {
             index.last().title += u" / ";
-            index.last().title += StepTitle(line);
+            index.last().title += title;
             continue;
         }
-        index.append({number, StepTitle(line).toString(), qint32(reader.number())});
+        index.append({number, title.toString(), qint32(reader.number())});
         ++number;
     }
     return index;
-}
-
-} // namespace
-
-StepIndex BuildStepIndex(QStringView text)
-{
-    return buildIndex(text, true);
-}
-
-StepIndex BuildMarkerIndex(QStringView text)
-{
-    return buildIndex(text, false);
 }
 
 } // namespace quillmark

@@ -97,14 +97,4 @@ QString FormatStepMarker(qint32 number, const QString &type, const QString &line
     return marker;
 }
 
-const QStringList &StepTypes()
-{
-    static const QStringList types = {
-        QStringLiteral("UPLOAD"),     QStringLiteral("OPEN"),        QStringLiteral("RUN"),
-        QStringLiteral("DELETE"),     QStringLiteral("FIND"),        QStringLiteral("REPLACE WITH"),
-        QStringLiteral("AFTER, ADD"), QStringLiteral("BEFORE, ADD"), QStringLiteral("SAVE/UPLOAD"),
-    };
-    return types;
-}
-
 } // namespace quillmark

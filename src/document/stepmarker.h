@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include "document/steptypes.h"
+
 namespace quillmark {
 
 // True when the line holds "#---------" anywhere (case-sensitive).
@@ -32,8 +34,5 @@ QString FormatStepMarker(qint32 number, const QString &type, const QString &line
 // hyphens. The rewritten line is the end of text, from lineStart on;
 // oldLength is the line's length before.
 void KeepPaddedWidth(QString &text, qsizetype lineStart, qsizetype oldLength);
-
-// The nine step types, in the order the step-type list offers them.
-const QStringList &StepTypes();
 
 } // namespace quillmark

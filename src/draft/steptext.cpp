@@ -12,9 +12,10 @@ DocumentText AppendDraftSteps(const DocumentText &text, const QList<DraftStep> &
     const LineReferenceForm form = LineReferenceFormOf(text);
     for (const DraftStep &step : steps) {
         const QString reference =
-            step.action == DraftAction::Find ? QString::number(step.line) : QString();
+            step.action == StepRole::Find ? QString::number(step.line) : QString();
         result =
-            AppendStepMarker(result, number++, DraftStepType(step.action), reference, form).text;
+            AppendStepMarker(result, number++, StepTypeFor(step.action).toString(), reference, form)
+                .text;
         result = AppendStepBody(result, step.body.join(kLineBreak));
     }
     return result;

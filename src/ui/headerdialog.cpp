@@ -144,15 +144,7 @@ void HeaderDialog::createControls()
                             TwipsRect(480, 960, 1620, 495), true);
     m_versionsLabel->setTextFormat(Qt::PlainText); // the forum's name comes from the readme
     m_versionsBox = lineBox("Versions", TwipsRect(2160, 1080, 4215, 285));
-    // The forum the versions are of: one of the two, or a name typed in.
-    m_forumBox = new QComboBox(this);
-    m_forumBox->setObjectName(QStringLiteral("Forum"));
-    m_forumBox->setGeometry(TwipsRect(6480, 1080, 1335, 285));
-    m_forumBox->setEditable(true);
-    m_forumBox->setInsertPolicy(QComboBox::NoInsert);
-    m_forumBox->addItems({QStringLiteral("PunBB"), QStringLiteral("FluxBB")});
-    m_forumBox->setAccessibleName(tr("Forum"));
-    connect(m_forumBox, &QComboBox::currentTextChanged, this, &HeaderDialog::showForum);
+    createForumBox();
     label("Label3", tr("Release Date:"), TwipsRect(480, 1560, 1215, 255), false);
     m_dateBox = lineBox("Date", TwipsRect(2160, 1560, 4215, 285));
     label("Label2", tr("Author:"), TwipsRect(480, 2040, 855, 255), false);
@@ -185,6 +177,24 @@ void HeaderDialog::createControls()
     m_generateButton->setAutoDefault(false);
     connect(m_generateButton, &QPushButton::clicked, this, &HeaderDialog::generateClicked);
 
+    nameAndOrderControls();
+}
+
+// The forum the versions are of: one of the two, or a name typed in.
+void HeaderDialog::createForumBox()
+{
+    m_forumBox = new QComboBox(this);
+    m_forumBox->setObjectName(QStringLiteral("Forum"));
+    m_forumBox->setGeometry(TwipsRect(6480, 1080, 1335, 285));
+    m_forumBox->setEditable(true);
+    m_forumBox->setInsertPolicy(QComboBox::NoInsert);
+    m_forumBox->addItems({QStringLiteral("PunBB"), QStringLiteral("FluxBB")});
+    m_forumBox->setAccessibleName(tr("Forum"));
+    connect(m_forumBox, &QComboBox::currentTextChanged, this, &HeaderDialog::showForum);
+}
+
+void HeaderDialog::nameAndOrderControls()
+{
     // Each box is named, for assistive tools, by the label beside it.
     const std::pair<const char *, QWidget *> labelled[] = {
         {"Label1", m_titleBox},       {"Label5", m_versionBox}, {"Label4", m_versionsBox},

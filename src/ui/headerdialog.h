@@ -42,6 +42,8 @@ signals:
 
 private:
     void createControls();
+    void createForumBox();
+    void nameAndOrderControls();
     void generateClicked();
     void showForum(const QString &forum);
 

@@ -8,6 +8,8 @@
 #include "support/shareddata.h"
 #include "support/testfiles.h"
 
+#include "cli/patchtree.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +22,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Run = quillmark::test::CliRun;
+using quillmark::test::ApplyWithPatch;
+using quillmark::test::Patched;
 using quillmark::test::RunCli;
 using quillmark::test::SnapshotFolder;
 using quillmark::test::WriteFileBytes;
@@ -27,48 +31,6 @@ using quillmark::test::WriteFileBytes;
 const QString kData = QStringLiteral(QUILLMARK_SOURCECHECK_DATA_DIR);
 
 const QString kForums = quillmark::test::ForumSourceDir();
-
-// The files a diff names ("+++ b/PATH" after "--- a/PATH"), copied from the
-// tree to a scratch folder and patched there with patch -p1, strictly (no
-// fuzz, no offset hidden: the hunks must apply as written). Gives every file
-// of the scratch folder afterwards, by path relative to it.
-struct Patched
-{
-    bool ok = false;
-    QByteArray log;
-    QMap<QString, QByteArray> files;
-};
-
-Patched ApplyWithPatch(const QString &tree, const QByteArray &diff)
-{
-    Patched patched;
-    QTemporaryDir scratch;
-    const QList<QByteArray> lines = diff.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (!lines.at(i - 1).startsWith("--- a/") || !lines.at(i).startsWith("+++ b/"))
-            continue;
-        const QString path = QString::fromUtf8(lines.at(i).mid(6));
-        QFile source(tree + u'/' + path);
-        if (!source.open(QIODevice::ReadOnly) ||
-            !WriteFileBytes(scratch.filePath(path), source.readAll()))
-            return patched;
-    }
-    QProcess patch;
-    patch.setWorkingDirectory(scratch.path());
-    patch.setProcessChannelMode(QProcess::MergedChannels);
-    patch.start(u"patch"_s, {u"-p1"_s, u"--fuzz=0"_s, u"--batch"_s, u"--no-backup-if-mismatch"_s});
-    patch.write(diff);
-    patch.closeWriteChannel();
-    if (!patch.waitForFinished(60000))
-        return patched;
-    patched.log = patch.readAll();
-    patched.ok = patch.exitStatus() == QProcess::NormalExit && patch.exitCode() == 0 &&
-                 !patched.log.contains("offset");
-    const QDir root(scratch.path());
-    for (const auto &[path, bytes] : SnapshotFolder(scratch.path()).asKeyValueRange())
-        patched.files.insert(root.relativeFilePath(path), bytes);
-    return patched;
-}
 
 // The files the player makes of the tree, in their own bytes, for the paths given.
 QMap<QString, QByteArray> PlayedFiles(const QString &readme, const QString &tree,
@@ -94,6 +56,7 @@ private slots:
     void installPrintsDiffAndLeavesTheFolder();
     void installStatuses_data();
     void installStatuses();
+    void installVersionMismatchIsAWarning();
     void checkAddsSourceFindingsToTheLint();
     void installDiffPatchesLineEndsAndEncodings();
     void installDiffPatchesRealForumFiles_data();
@@ -112,8 +75,9 @@ void TestCliSource::installPrintsDiffAndLeavesTheFolder()
                                   " echo 'x';\r\n+echo 'y';\r\n"));
     const Run steps = RunCli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree});
     QCOMPARE(steps.status, 0);
-    QVERIFY2(steps.out.contains("2\tFIND\tOK\tFound at line 2\n"), steps.out);
-    QVERIFY2(steps.out.contains("4\tSAVE/UPLOAD\tNOT APPLICABLE\t"), steps.out);
+    // The readme's step numbers and marker lines.
+    QVERIFY2(steps.out.contains("\n2\t7\tFIND\tOK\tFound at stock line 2\n"), steps.out);
+    QVERIFY2(steps.out.contains("\n4\t15\tSAVE/UPLOAD\tNOT APPLICABLE\t"), steps.out);
     QCOMPARE(SnapshotFolder(tree), before);
 }
 
@@ -141,6 +105,20 @@ void TestCliSource::installStatuses()
         QVERIFY(!run.err.isEmpty());
 }
 
+// A forum of another version than "Works on" names: a warning on a row of
+// the same five columns, and exit status 0 when every step applies.
+void TestCliSource::installVersionMismatchIsAWarning()
+{
+    const Run run =
+        RunCli({u"install"_s, kData + u"/otherversion.txt"_s, u"--source"_s, kData + u"/tree"_s});
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> rows = run.out.split('\n');
+    QVERIFY2(rows.first().startsWith("-\t1\tWorks on\tWARNING\tThe tree is version 1.4.9"),
+             run.out);
+    for (const QByteArray &row : rows)
+        QVERIFY2(row.isEmpty() || row.count('\t') == 4, row);
+}
+
 void TestCliSource::checkAddsSourceFindingsToTheLint()
 {
     const QString readme = kData + u"/notfound.txt"_s;
@@ -150,9 +128,11 @@ void TestCliSource::checkAddsSourceFindingsToTheLint()
     const Run run = RunCli({u"check"_s, readme, u"--source"_s, kData + u"/tree"_s});
     QCOMPARE(run.status, 1);
     const QByteArray file = readme.toUtf8();
-    QVERIFY2(run.out.contains(file + ":5:1: error: not found in index.php [source-not-found]\n"),
+    QVERIFY2(run.out.contains(file + ":5:1: error: not found in index.php; nearest place: stock "
+                                     "line 2, \"echo 'x';\", which shares its first 6 characters "
+                                     "[source-not-found]\n"),
              run.out);
-    QVERIFY2(run.out.contains(file + ":9:1: note: index.php: not played"), run.out);
+    QVERIFY2(run.out.contains(file + ":9:1: note: index.php: not applied"), run.out);
     QVERIFY2(run.out.startsWith(lint.out.left(lint.out.indexOf('\n') + 1)), run.out);
 
     QCOMPARE(RunCli({u"check"_s, readme, u"--source"_s, kData + u"/none"_s}).status, 2);

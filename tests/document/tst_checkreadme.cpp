@@ -297,9 +297,9 @@ void TestCheckReadme::pinnedCorpusFiles_data()
                        u"19 header-tab"_s,
                        u"63 step-type-variant"_s,
                        u"82 step-number-not-digits"_s,
-                       u"82 step-type-unknown"_s,
+                       u"82 step-type-variant"_s,
                        u"87 step-number-not-digits"_s,
-                       u"87 step-type-unknown"_s,
+                       u"87 step-type-variant"_s,
                        u"91 step-type-unknown"_s,
                        u"92 step-number-not-digits"_s,
                        u"92 step-type-unknown"_s};
@@ -308,7 +308,7 @@ void TestCheckReadme::pinnedCorpusFiles_data()
         << QStringList{
                u"11 header-tab"_s,        u"12 header-tab"_s,        u"52 step-before-open"_s,
                u"52 step-without-find"_s, u"52 step-type-variant"_s, u"58 step-without-find"_s,
-               u"58 step-type-variant"_s, u"69 step-type-unknown"_s, u"69 step-empty-body"_s};
+               u"58 step-type-variant"_s, u"69 step-empty-body"_s,   u"69 step-type-variant"_s};
     QTest::newRow("6 after 7, files opened but not listed")
         << u"neofutur+MyBestBB__integrated_plugins_PunRewrite_Readme.txt"_s
         << QStringList{u"11 header-line-long"_s, u"14 header-line-long"_s,

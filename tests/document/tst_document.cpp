@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 using namespace quillmark;
@@ -238,7 +239,6 @@ private slots:
 
     void buildStepIndex_data();
     void buildStepIndex();
-    void buildMarkerIndex();
 
     void clearHeader_data();
     void clearHeader();
@@ -267,6 +267,9 @@ private slots:
     void readHeaderOfGenerate();
     void headerValuesReadBackWhole_data();
     void headerValuesReadBackWhole();
+    void everyAcceptedValueGeneratesTwiceAsOnce();
+    void docsExamplesAreWhatGenerateWrites_data();
+    void docsExamplesAreWhatGenerateWrites();
 
     void corpus_data();
     void corpus();
@@ -727,14 +730,6 @@ void TestDocument::buildStepIndex()
     QFETCH(QString, input);
     QFETCH(QStringList, entries);
     QCOMPARE(describe(BuildStepIndex(input)), entries);
-}
-
-void TestDocument::buildMarkerIndex()
-{
-    const QString pair = text({u"#---------[ 1. UPLOAD ]---"_s, u"#---------[ 1. ENVOYER ]---"_s,
-                               u"x"_s, u"#---------[ 2. OPEN ]---"_s});
-    QCOMPARE(describe(BuildMarkerIndex(pair)),
-             (QStringList{u"1|UPLOAD|0"_s, u"2|ENVOYER|1"_s, u"3|OPEN|3"_s}));
 }
 
 // ---- header block
@@ -1500,6 +1495,113 @@ void TestDocument::headerValuesReadBackWhole()
     QCOMPARE(Generate(fields, ClearHeader(once)), once);
     QCOMPARE(Generate(readBack(once), ClearHeader(once)), once);
     QVERIFY(once.endsWith(u"##\r\n\r\n#---------[ 1. OPEN ]---"_s));
+}
+
+// Values made of the pieces that have broken the block before, in any order:
+// whatever HeaderValueProblem accepts, the dialog's Generate done twice
+// equals doing it once, and what it reads back is read back again after a
+// second round.
+void TestDocument::everyAcceptedValueGeneratesTwiceAsOnce()
+{
+    const QStringList pieces = {
+        u"#---------"_s, u"##"_s,       u"#"_s,     u" "_s,   u"  "_s,        u"\t"_s,
+        u":"_s,          u"\r\n"_s,     u"a.php"_s, u"x"_s,   u"Works on "_s, u"Pour "_s,
+        u"Author:"_s,    u"Auteur :"_s, u"yes"_s,   u"non"_s, u"\u00e9"_s,    u"DISCLAIMER:"_s};
+    quint64 seed = 2024;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return quint32(seed >> 33);
+    };
+    const auto value = [&] {
+        QString v;
+        for (quint32 i = 0, count = next() % 6; i < count; ++i)
+            v += pieces[next() % pieces.size()];
+        return v;
+    };
+    const auto readBack = [](const QString &text) {
+        HeaderFields read;
+        ReadHeader(text, read);
+        return read;
+    };
+    // QTest's toString leaves its buffer to the caller.
+    const auto describe = [](const HeaderFields &f) {
+        const std::unique_ptr<char[]> described(toString(f));
+        return QString::fromUtf8(described.get());
+    };
+    const QString steps = u"#\r\n#---------[ 1. OPEN ]---\r\n#\r\n\r\nx.php"_s;
+    int accepted = 0;
+    for (int round = 0; round < 6000; ++round) {
+        HeaderFields f;
+        for (QString HeaderFields::*member :
+             {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
+              &HeaderFields::Date, &HeaderFields::Author, &HeaderFields::Files,
+              &HeaderFields::Description, &HeaderFields::Notes, &HeaderFields::Forum,
+              &HeaderFields::AffectsDBDetails})
+            f.*member = value();
+        const QStringList forums = {QString(),     u"PunBB"_s,  u"FluxBB"_s,
+                                    u" My BB\t"_s, u"\u00e9"_s, u"ABCDEFGHIJKLMNOPQ"_s,
+                                    f.Forum};
+        f.Forum = forums[next() % forums.size()];
+        // The dialog's single-line boxes hold no line break.
+        for (QString HeaderFields::*member :
+             {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
+              &HeaderFields::Date, &HeaderFields::Author, &HeaderFields::Files})
+            (f.*member).remove(u"\r\n"_s);
+        f.AffectsDB = AffectsDbChoice(next() % 3);
+        f.Language = next() % 2 ? HeaderLanguage::French : HeaderLanguage::English;
+        if (HeaderValueProblem(f))
+            continue;
+        ++accepted;
+        const QString start = next() % 2 ? steps : Generate(sampleFields(), steps);
+        const QString once = Generate(f, ClearHeader(start));
+        QVERIFY2(Generate(f, ClearHeader(once)) == once, qPrintable(describe(f)));
+        QVERIFY2(once.endsWith(steps), qPrintable(describe(f)));
+        // The one-line values come back without the blanks at their ends.
+        const HeaderFields read = readBack(once);
+        for (QString HeaderFields::*member :
+             {&HeaderFields::Title, &HeaderFields::Version, &HeaderFields::Versions,
+              &HeaderFields::Date, &HeaderFields::Author})
+            QVERIFY2(read.*member == TrimBlanks(f.*member), qPrintable(describe(f)));
+        QVERIFY2(read.Forum == ForumToWrite(f), qPrintable(describe(f)));
+        QCOMPARE(read.Language, f.Language);
+        QVERIFY2(readBack(Generate(read, ClearHeader(once))) == read, qPrintable(describe(f)));
+    }
+    QVERIFY2(accepted > 1000, qPrintable(QString::number(accepted)));
+}
+
+void TestDocument::docsExamplesAreWhatGenerateWrites_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+
+    QFile doc(QDir::cleanPath(QStringLiteral(QUILLMARK_TEST_DATA_DIR "/../../../docs/header.md")));
+    QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(doc.fileName()));
+    const QString text = QString::fromUtf8(doc.readAll());
+    // Each example: a heading, the header as the file has it, and as
+    // Generate leaves it, each in a fenced block.
+    for (const QString &heading :
+         {u"## A FluxBB header before and after"_s, u"## A French header before and after"_s}) {
+        const qsizetype at = text.indexOf(heading);
+        QVERIFY2(at >= 0, qPrintable(heading));
+        QStringList blocks;
+        for (qsizetype from = at; blocks.size() < 2;) {
+            const qsizetype open = text.indexOf(u"\n```\n"_s, from);
+            const qsizetype close = text.indexOf(u"\n```\n"_s, open + 5);
+            QVERIFY(open >= 0 && close > open);
+            blocks << text.mid(open + 5, close - open - 5).replace(u'\n', kCrLf);
+            from = close + 5;
+        }
+        QTest::newRow(qPrintable(heading)) << blocks[0] << blocks[1];
+    }
+}
+
+void TestDocument::docsExamplesAreWhatGenerateWrites()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    HeaderFields read;
+    ReadHeader(before, read);
+    QCOMPARE(Generate(read, ClearHeader(before)), after);
 }
 
 // ---- real readmes

@@ -52,8 +52,7 @@ FindFigures findFigures(const QString &readme)
 {
     FindFigures f;
     for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
-        if (step.action != StepAction::Find && step.action != StepAction::FindInLine &&
-            step.action != StepAction::FindAndDelete)
+        if (!LocatesCode(step.role) && step.role != StepRole::DeleteCode)
             continue;
         ++f.finds;
         for (const QString &line : step.body)
