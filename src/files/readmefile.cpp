@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +55,34 @@ QString ReadReason(int error)
     default:
         return SystemReason(error);
     }
+}
+
+// Line ends in the file's bytes, as the decoded text will have them (a CR
+// LF, a lone CR, a lone LF), counted without decoding, so that a file with
+// too many lines is refused at once; -1 for bytes that may be UTF-16 or
+// UTF-32, whose line ends only the decoder finds (they hold NUL bytes).
+qsizetype CountRawLineEnds(QByteArrayView bytes)
+{
+    const char *begin = bytes.data();
+    const char *end = begin + bytes.size();
+    if (bytes.isEmpty() || std::memchr(begin, 0, size_t(bytes.size())))
+        return bytes.isEmpty() ? 0 : -1;
+    qsizetype ends = std::count(begin, end, '\n');
+    for (const char *cr = static_cast<const char *>(std::memchr(begin, '\r', size_t(end - begin)));
+         cr; cr = static_cast<const char *>(std::memchr(cr + 1, '\r', size_t(end - cr - 1)))) {
+        if (cr + 1 == end || cr[1] != '\n')
+            ++ends;
+        if (cr + 1 == end)
+            break;
+    }
+    return ends;
+}
+
+OpenResult TooManyLines(const QString &path)
+{
+    return OpenFailed(path,
+                      QStringLiteral("it has more than %1 lines, more than the editor can hold")
+                          .arg(QLocale(QLocale::English).toString(kMaxOpenLines)));
 }
 
 // Line ends as `wc -l` counts them; the text's line ends are all CR LF.
@@ -144,17 +174,15 @@ OpenResult OpenReadme(const QString &path)
     if (bytes.size() > kMaxOpenBytes)
         return TooLarge(path);
 
+    if (CountRawLineEnds(bytes) > kMaxOpenLines)
+        return TooManyLines(path);
     OpenResult result;
     result.decoded = DecodeReadme(bytes);
     bytes = QByteArray();
     if (!result.decoded.problem.isEmpty())
         return OpenFailed(path, result.decoded.problem);
-    if (CountLineEnds(result.decoded.text) > kMaxOpenLines) {
-        return OpenFailed(path,
-                          QStringLiteral("it has more than %1 lines, more than the editor can "
-                                         "hold")
-                              .arg(QLocale(QLocale::English).toString(kMaxOpenLines)));
-    }
+    if (CountLineEnds(result.decoded.text) > kMaxOpenLines)
+        return TooManyLines(path);
     result.ok = true;
     return result;
 }
