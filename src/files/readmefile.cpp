@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,19 +64,37 @@ QString ReadReason(int error)
 // UTF-32, whose line ends only the decoder finds (they hold NUL bytes).
 qsizetype CountRawLineEnds(QByteArrayView bytes)
 {
-    const char *begin = bytes.data();
-    const char *end = begin + bytes.size();
-    if (bytes.isEmpty() || std::memchr(begin, 0, size_t(bytes.size())))
-        return bytes.isEmpty() ? 0 : -1;
-    qsizetype ends = std::count(begin, end, '\n');
-    for (const char *cr = static_cast<const char *>(std::memchr(begin, '\r', size_t(end - begin)));
-         cr; cr = static_cast<const char *>(std::memchr(cr + 1, '\r', size_t(end - cr - 1)))) {
-        if (cr + 1 == end || cr[1] != '\n')
-            ++ends;
-        if (cr + 1 == end)
-            break;
+    const char *data = bytes.data();
+    const qsizetype n = bytes.size();
+    if (n == 0)
+        return 0;
+    if (std::memchr(data, 0, size_t(n)))
+        return -1;
+    // One pass the compiler turns into vector compares: every LF, and every
+    // CR that no LF follows. Counted in bytes over runs short enough for them.
+    const auto *bytesAt = reinterpret_cast<const unsigned char *>(data);
+    qsizetype lf = 0;
+    qsizetype cr = 0;
+    qsizetype crlf = 0;
+    constexpr qsizetype kRun = 255;
+    for (qsizetype start = 0; start + 1 < n; start += kRun) {
+        const qsizetype end = std::min(start + kRun, n - 1);
+        unsigned char runLf = 0;
+        unsigned char runCr = 0;
+        unsigned char runCrLf = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            const unsigned char isCr = bytesAt[i] == '\r';
+            runLf = static_cast<unsigned char>(runLf + (bytesAt[i] == '\n'));
+            runCr = static_cast<unsigned char>(runCr + isCr);
+            runCrLf = static_cast<unsigned char>(runCrLf + (isCr & (bytesAt[i + 1] == '\n')));
+        }
+        lf += runLf;
+        cr += runCr;
+        crlf += runCrLf;
     }
-    return ends;
+    lf += data[n - 1] == '\n';
+    cr += data[n - 1] == '\r';
+    return lf + cr - crlf;
 }
 
 OpenResult TooManyLines(const QString &path)
@@ -166,6 +185,23 @@ OpenResult OpenReadme(const QString &path)
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return NotRegular(path);
 
+    // A file of too many lines is refused from its pages as the system holds
+    // them, before any copy; only a file of more bytes than that many lines
+    // can have too many.
+    bool counted = false;
+    if (info.st_size > kMaxOpenLines && info.st_size <= kMaxOpenBytes) {
+        void *pages = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                             file.get(), 0);
+        if (pages != MAP_FAILED) {
+            const qsizetype ends = CountRawLineEnds(
+                QByteArrayView(static_cast<const char *>(pages), qsizetype(info.st_size)));
+            ::munmap(pages, size_t(info.st_size));
+            if (ends > kMaxOpenLines)
+                return TooManyLines(path);
+            counted = true;
+        }
+    }
+
     QByteArray bytes;
     if (!ReadBounded(file.get(), info.st_size, bytes))
         return OpenFailed(
@@ -174,7 +210,7 @@ OpenResult OpenReadme(const QString &path)
     if (bytes.size() > kMaxOpenBytes)
         return TooLarge(path);
 
-    if (CountRawLineEnds(bytes) > kMaxOpenLines)
+    if (!counted && CountRawLineEnds(bytes) > kMaxOpenLines)
         return TooManyLines(path);
     OpenResult result;
     result.decoded = DecodeReadme(bytes);
