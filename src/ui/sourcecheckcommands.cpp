@@ -2,6 +2,7 @@
 
 #include "document/stepindex.h"
 #include "editor/editorcontrol.h"
+#include "package/packagecheck.h"
 #include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/unifieddiff.h"
 #include "ui/prompts.h"
@@ -86,15 +87,39 @@ bool SourceCheckCommands::chooseFolder()
         m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."), read.error);
         return false;
     }
+    // The mod's files, for its UPLOAD steps (asked for only when there are
+    // some); cancelled, the steps play without them.
+    ModPackage package;
+    const QString packageFolder =
+        HasUploadStep(m_readme.text())
+            ? m_prompts.askFolder(
+                  m_window, tr("Check against source: the mod's package folder (Cancel: none)"))
+            : QString();
+    if (!packageFolder.isEmpty()) {
+        ModPackageReadResult readPackage = ReadModPackage(packageFolder);
+        if (!readPackage.ok) {
+            m_prompts.showMessage(m_window, kTitle, tr("The package could not be read."),
+                                  readPackage.error);
+            return false;
+        }
+        package = std::move(readPackage.package);
+    }
     m_folder = folder;
     m_folderDocument = m_documentPath();
     m_tree = std::move(read.tree);
+    m_package = std::move(package);
     return true;
+}
+
+PlayResult SourceCheckCommands::playText(const QString &text) const
+{
+    return m_package.isEmpty() ? PlayReadme(text, m_tree)
+                               : PlayWithPackage(text, m_tree, m_package);
 }
 
 void SourceCheckCommands::play()
 {
-    m_result = PlayReadme(m_readme.text(), m_tree);
+    m_result = playText(m_readme.text());
 }
 
 void SourceCheckCommands::checkAgainstSource()
@@ -193,7 +218,7 @@ void SourceCheckCommands::fillLineNumbers()
     if (!haveFolder() && !chooseFolder())
         return;
     const QString text = m_readme.text();
-    const QString filled = FillLineNumbers(text, PlayReadme(text, m_tree));
+    const QString filled = FillLineNumbers(text, playText(text));
     if (filled != text)
         m_readme.setText(filled);
 }

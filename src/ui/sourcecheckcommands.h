@@ -1,5 +1,6 @@
 #pragma once
 
+#include "package/modpackage.h"
 #include "sourcecheck/player.h"
 
 #include <QDialog>
@@ -18,7 +19,8 @@ class EditorControl;
 class Prompts;
 
 // The window's commands that check the document's steps against a forum
-// folder: "Check against source…" (asks for the folder once per document),
+// folder: "Check against source…" (asks for the folder, and the mod's
+// package folder beside it, once per document),
 // the results on the step list (icon and tooltip per step), "Next failing
 // step", "Fill line numbers" (one undoable edit) and "Show install diff…".
 // They live in the step list's menu, with shortcuts.
@@ -55,6 +57,7 @@ private:
     bool haveFolder() const;
     bool chooseFolder();
     void play();
+    PlayResult playText(const QString &text) const;
 
     QWidget *m_window;
     EditorControl &m_readme;
@@ -65,6 +68,7 @@ private:
     QString m_folder;
     QString m_folderDocument; // the document the folder was chosen for
     SourceTree m_tree;
+    ModPackage m_package; // the mod's files, asked for with the forum; empty: none
     PlayResult m_result;
     QPointer<QDialog> m_diffView;
     bool m_annotated = false;
