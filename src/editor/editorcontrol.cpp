@@ -145,6 +145,10 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
     // Until a margin is first assigned, lines do not wrap at all, so that the
     // first no-wrap refit measures whole lines.
     setLineWrapMode(NoWrap);
+    // A vertical bar that comes and goes changes the viewport's width, and the
+    // plain-text layout then lays out every block again: a pause of its own
+    // after loading a large text. Always there, it never changes the width.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_tracker = std::make_unique<LineLengthTracker>(document);
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         ++m_revision;
