@@ -683,10 +683,19 @@ qreal EditorControl::longestLineWidth()
     m_widthRevision = m_tracker->longestRevision();
     const QTextBlock block = document()->findBlockByNumber(int(m_tracker->longestBlock()));
     m_longestWidth = 0;
-    if (block.isValid()) {
-        m_layout->blockBoundingRect(block); // lays this one line out if it is not yet
-        m_longestWidth = laidOutWidth(block, document()->documentMargin());
+    if (!block.isValid())
+        return m_longestWidth;
+    // Laying out a line of millions of characters to measure it would take
+    // seconds: so long a line is reckoned at the fixed font's advance per
+    // character; once on the screen, its laid-out width counts too.
+    constexpr int kLongestLaidOut = 10'000;
+    if (block.length() > kLongestLaidOut) {
+        m_longestWidth = QFontMetricsF(font()).horizontalAdvance(u'M') * (block.length() - 1) +
+                         2 * document()->documentMargin();
+        return m_longestWidth;
     }
+    m_layout->blockBoundingRect(block); // lays this one line out if it is not yet
+    m_longestWidth = laidOutWidth(block, document()->documentMargin());
     return m_longestWidth;
 }
 
