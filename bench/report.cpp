@@ -386,6 +386,20 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
     }
 
     addFreezes(table, window, QString());
+
+    // A readme of 1 MB with a line of 20 M characters: every operation of the
+    // table once.
+    const Result longLine = window.value("window/Freeze/20MBline");
+    const QString longLabel = QStringLiteral("longest event-loop freeze of the table, with a "
+                                             "line of 20 M characters");
+    if (!longLine.error.isEmpty() || longLine.ms <= 0)
+        table.error(longLabel, QStringLiteral("1 MB + 20 MB line"),
+                    longLine.error.isEmpty() ? "not run" : longLine.error);
+    else
+        table.add({longLabel, QStringLiteral("1 MB + 20 MB line"),
+                   formatTime(longLine.ms) + QStringLiteral(" (") + longLine.label + u')',
+                   QStringLiteral("—"), QStringLiteral("≤ 500 ms"),
+                   longLine.ms <= 500 ? QStringLiteral("pass") : QStringLiteral("miss")});
 }
 
 // The keystrokes and the freeze rows again, from a run on an X server.

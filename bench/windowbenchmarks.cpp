@@ -121,7 +121,35 @@ double timed(const std::function<void()> &operation)
     return timedFloor(operation);
 }
 
-enum class Text { Readme, ShortLines };
+enum class Text { Readme, ShortLines, LongLine };
+
+// A readme of the given size with one code line of 20 M characters three
+// quarters down (the longest line it otherwise has stays its longest line
+// for the rounds, which add lines no longer than it).
+GeneratedReadme ReadmeWithLongLine(qsizetype textSize)
+{
+    GeneratedReadme readme = GenerateReadme(textSize);
+    qsizetype at = 0;
+    for (qsizetype line = 0; line < readme.lineCount * 3 / 4; ++line)
+        at = readme.text.indexOf(kLineBreak, at) + kLineBreak.size();
+    constexpr qsizetype kLong = 20 * 1000 * 1000;
+    readme.text.insert(at, QString(kLong, u'w') + kLineBreak.toString());
+    ++readme.lineCount;
+    return readme;
+}
+
+GeneratedReadme MakeText(qsizetype textSize, Text textKind)
+{
+    switch (textKind) {
+    case Text::ShortLines:
+        return GenerateShortLineReadme(textSize);
+    case Text::LongLine:
+        return ReadmeWithLongLine(textSize);
+    case Text::Readme:
+        break;
+    }
+    return GenerateReadme(textSize);
+}
 
 // One main window per size, holding the generated readme opened from a file
 // as a user would, and a bare QPlainTextEdit of the editor's size holding the
@@ -129,9 +157,7 @@ enum class Text { Readme, ShortLines };
 struct Session
 {
     Session(qsizetype textSize, Text textKind)
-        : size(textSize), kind(textKind),
-          readme(textKind == Text::ShortLines ? GenerateShortLineReadme(textSize)
-                                              : GenerateReadme(textSize))
+        : size(textSize), kind(textKind), readme(MakeText(textSize, textKind))
     {
         openPath = dir.filePath(QStringLiteral("readme.txt"));
         savePath = dir.filePath(QStringLiteral("saved.txt"));
@@ -686,6 +712,7 @@ Round freezes(Session &s)
         g_longestFreeze = &freeze;
         operation();
         g_longestFreeze = nullptr;
+        std::fprintf(stderr, "  freeze of %s: %.1f ms\n", name, freeze * 1e3);
         if (freeze > round.operation) {
             round.operation = freeze;
             worst = name;
@@ -693,7 +720,8 @@ Round freezes(Session &s)
     }
     std::fprintf(stderr, "longest freeze at %s: %.1f ms (%s)\n", qPrintable(SizeLabel(s.size)),
                  round.operation * 1e3, worst.c_str());
-    s.failure.clear(); // the checks belong to the timed rows
+    s.failure.clear(); // the checks and notes belong to the timed rows
+    s.note.clear();
     if (!worst.empty())
         s.worst = worst;
     return round;
@@ -741,10 +769,9 @@ void registerAll()
     };
     // Large documents take seconds per round: fewer rounds there.
     const DocumentSize sizes[] = {
-        {"64KB", k64K, Text::Readme, 15},
-        {"1MB", k1M, Text::Readme, 9},
-        {"16MB", k16M, Text::Readme, 3},
-        {"1Mlines", 1'000'000, Text::ShortLines, 3},
+        {"64KB", k64K, Text::Readme, 15},     {"1MB", k1M, Text::Readme, 9},
+        {"16MB", k16M, Text::Readme, 3},      {"1Mlines", 1'000'000, Text::ShortLines, 3},
+        {"20MBline", k1M, Text::LongLine, 1},
     };
     for (const DocumentSize &document : sizes) {
         const auto add = [&](const char *operation, const Iteration &iteration, int rounds) {
@@ -757,6 +784,10 @@ void registerAll()
                                                    }),
                       rounds);
         };
+        if (document.kind == Text::LongLine) {
+            add("Freeze", freezes, 1); // every operation once: none may freeze
+            continue;
+        }
         for (const auto &[operation, iteration] : keystrokes)
             add(operation, iteration, document.rounds);
         if (document.kind == Text::ShortLines)
