@@ -168,6 +168,9 @@ void TestModPackage::resolvesUploadNames_data()
         << "files/include/poll/edit.php>include/poll/edit.php "
            "files/include/poll/post.php>include/poll/post.php "
            "files/lang/English/poll.php>lang/English/poll.php files/poll_add.php>poll_add.php";
+    QTest::newRow("a document may be uploaded")
+        << (beside + QStringList{"howto.html"}) << "howto.html to /docs/"
+        << "howto.html>docs/howto.html";
     QTest::newRow("a missing letter") << beside << "AP_Award.php to /plugins/"
                                       << "!AP_Award.php?AP_Awards.php";
     QTest::newRow("letter case counts") << beside << "Install_Mod.php"
@@ -304,6 +307,19 @@ void TestModPackage::zipIsReadableAndReproducible()
                             .arg(path)
                             .arg(QFileInfo(dir.filePath(path)).size()));
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n'), expected);
+    // SOURCE_DATE_EPOCH: no entry later than it (a checkout's fresh times).
+    const QDateTime epoch(QDate(2011, 1, 2), QTime(3, 4, 6));
+    qputenv("SOURCE_DATE_EPOCH", QByteArray::number(epoch.toSecsSinceEpoch()));
+    const QString clamped = out.filePath("clamped.zip");
+    const bool written = WritePackageZip(package, clamped).ok;
+    qunsetenv("SOURCE_DATE_EPOCH");
+    QVERIFY(written);
+    python.start("python3", {"-c", script, clamped});
+    QVERIFY(python.waitForFinished());
+    for (const QString &line :
+         QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n'))
+        QVERIFY2(line.endsWith(u" 2011-01-02 03:04:06"), qPrintable(line));
+
     QCOMPARE(PackageZipEntries(package),
              (QStringList{"LICENSE", "files/a/c.php", "files/b.php",
                           "files/lang/Fran\u00e7ais/x.php", "readme.txt"}));
