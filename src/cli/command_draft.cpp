@@ -61,12 +61,16 @@ int RunDraftCommand(const QStringList &arguments)
     if (!parser.isSet(QStringLiteral("stock")) || !parser.isSet(QStringLiteral("modded")))
         return parser.usageError(QStringLiteral("give both --stock DIR and --modded DIR."));
 
-    const std::optional<DraftFolder> stock = ReadFolder(parser.value(QStringLiteral("stock")));
+    std::optional<DraftFolder> stock = ReadFolder(parser.value(QStringLiteral("stock")));
     if (!stock)
         return kExitError;
-    const std::optional<DraftFolder> modded = ReadFolder(parser.value(QStringLiteral("modded")));
+    std::optional<DraftFolder> modded = ReadFolder(parser.value(QStringLiteral("modded")));
     if (!modded)
         return kExitError;
+    if (QString error; !ReadDraftDifferences(*stock, *modded, &error)) {
+        PrintError(PlainText(error) + u'\n');
+        return kExitError;
+    }
 
     const ProvedDraft proved = DraftProvedSteps(*stock, *modded);
     // A header and no steps would pass for a draft; nothing is written.
@@ -76,7 +80,7 @@ int RunDraftCommand(const QStringList &arguments)
                                   "written\n"));
         return kExitProblems;
     }
-    const QString text = AppendDraftToReadme(QString(), proved, stock->tree);
+    const QString text = AppendDraftToReadme(QString(), proved, stock->declaring);
     const QString out = parser.isSet(QStringLiteral("output"))
                             ? parser.value(QStringLiteral("output"))
                             : kStandardStream.toString();

@@ -34,14 +34,18 @@ std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QS
 std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
                                              const QString &document)
 {
-    const std::optional<DraftFolder> stock =
+    std::optional<DraftFolder> stock =
         askFolder(parent, prompts, tr("Draft steps from changes: the forum as released"));
     if (!stock)
         return std::nullopt;
-    const std::optional<DraftFolder> modded =
+    std::optional<DraftFolder> modded =
         askFolder(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"));
     if (!modded)
         return std::nullopt;
+    if (QString error; !ReadDraftDifferences(*stock, *modded, &error)) {
+        prompts.showMessage(parent, kTitle, tr("The folder could not be read."), error);
+        return std::nullopt;
+    }
 
     const ProvedDraft proved = DraftProvedSteps(*stock, *modded);
     if (proved.draft.steps.isEmpty() && proved.draft.leftOut.isEmpty()) {
@@ -64,7 +68,7 @@ std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
     }
     if (proved.draft.steps.isEmpty())
         return std::nullopt;
-    return AppendDraftToReadme(document, proved, stock->tree);
+    return AppendDraftToReadme(document, proved, stock->declaring);
 }
 
 } // namespace quillmark

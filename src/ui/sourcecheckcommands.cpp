@@ -81,20 +81,27 @@ bool SourceCheckCommands::chooseFolder()
         m_prompts.askFolder(m_window, tr("Check against source: the forum's folder"));
     if (folder.isEmpty())
         return false;
-    SourceTreeReadResult read = ReadSourceTree(QDir(folder).absolutePath());
-    if (!read.ok) {
-        m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."), read.error);
+    SourceFolder source(QDir(folder).absolutePath());
+    if (!source.ok()) {
+        m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."),
+                              source.error());
         return false;
     }
     m_folder = folder;
     m_folderDocument = m_documentPath();
-    m_tree = std::move(read.tree);
+    m_source = std::move(source);
     return true;
 }
 
 void SourceCheckCommands::play()
 {
-    m_result = PlayReadme(m_readme.text(), m_tree);
+    // Only the files the readme opens are read, each once.
+    const QString text = m_readme.text();
+    SourceTreeReadResult read = m_source ? m_source->treeFor(text) : SourceTreeReadResult{};
+    if (!read.ok && m_source)
+        m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."), read.error);
+    m_tree = std::move(read.tree);
+    m_result = PlayReadme(text, m_tree);
 }
 
 void SourceCheckCommands::checkAgainstSource()
@@ -192,8 +199,9 @@ void SourceCheckCommands::fillLineNumbers()
 {
     if (!haveFolder() && !chooseFolder())
         return;
+    play();
     const QString text = m_readme.text();
-    const QString filled = FillLineNumbers(text, PlayReadme(text, m_tree));
+    const QString filled = FillLineNumbers(text, m_result);
     if (filled != text)
         m_readme.setText(filled);
 }

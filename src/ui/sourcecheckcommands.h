@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QTreeWidget;
@@ -63,8 +64,9 @@ private:
     std::function<QString()> m_documentPath;
 
     QString m_folder;
-    QString m_folderDocument; // the document the folder was chosen for
-    SourceTree m_tree;
+    QString m_folderDocument;             // the document the folder was chosen for
+    std::optional<SourceFolder> m_source; // listed once; files read as readmes need them
+    SourceTree m_tree;                    // the files the last play needed
     PlayResult m_result;
     QPointer<QDialog> m_diffView;
     bool m_annotated = false;

@@ -41,8 +41,8 @@ QMap<QString, QByteArray> PlayedFiles(const QString &readme, const QString &tree
     const PlayResult result = PlayReadme(OpenReadme(readme).decoded.text, read.tree);
     QMap<QString, QByteArray> files;
     for (const QString &path : paths)
-        files.insert(path, EncodeSourceFile(result.files.value(path),
-                                            read.encodings.value(path, SourceEncoding::Utf8)));
+        files.insert(path, EncodeTreeText(result.files.value(path),
+                                            read.encodings.value(path, TextEncoding::Utf8)));
     return files;
 }
 

@@ -66,9 +66,10 @@ void TestDraft::fixtureDrafts_data()
 void TestDraft::fixtureDrafts()
 {
     QFETCH(QString, folder);
-    const DraftFolder stock = ReadDraftFolder(folder + u"/stock"_s);
-    const DraftFolder modded = ReadDraftFolder(folder + u"/modded"_s);
+    DraftFolder stock = ReadDraftFolder(folder + u"/stock"_s);
+    DraftFolder modded = ReadDraftFolder(folder + u"/modded"_s);
     QVERIFY(stock.ok && modded.ok);
+    QVERIFY(ReadDraftDifferences(stock, modded, nullptr));
     const ProvedDraft proved = DraftProvedSteps(stock, modded);
     QVERIFY(proved.draft.leftOut.isEmpty());
     QVERIFY2(proved.proof.reproduced, qPrintable(proved.proof.findings.join(u'\n')));

@@ -547,16 +547,16 @@ void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes_data()
     QByteArray everyByte;
     for (int b = 1; b < 256; ++b)
         everyByte += char(b);
-    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9\r\n") << int(SourceEncoding::Utf8)
+    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9\r\n") << int(TextEncoding::Utf8)
                            << QStringLiteral("caf\u00E9\r\n");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
                                                    "a\n")
-                                     << int(SourceEncoding::Utf8WithBom) << QStringLiteral("a\n");
+                                     << int(TextEncoding::Utf8WithBom) << QStringLiteral("a\n");
     // Only the first mark is the file's; a second one is text.
     QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF")
-                               << int(SourceEncoding::Utf8WithBom) << QStringLiteral("\uFEFF");
+                               << int(TextEncoding::Utf8WithBom) << QStringLiteral("\uFEFF");
     QTest::newRow("Windows-1252, every byte but NUL")
-        << everyByte << int(SourceEncoding::Windows1252) << QString();
+        << everyByte << int(TextEncoding::Windows1252) << QString();
 }
 
 void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes()
@@ -564,17 +564,18 @@ void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(int, encoding);
     QFETCH(QString, text);
-    const DecodedSourceFile decoded = DecodeSourceFileBytes(bytes);
+    const TreeText decoded = DecodeTreeText(bytes);
+    QVERIFY(decoded.isText);
     QCOMPARE(int(decoded.encoding), encoding);
     if (!text.isEmpty())
         QCOMPARE(decoded.text, text);
     bool lossy = false;
-    QCOMPARE(EncodeSourceFile(decoded.text, decoded.encoding, &lossy), bytes);
+    QCOMPARE(EncodeTreeText(decoded.text, decoded.encoding, &lossy), bytes);
     QVERIFY(!lossy);
 
     // Text Windows-1252 cannot hold: one "?" a character, and said so.
-    QCOMPARE(EncodeSourceFile(QStringLiteral("\u00E9\u2192\U0001F600!"),
-                              SourceEncoding::Windows1252, &lossy),
+    QCOMPARE(EncodeTreeText(QStringLiteral("\u00E9\u2192\U0001F600!"),
+                              TextEncoding::Windows1252, &lossy),
              QByteArray("\xE9?"
                         "?!"));
     QVERIFY(lossy);
@@ -593,12 +594,12 @@ void TestSourceCheck::forumTreesComeBackInTheirOwnBytes()
         for (const auto &[path, text] : read.tree.asKeyValueRange()) {
             QFile file(forums.filePath(name + u'/' + path));
             QVERIFY(file.open(QIODevice::ReadOnly));
-            const SourceEncoding encoding = read.encodings.value(path, SourceEncoding::Utf8);
-            QVERIFY2(EncodeSourceFile(text, encoding) == file.readAll(), qPrintable(path));
+            const TextEncoding encoding = read.encodings.value(path, TextEncoding::Utf8);
+            QVERIFY2(EncodeTreeText(text, encoding) == file.readAll(), qPrintable(path));
         }
         if (name == u"punbb-1.2.50")
             QCOMPARE(read.encodings.value(QStringLiteral("search.php")),
-                     SourceEncoding::Windows1252);
+                     TextEncoding::Windows1252);
     }
 }
 
