@@ -53,6 +53,14 @@ bool IsVirtualFileSystem(int fd)
     }
 }
 
+// Why a file or folder could not be read, in plain words.
+QString ReadReason(int error)
+{
+    if (error == EACCES || error == EPERM)
+        return QStringLiteral("you do not have permission to read it");
+    return SystemReason(error);
+}
+
 bool IsVirtualPath(const QByteArray &path)
 {
     const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
@@ -84,7 +92,11 @@ struct Fd
 
 QString Megabytes(qint64 bytes)
 {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+    if (bytes < 10 * 1024)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < 10 * 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
 }
 
 class Walker
@@ -212,7 +224,7 @@ private:
         const QString folder =
             relative.isEmpty() ? m_listing.root : m_listing.root + u'/' + PathFromNative(relative);
         return fail(
-            QStringLiteral("Cannot read the folder \"%1\": %2.").arg(folder, SystemReason(error)));
+            QStringLiteral("Cannot read the folder \"%1\": %2.").arg(folder, ReadReason(error)));
     }
 
     bool fail(const QString &message)
@@ -274,7 +286,7 @@ TreeFileRead ReadPieces(const TreeListing &listing, const QString &path, qint64 
     {
     };
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0) {
-        result.error = QStringLiteral("Cannot read \"%1\": %2.").arg(shown, SystemReason(errno));
+        result.error = QStringLiteral("Cannot read \"%1\": %2.").arg(shown, ReadReason(errno));
         return result;
     }
     if (!S_ISREG(st.st_mode) || IsVirtualFileSystem(file.fd)) {
@@ -293,8 +305,7 @@ TreeFileRead ReadPieces(const TreeListing &listing, const QString &path, qint64 
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            result.error =
-                QStringLiteral("Cannot read \"%1\": %2.").arg(shown, SystemReason(errno));
+            result.error = QStringLiteral("Cannot read \"%1\": %2.").arg(shown, ReadReason(errno));
             return result;
         }
         if (got == 0)
@@ -343,7 +354,7 @@ TreeListing ListTree(const QString &folder, const TreeLimits &limits)
                             ? QStringLiteral("The folder \"%1\" does not exist.").arg(folder)
                         : error == ENOTDIR ? QStringLiteral("\"%1\" is not a folder.").arg(folder)
                                            : QStringLiteral("Cannot read the folder \"%1\": %2.")
-                                                 .arg(folder, SystemReason(error));
+                                                 .arg(folder, ReadReason(error));
         return listing;
     }
     if (IsVirtualFileSystem(root.fd)) {

@@ -30,7 +30,7 @@ namespace quillmark {
 
 // The figures a forum's folder stays within. The released PunBB 1.2 and
 // FluxBB 1.4 and 1.5 trees hold at most 165 files in 1.6 MB, their largest
-// file 85 KB and their deepest file 4 folders down; an installed forum adds
+// file 85 KB and their deepest file 3 folders down; an installed forum adds
 // images, caches, avatars and mods. The limits leave a hundredfold room.
 struct TreeLimits
 {

@@ -10,10 +10,14 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace quillmark;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -65,6 +69,7 @@ private slots:
     void comparesWorksOnWithTreeVersion_data();
     void comparesWorksOnWithTreeVersion();
     void readsTreeFromFolder();
+    void readsOnlyTheFilesAReadmeOpens();
     void sourceFilesComeBackInTheirOwnBytes_data();
     void sourceFilesComeBackInTheirOwnBytes();
     void forumTreesComeBackInTheirOwnBytes();
@@ -539,6 +544,50 @@ void TestSourceCheck::readsTreeFromFolder()
     QCOMPARE(relative, read.tree);
 }
 
+// The tree a readme is played against holds the files its OPENs name, with
+// every file of the same name (so that a name resolves as in the whole tree),
+// and the files that declare the version; nothing else is read. A file the
+// readme opens that cannot be read is an error, not a missing file.
+void TestSourceCheck::readsOnlyTheFilesAReadmeOpens()
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QVERIFY(QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    for (const QString &path : {u"include/common.php"_s, u"lang/English/common.php"_s,
+                                u"lang/English/index.php"_s, u"viewtopic.php"_s, u"big.php"_s}) {
+        QVERIFY(root.mkpath(QFileInfo(root.filePath(path)).path()));
+        QFile file(root.filePath(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(path.toUtf8() + "\n");
+    }
+    SourceFolder folder(dir.path());
+    QVERIFY(folder.ok());
+    const QString readme = Readme({{"OPEN", "Common.php"}, {"OPEN", "viewtopic.php (twice)"}});
+    const SourceTreeReadResult read = folder.treeFor(readme);
+    QVERIFY(read.ok);
+    QCOMPARE(read.tree.keys(), (QStringList{u"include/common.php"_s, u"lang/English/common.php"_s,
+                                            u"viewtopic.php"_s}));
+    const SourceTree whole = folder.everything().tree;
+    QCOMPARE(whole.size(), 5);
+    for (const QString &named : {u"Common.php"_s, u"viewtopic.php (twice)"_s})
+        QCOMPARE(ResolveSourcePath(named, read.tree), ResolveSourcePath(named, whole));
+
+    QVERIFY(QFile::setPermissions(root.filePath(u"viewtopic.php"_s), {}));
+    SourceFolder again(dir.path());
+    const bool root0 = ::geteuid() == 0;
+    if (root0 && ::seteuid(65534) != 0)
+        QSKIP("cannot drop root's right to read every file");
+    const SourceTreeReadResult other = again.treeFor(Readme({{"OPEN", "common.php"}}));
+    const SourceTreeReadResult denied = again.treeFor(readme);
+    if (root0)
+        QVERIFY(::seteuid(0) == 0);
+    QVERIFY2(other.ok, qPrintable(other.error));
+    QVERIFY(!denied.ok);
+    QVERIFY2(denied.error.contains(u"viewtopic.php"_s), qPrintable(denied.error));
+}
+
 void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -574,8 +623,8 @@ void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes()
     QVERIFY(!lossy);
 
     // Text Windows-1252 cannot hold: one "?" a character, and said so.
-    QCOMPARE(EncodeTreeText(QStringLiteral("\u00E9\u2192\U0001F600!"),
-                              TextEncoding::Windows1252, &lossy),
+    QCOMPARE(EncodeTreeText(QStringLiteral("\u00E9\u2192\U0001F600!"), TextEncoding::Windows1252,
+                            &lossy),
              QByteArray("\xE9?"
                         "?!"));
     QVERIFY(lossy);
@@ -598,8 +647,7 @@ void TestSourceCheck::forumTreesComeBackInTheirOwnBytes()
             QVERIFY2(EncodeTreeText(text, encoding) == file.readAll(), qPrintable(path));
         }
         if (name == u"punbb-1.2.50")
-            QCOMPARE(read.encodings.value(QStringLiteral("search.php")),
-                     TextEncoding::Windows1252);
+            QCOMPARE(read.encodings.value(QStringLiteral("search.php")), TextEncoding::Windows1252);
     }
 }
 
