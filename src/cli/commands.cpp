@@ -12,6 +12,7 @@ constexpr Command kCommands[] = {
     {u"install", u"play the steps against a forum folder in memory; --diff: its diff",
      RunInstallCommand},
     {u"draft", u"draft the steps from a stock and a modded forum folder", RunDraftCommand},
+    {u"package", u"check a mod with its files and write its release zip", RunPackageCommand},
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "draft/steptext.h"
 #include "sourcecheck/treeversion.h"
 
+#include <QRegularExpression>
+
 namespace quillmark {
 
 namespace {
@@ -16,19 +18,72 @@ QString ForumOfTree(const SourceTree &stock, const DeclaredVersion &declared)
                                                           : QStringLiteral("PunBB");
 }
 
+const QString kInstaller = QStringLiteral("install_mod.php");
+
+// The steps with the UPLOAD body the options give, and RUN and DELETE of the
+// installer right after the UPLOAD.
+QList<DraftStep> PublishedSteps(const Draft &draft, const DraftReadmeOptions &options)
+{
+    QList<DraftStep> steps = draft.steps;
+    const QString installer = DraftInstaller(draft);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (steps.at(i).action != StepRole::Upload)
+            continue;
+        if (!options.uploadLines.isEmpty())
+            steps[i].body = options.uploadLines;
+        if (installer.isEmpty())
+            break;
+        steps.insert(i + 1, {StepRole::Run, {installer}, 0});
+        if (i + 2 < steps.size() && steps.at(i + 2).action == StepRole::DeleteFile)
+            steps[i + 2].body.prepend(installer);
+        else
+            steps.insert(i + 2, {StepRole::DeleteFile, {installer}, 0});
+        break;
+    }
+    return steps;
+}
+
 } // namespace
 
+QString DraftInstaller(const Draft &draft)
+{
+    return draft.added.contains(kInstaller) ? kInstaller : QString();
+}
+
+bool DraftTouchesDatabase(const Draft &draft, const SourceTree &modded)
+{
+    static const QRegularExpression schema(
+        QStringLiteral("->\\s*(create_table|add_field|alter_field|drop_field|drop_table|add_index|"
+                       "drop_index|rename_table)\\s*\\(|\\b(ALTER|CREATE|DROP)\\s+TABLE\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QStringList *files : {&draft.edited, &draft.added})
+        for (const QString &path : *files)
+            if (path.startsWith(u"include/dblayer/"))
+                return true;
+    for (const DraftStep &step : draft.steps) {
+        const bool newCode =
+            step.action == StepRole::Replace || step.action == StepRole::AddAfter ||
+            step.action == StepRole::AddBefore || step.action == StepRole::AddAtEnd;
+        if (newCode && schema.match(step.body.join(u'\n')).hasMatch())
+            return true;
+    }
+    for (const QString &path : draft.added)
+        if (schema.match(modded.value(path)).hasMatch())
+            return true;
+    return false;
+}
+
 DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &draft,
-                                 const SourceTree &stock)
+                                 const SourceTree &stock, const SourceTree &modded,
+                                 const DraftReadmeOptions &options)
 {
     HeaderFields fields;
     ReadHeader(readme, fields);
 
     QStringList files = fields.Files.split(u' ', Qt::SkipEmptyParts);
-    for (const QStringList *list : {&draft.draft.edited, &draft.draft.added})
-        for (const QString &file : *list)
-            if (!files.contains(file))
-                files.append(file);
+    for (const QString &file : draft.draft.edited)
+        if (!files.contains(file))
+            files.append(file);
     fields.Files = files.join(u' ');
 
     const DeclaredVersion declared = ReadDeclaredVersion(stock);
@@ -40,7 +95,21 @@ DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &
         fields.Versions = fields.Versions.trimmed() + QStringLiteral(", ") + version;
     }
 
-    const DocumentText withSteps = AppendDraftSteps(readme, draft.draft.steps);
+    for (auto [field, value] :
+         {std::pair{&fields.Title, &options.title}, std::pair{&fields.Version, &options.version},
+          std::pair{&fields.Author, &options.author}})
+        if (!value->trimmed().isEmpty())
+            *field = value->trimmed();
+    if (options.affectsDb != AffectsDbChoice::NotChosen)
+        fields.AffectsDB = options.affectsDb;
+    else if (fields.AffectsDB == AffectsDbChoice::NotChosen ||
+             !DraftInstaller(draft.draft).isEmpty())
+        fields.AffectsDB =
+            !DraftInstaller(draft.draft).isEmpty() || DraftTouchesDatabase(draft.draft, modded)
+                ? AffectsDbChoice::Yes
+                : AffectsDbChoice::No;
+
+    const DocumentText withSteps = AppendDraftSteps(readme, PublishedSteps(draft.draft, options));
     return Generate(fields, ClearHeader(withSteps));
 }
 

@@ -66,18 +66,32 @@ bool ReadDraftDifferences(DraftFolder &stock, DraftFolder &modded, QString *erro
         }
         folder->declaring = std::move(read.tree);
     }
+    // A file on one side only is read as it is: the header and the package
+    // look at what is uploaded.
+    const auto readAlone = [error](DraftFolder &folder, const TreeEntry &entry) {
+        Side side{folder, {}, {}};
+        if (!ReadSide(side, entry, error))
+            return false;
+        if (side.text.isText)
+            folder.tree.insert(entry.path, side.text.text);
+        else
+            folder.opaque.insert(entry.path, Digest(side, entry));
+        return true;
+    };
     for (const TreeEntry &entry : std::as_const(stock.listing.files)) {
-        if (!modded.listing.find(entry.path))
-            stock.opaque.insert(entry.path, QByteArray());
+        if (!modded.listing.find(entry.path) && !readAlone(stock, entry))
+            return false;
     }
     for (const TreeEntry &after : std::as_const(modded.listing.files)) {
         const TreeEntry *before = stock.listing.find(after.path);
         if (!before) {
-            modded.opaque.insert(after.path, QByteArray());
+            if (!readAlone(modded, after))
+                return false;
             continue;
         }
         // Sizes first: of two files of one size, a large one is compared by
-        // its hash, a small one by the bytes read for its text anyway.
+        // its hash, a small one by the bytes read for its text anyway. A file
+        // the same on both sides is left out.
         Side old{stock, {}, {}}, now{modded, {}, {}};
         if (!ReadSide(old, *before, error) || !ReadSide(now, after, error))
             return false;

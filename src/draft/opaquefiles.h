@@ -8,10 +8,9 @@
 namespace quillmark {
 
 // The files of a draft's folders that its source trees leave out, by path
-// relative to the folder: files that are no text (images and the like), text
-// too large to read, and the files found on one side only. Each maps to a
-// digest of its bytes where the draft compared it, else to an empty digest:
-// enough to tell whether it is new or changed.
+// relative to the folder: files that are no text (images and the like) and
+// text too large to read, each with a SHA-256 of its bytes: enough to tell
+// whether it is new or changed.
 using OpaqueFiles = QMap<QString, QByteArray>;
 
 struct DraftFolder
@@ -29,11 +28,12 @@ struct DraftFolder
 // Lists a folder for drafting; reads no file yet. Never writes anything.
 DraftFolder ReadDraftFolder(const QString &folder);
 
-// Reads what the draft compares of two listed folders. A file in both is
-// read only when the sizes differ or, the sizes equal, the hashes: it then
+// Reads what the draft compares of two listed folders. Of a file in both,
+// the sizes are compared first, then the bytes (over the text limit, their
+// hashes): a file the same on both sides is left out of both; a changed one
 // goes into both trees where both sides are text, else into both opaque
-// lists with its digests. A file the same on both sides is left out of both,
-// and a file on one side only is listed in that side's opaque files, unread.
+// lists with its digests. A file on one side only goes into that side's
+// tree or opaque files.
 // False, with the error naming the file, when a file cannot be read.
 bool ReadDraftDifferences(DraftFolder &stock, DraftFolder &modded, QString *error);
 

@@ -90,7 +90,8 @@ bool EndsWithTag(QStringView line)
 class Player
 {
 public:
-    Player(QStringView readme, const SourceTree &tree) : m_readmeLines(SplitLines(readme))
+    Player(QStringView readme, const SourceTree &tree, const PlayOptions &options)
+        : m_readmeLines(SplitLines(readme)), m_options(options)
     {
         m_result.files = tree;
         m_result.version = CheckVersion(readme, tree);
@@ -103,7 +104,7 @@ public:
         closeFile();
         QStringList edited;
         for (const QString &path : std::as_const(m_edited))
-            if (m_result.files.value(path) != tree.value(path))
+            if (m_result.files.value(path) != tree.value(path) || !tree.contains(path))
                 edited.append(path);
         m_result.editedFiles = edited;
     }
@@ -142,6 +143,10 @@ private:
         if (step.role == StepRole::Open) {
             open(step, r);
             m_touching = true;
+            return r;
+        }
+        if (step.role == StepRole::Upload && m_options.upload && !step.body.isEmpty()) {
+            upload(m_options.upload(step, m_result.files), r);
             return r;
         }
         const bool touching = m_touching;
@@ -210,6 +215,30 @@ private:
                             .arg(where(m_located.first, m_located.last));
         }
         return true;
+    }
+
+    void upload(const UploadStepResult &files, StepResult &r)
+    {
+        QStringList paths;
+        for (const UploadedFile &file : files.files) {
+            m_result.uploaded.append(file);
+            paths.append(file.path);
+            if (file.opaque)
+                continue;
+            m_result.files.insert(file.path, file.text);
+            if (!m_edited.contains(file.path))
+                m_edited.append(file.path);
+        }
+        const QString list =
+            paths.size() > 3 ? paths.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" ...")
+                             : paths.join(QStringLiteral(", "));
+        r.outcome = files.error.isEmpty() ? StepOutcome::Ok : StepOutcome::Failed;
+        r.message = paths.isEmpty() ? QStringLiteral("Uploaded no file")
+                    : paths.size() == 1
+                        ? QStringLiteral("Uploaded %1").arg(list)
+                        : QStringLiteral("Uploaded %1 files: %2").arg(paths.size()).arg(list);
+        if (!files.error.isEmpty())
+            r.message = files.error;
     }
 
     void closeFile()
@@ -779,6 +808,7 @@ private:
     }
 
     const QStringList m_readmeLines;
+    const PlayOptions m_options;
     QList<ReadmeStep> m_steps;
     QHash<qint32, QString> m_labels; // step number -> the readme's own number
     PlayResult m_result;
@@ -800,7 +830,12 @@ private:
 
 PlayResult PlayReadme(QStringView readme, const SourceTree &tree)
 {
-    Player player(readme, tree);
+    return PlayReadme(readme, tree, PlayOptions());
+}
+
+PlayResult PlayReadme(QStringView readme, const SourceTree &tree, const PlayOptions &options)
+{
+    Player player(readme, tree, options);
     return player.take();
 }
 

@@ -121,7 +121,9 @@ InstallDiffBytesResult InstallDiffBytes(const SourceTree &tree, const SourceEnco
     for (const QString &path : result.editedFiles) {
         const TextEncoding encoding = encodings.value(path, TextEncoding::Utf8);
         bool lossy = false;
-        const QByteArray before = EncodeTreeText(tree.value(path), encoding);
+        // A new file (uploaded) has no bytes before, not even a byte order mark.
+        const QByteArray before =
+            tree.contains(path) ? EncodeTreeText(tree.value(path), encoding) : QByteArray();
         const QByteArray after = EncodeTreeText(result.files.value(path), encoding, &lossy);
         if (lossy)
             out.lossyFiles.append(path);

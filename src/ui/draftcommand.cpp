@@ -1,5 +1,6 @@
 #include "ui/draftcommand.h"
 
+#include "document/headerreadback.h"
 #include "draft/draftreadme.h"
 #include "ui/prompts.h"
 
@@ -68,7 +69,17 @@ std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
     }
     if (proved.draft.steps.isEmpty())
         return std::nullopt;
-    return AppendDraftToReadme(document, proved, stock->declaring);
+    // What the header lacks, asked for; a field left empty stays for the lint to name.
+    HeaderFields fields;
+    ReadHeader(document, fields);
+    DraftReadmeOptions options;
+    for (const auto &[have, wanted, prompt] :
+         {std::tuple{&fields.Title, &options.title, tr("The mod's title:")},
+          std::tuple{&fields.Version, &options.version, tr("The mod's version:")},
+          std::tuple{&fields.Author, &options.author, tr("The author (name and e-mail):")}})
+        if (have->trimmed().isEmpty())
+            *wanted = prompts.askLine(parent, tr("Draft steps from changes"), prompt);
+    return AppendDraftToReadme(document, proved, stock->tree, modded->tree, options);
 }
 
 } // namespace quillmark

@@ -2,6 +2,7 @@
 
 #include "document/stepindex.h"
 #include "editor/editorcontrol.h"
+#include "package/packagecheck.h"
 #include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/unifieddiff.h"
 #include "ui/prompts.h"
@@ -87,21 +88,50 @@ bool SourceCheckCommands::chooseFolder()
                               source.error());
         return false;
     }
+    // The mod's files, for its UPLOAD steps (asked for only when there are
+    // some); cancelled, the steps play without them.
+    ModPackage package;
+    const QString packageFolder =
+        HasUploadStep(m_readme.text())
+            ? m_prompts.askFolder(
+                  m_window, tr("Check against source: the mod's package folder (Cancel: none)"))
+            : QString();
+    if (!packageFolder.isEmpty()) {
+        ModPackageReadResult readPackage = ReadModPackage(packageFolder);
+        if (!readPackage.ok) {
+            m_prompts.showMessage(m_window, kTitle, tr("The package could not be read."),
+                                  readPackage.error);
+            return false;
+        }
+        package = std::move(readPackage.package);
+    }
     m_folder = folder;
     m_folderDocument = m_documentPath();
     m_source = std::move(source);
+    m_package = std::move(package);
     return true;
 }
 
-void SourceCheckCommands::play()
+PlayResult SourceCheckCommands::playText(const QString &text) const
 {
-    // Only the files the readme opens are read, each once.
-    const QString text = m_readme.text();
+    return m_package.isEmpty() ? PlayReadme(text, m_tree)
+                               : PlayWithPackage(text, m_tree, m_package);
+}
+
+// Only the files the readme opens are read, each once.
+void SourceCheckCommands::refreshTree(const QString &text)
+{
     SourceTreeReadResult read = m_source ? m_source->treeFor(text) : SourceTreeReadResult{};
     if (!read.ok && m_source)
         m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."), read.error);
     m_tree = std::move(read.tree);
-    m_result = PlayReadme(text, m_tree);
+}
+
+void SourceCheckCommands::play()
+{
+    const QString text = m_readme.text();
+    refreshTree(text);
+    m_result = playText(text);
 }
 
 void SourceCheckCommands::checkAgainstSource()
@@ -199,9 +229,9 @@ void SourceCheckCommands::fillLineNumbers()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    play();
     const QString text = m_readme.text();
-    const QString filled = FillLineNumbers(text, m_result);
+    refreshTree(text);
+    const QString filled = FillLineNumbers(text, playText(text));
     if (filled != text)
         m_readme.setText(filled);
 }

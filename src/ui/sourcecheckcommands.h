@@ -1,5 +1,6 @@
 #pragma once
 
+#include "package/modpackage.h"
 #include "sourcecheck/player.h"
 
 #include <QDialog>
@@ -19,7 +20,8 @@ class EditorControl;
 class Prompts;
 
 // The window's commands that check the document's steps against a forum
-// folder: "Check against source…" (asks for the folder once per document),
+// folder: "Check against source…" (asks for the folder, and the mod's
+// package folder beside it, once per document),
 // the results on the step list (icon and tooltip per step), "Next failing
 // step", "Fill line numbers" (one undoable edit) and "Show install diff…".
 // They live in the step list's menu, with shortcuts.
@@ -55,7 +57,9 @@ signals:
 private:
     bool haveFolder() const;
     bool chooseFolder();
+    void refreshTree(const QString &text);
     void play();
+    PlayResult playText(const QString &text) const;
 
     QWidget *m_window;
     EditorControl &m_readme;
@@ -67,6 +71,7 @@ private:
     QString m_folderDocument;             // the document the folder was chosen for
     std::optional<SourceFolder> m_source; // listed once; files read as readmes need them
     SourceTree m_tree;                    // the files the last play needed
+    ModPackage m_package; // the mod's files, asked for with the forum; empty: none
     PlayResult m_result;
     QPointer<QDialog> m_diffView;
     bool m_annotated = false;
