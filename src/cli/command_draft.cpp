@@ -16,7 +16,7 @@ namespace {
 
 std::optional<DraftFolder> ReadFolder(const QString &folder)
 {
-    DraftFolder read = ReadDraftFolder(folder);
+    DraftFolder read = ListDraftFolder(folder);
     if (!read.ok) {
         PrintError(PlainText(read.error) + u'\n');
         return std::nullopt;

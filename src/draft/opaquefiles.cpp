@@ -41,12 +41,33 @@ QByteArray Digest(const Side &side, const TreeEntry &entry)
 
 } // namespace
 
-DraftFolder ReadDraftFolder(const QString &folder)
+DraftFolder ListDraftFolder(const QString &folder)
 {
     DraftFolder result;
     result.listing = ListTree(folder);
     result.ok = result.listing.ok;
     result.error = result.listing.error;
+    return result;
+}
+
+DraftFolder ReadDraftFolder(const QString &folder)
+{
+    DraftFolder result = ListDraftFolder(folder);
+    for (const TreeEntry &entry : std::as_const(result.listing.files)) {
+        if (!result.ok)
+            break;
+        Side side{result, {}, {}};
+        if (!ReadSide(side, entry, &result.error))
+            result.ok = false;
+        else if (side.text.isText)
+            result.tree.insert(entry.path, side.text.text);
+        else
+            result.opaque.insert(entry.path, Digest(side, entry));
+    }
+    if (!result.ok) {
+        result.tree.clear();
+        result.opaque.clear();
+    }
     return result;
 }
 
@@ -56,16 +77,7 @@ bool ReadDraftDifferences(DraftFolder &stock, DraftFolder &modded, QString *erro
     stock.opaque.clear();
     modded.tree.clear();
     modded.opaque.clear();
-    for (DraftFolder *folder : {&stock, &modded}) {
-        SourceFolder source(folder->listing);
-        SourceTreeReadResult read = source.treeFor(QString()); // the version files alone
-        if (!read.ok) {
-            if (error)
-                *error = read.error;
-            return false;
-        }
-        folder->declaring = std::move(read.tree);
-    }
+    const QStringList versionFiles = VersionDeclaringFiles();
     // A file on one side only is read as it is: the header and the package
     // look at what is uploaded.
     const auto readAlone = [error](DraftFolder &folder, const TreeEntry &entry) {
@@ -95,7 +107,8 @@ bool ReadDraftDifferences(DraftFolder &stock, DraftFolder &modded, QString *erro
         Side old{stock, {}, {}}, now{modded, {}, {}};
         if (!ReadSide(old, *before, error) || !ReadSide(now, after, error))
             return false;
-        if (before->size == after.size && old.bytes.bytes == now.bytes.bytes)
+        const bool same = before->size == after.size && old.bytes.bytes == now.bytes.bytes;
+        if (same && !versionFiles.contains(after.path))
             continue;
         if (old.text.isText && now.text.isText) {
             stock.tree.insert(after.path, old.text.text);

@@ -20,17 +20,21 @@ struct DraftFolder
     // After ReadDraftDifferences: the files that differ from the other folder.
     SourceTree tree;
     OpaqueFiles opaque;
-    // The files that declare the forum's version, for the draft's header.
-    SourceTree declaring;
     QString error; // plain words naming the folder, when !ok
 };
 
 // Lists a folder for drafting; reads no file yet. Never writes anything.
+DraftFolder ListDraftFolder(const QString &folder);
+
+// Lists a folder and reads every file of it: text into the tree, the rest
+// as digests. For a folder compared with another, ListDraftFolder and
+// ReadDraftDifferences read less.
 DraftFolder ReadDraftFolder(const QString &folder);
 
 // Reads what the draft compares of two listed folders. Of a file in both,
 // the sizes are compared first, then the bytes (over the text limit, their
-// hashes): a file the same on both sides is left out of both; a changed one
+// hashes): a file the same on both sides is left out of both (but for the
+// files that declare the forum's version, for the header); a changed one
 // goes into both trees where both sides are text, else into both opaque
 // lists with its digests. A file on one side only goes into that side's
 // tree or opaque files.

@@ -1,5 +1,6 @@
 #include "package/packagecheck.h"
 
+#include "document/lines.h"
 #include "document/stepmarker.h"
 #include "sourcecheck/sourcefindings.h"
 

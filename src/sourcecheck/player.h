@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 namespace quillmark {
 
@@ -69,8 +70,10 @@ struct UploadStepResult
     QString error; // the step cannot be applied as written; the files given are still uploaded
 };
 
-// The files an UPLOAD step uploads, given the tree as the earlier steps left it.
-using UploadHook = std::function<UploadStepResult(const ReadmeStep &step, const SourceTree &tree)>;
+// The files an UPLOAD step uploads, given the tree as the earlier steps left
+// it; std::nullopt for a step the hook does not take.
+using UploadHook =
+    std::function<std::optional<UploadStepResult>(const ReadmeStep &step, const SourceTree &tree)>;
 
 struct PlayResult
 {

@@ -22,7 +22,7 @@ std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QS
     const QString folder = prompts.askFolder(parent, caption);
     if (folder.isEmpty())
         return std::nullopt;
-    DraftFolder read = ReadDraftFolder(folder);
+    DraftFolder read = ListDraftFolder(folder);
     if (!read.ok) {
         prompts.showMessage(parent, kTitle, tr("The folder could not be read."), read.error);
         return std::nullopt;

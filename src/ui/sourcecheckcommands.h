@@ -71,7 +71,7 @@ private:
     QString m_folderDocument;             // the document the folder was chosen for
     std::optional<SourceFolder> m_source; // listed once; files read as readmes need them
     SourceTree m_tree;                    // the files the last play needed
-    ModPackage m_package; // the mod's files, asked for with the forum; empty: none
+    ModPackage m_package;                 // the mod's files, asked for with the forum; empty: none
     PlayResult m_result;
     QPointer<QDialog> m_diffView;
     bool m_annotated = false;

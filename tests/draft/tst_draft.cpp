@@ -419,8 +419,8 @@ void TestDraft::draftsPassTheLint()
     QVERIFY(ProveDraft(text, stock, modded).reproduced);
 }
 
-// Files the same on both sides are left out of the trees; a changed one is
-// read on both sides, one only on one side is listed unread.
+// Files the same on both sides are left out of the trees (the image too);
+// a changed one is read on both sides.
 void TestDraft::comparesBySizeAndBytesFirst()
 {
     QTemporaryDir stock, modded;
@@ -433,9 +433,8 @@ void TestDraft::comparesBySizeAndBytesFirst()
     QVERIFY(writeBytes(modded.path(), "new.php", "<?php\n"));
     const DraftedFolders d = draftFolders(stock.path(), modded.path());
     QCOMPARE(d.stock.tree.keys(), QStringList{u"edit.php"_s});
-    QCOMPARE(d.modded.tree.keys(), QStringList{u"edit.php"_s});
-    QCOMPARE(d.stock.opaque.keys(), QStringList());
-    QCOMPARE(d.modded.opaque.keys(), QStringList{u"new.php"_s});
+    QCOMPARE(d.modded.tree.keys(), (QStringList{u"edit.php"_s, u"new.php"_s}));
+    QCOMPARE(d.stock.opaque.keys() + d.modded.opaque.keys(), QStringList());
     QCOMPARE(d.proved.draft.added, QStringList{u"new.php"_s});
     QCOMPARE(d.proved.draft.edited, QStringList{u"edit.php"_s});
     QVERIFY2(d.proved.proof.reproduced, qPrintable(d.proved.proof.findings.join(u'\n')));
