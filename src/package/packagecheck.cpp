@@ -8,7 +8,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <memory>
 
 namespace quillmark {
 
@@ -134,21 +133,14 @@ Findings PackageFindings(QStringView readme, const ModPackage &package,
     return findings;
 }
 
-UploadHook PackageUploadHook(QStringView readme, const ModPackage &package)
+UploadHook PackageUploadHook(const ModPackage &package)
 {
-    // The steps are found once; the names are resolved when played, against
-    // the tree as the earlier steps left it.
-    auto steps = std::make_shared<QList<UploadStep>>(UploadSteps(readme, package));
-    return [steps, package](const ReadmeStep &step,
-                            const SourceTree &tree) -> std::optional<UploadStepResult> {
-        const auto it = std::find_if(steps->cbegin(), steps->cend(), [&](const UploadStep &s) {
-            return s.markerLine == step.markerLine;
-        });
-        if (it == steps->cend())
-            return std::nullopt;
+    // The names are resolved when played, against the tree as the earlier
+    // steps left it.
+    return [package](const ReadmeStep &step, const SourceTree &tree) {
         UploadStepResult result;
         QStringList missing;
-        for (const UploadName &name : it->names) {
+        for (const UploadName &name : ReadUploadNames(step.body, step.bodyLine, package)) {
             const ResolvedUpload resolved = ResolveUploadName(name, package, tree);
             if (!resolved.found)
                 missing.append(NotFoundMessage(resolved));
@@ -178,7 +170,7 @@ UploadHook PackageUploadHook(QStringView readme, const ModPackage &package)
 PlayResult PlayWithPackage(QStringView readme, const SourceTree &tree, const ModPackage &package)
 {
     PlayOptions options;
-    options.upload = PackageUploadHook(readme, package);
+    options.upload = PackageUploadHook(package);
     return PlayReadme(readme, tree, options);
 }
 

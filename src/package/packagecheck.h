@@ -30,7 +30,7 @@ Findings PackageFindings(QStringView readme, const ModPackage &package,
 // The player's hook that uploads the package's files: each UPLOAD step
 // copies the files its names stand for into the tree; a name the package
 // does not have makes the step fail.
-UploadHook PackageUploadHook(QStringView readme, const ModPackage &package);
+UploadHook PackageUploadHook(const ModPackage &package);
 
 // The package's findings for the readme, its names resolved against the tree.
 Findings PackageFindings(QStringView readme, const ModPackage &package, const SourceTree &tree);

@@ -2,6 +2,9 @@
 #include "document/headerreadback.h"
 #include "document/readmesteps.h"
 #include "draft/draftreadme.h"
+#include "files/readmefile.h"
+#include "sourcecheck/sourcefindings.h"
+#include "support/shareddata.h"
 
 #include <QTest>
 
@@ -30,6 +33,7 @@ private slots:
     void affectsDbFromTheChanges_data();
     void affectsDbFromTheChanges();
     void headerFromTheOptionsOrLeftForTheLint();
+    void corpusDraftsPassCheck();
 };
 
 // As published readmes have them: UPLOAD, RUN install_mod.php, DELETE
@@ -121,6 +125,42 @@ void TestDraftReadme::headerFromTheOptionsOrLeftForTheLint()
             named.append(finding.message);
     }
     QCOMPARE(named.size(), 3);
+}
+
+// Every corpus readme whose steps edit its forum tree, drafted back from the
+// tree they make: the draft, header and all, has no error for `check
+// --source` (the lint's and the play's findings against the stock tree).
+void TestDraftReadme::corpusDraftsPassCheck()
+{
+    QUILLMARK_REQUIRE_SHARED_DATA("corpus");
+    QUILLMARK_REQUIRE_SHARED_DATA("forum-src");
+    QMap<QString, SourceTree> trees;
+    int drafts = 0;
+    for (const QString &path : test::CorpusReadmes()) {
+        const OpenResult opened = OpenReadme(path);
+        QVERIFY(opened.ok);
+        const QString tree = test::ForumTreeFor(opened.decoded.text);
+        if (tree.isEmpty())
+            continue;
+        if (!trees.contains(tree))
+            trees.insert(tree, ReadSourceTree(test::ForumSourceDir() + u'/' + tree).tree);
+        const SourceTree &stock = trees[tree];
+        const PlayResult played = PlayReadme(opened.decoded.text, stock);
+        if (played.editedFiles.isEmpty())
+            continue;
+        const QString text = AppendDraftToReadme(QString(), DraftProvedSteps(stock, played.files),
+                                                 stock, played.files);
+        QStringList errors;
+        for (const Finding &finding : CheckReadmeAgainstSource(text, stock))
+            if (finding.severity == Severity::Error)
+                errors.append(QStringLiteral("%1: %2 [%3]")
+                                  .arg(finding.line + 1)
+                                  .arg(finding.message, finding.rule));
+        QVERIFY2(errors.isEmpty(), qPrintable(path + u'\n' + errors.join(u'\n')));
+        ++drafts;
+    }
+    qInfo("%d corpus drafts, each with no error for check --source", drafts);
+    QVERIFY(drafts > 0);
 }
 
 QTEST_APPLESS_MAIN(TestDraftReadme)

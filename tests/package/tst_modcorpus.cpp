@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,21 +16,6 @@ namespace {
 
 const QString kMods = quillmark::test::ModsDir();
 const QString kForums = quillmark::test::ForumSourceDir();
-
-// The forum tree a readme is written for, by the first version on its
-// "Works on" line.
-QString TreeFor(const QString &readme)
-{
-    static const QRegularExpression worksOn(QStringLiteral("^##.*(works on|pour punbb)[^:]*:(.*)$"),
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::MultilineOption);
-    static const QRegularExpression version(QStringLiteral("\\b1\\.([245])\\b"));
-    const QRegularExpressionMatch v = version.match(worksOn.match(readme).captured(2));
-    const QString minor = v.captured(1);
-    return minor == u"2"   ? QStringLiteral("punbb-1.2.50")
-           : minor == u"4" ? QStringLiteral("fluxbb-1.4.9")
-                           : QStringLiteral("fluxbb-1.5.11");
-}
 
 QString ReadText(const QString &path)
 {
@@ -121,7 +105,7 @@ void TestModCorpus::checksAndInstallsEveryPackage()
     QVERIFY(PackageReadmes(package).contains(readme));
     const QString text = ReadText(package.folder + u'/' + readme);
     QVERIFY(!text.isEmpty());
-    const QString forum = kForums + u'/' + TreeFor(text);
+    const QString forum = kForums + u'/' + quillmark::test::ForumTreeFor(text);
     const SourceTreeReadResult tree = ReadSourceTree(forum);
     QVERIFY(tree.ok);
 
