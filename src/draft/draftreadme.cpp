@@ -2,6 +2,8 @@
 
 #include "document/headerblock.h"
 #include "document/headerreadback.h"
+#include "document/lintmarker.h"
+#include "document/readmesteps.h"
 #include "draft/steptext.h"
 #include "sourcecheck/treeversion.h"
 
@@ -38,6 +40,43 @@ QList<DraftStep> PublishedSteps(const Draft &draft, const DraftReadmeOptions &op
         break;
     }
     return steps;
+}
+
+// The second language of a readme that titles its steps in two ("4. OPEN"
+// over "4. OUVRIR"): for each role, the type its pairs write second, or the
+// usual French type for a role it has no pair of. Empty for a readme in one
+// language.
+QHash<StepRole, QString> SecondLanguage(const DocumentText &readme)
+{
+    const QStringList lines = SplitLines(readme);
+    QHash<StepRole, QString> written;
+    for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
+        if (step.markerLines.size() < 2 || step.markerLines.at(1) >= lines.size())
+            continue;
+        const QString type = SplitMarker(lines.at(step.markerLines.at(1))).type.toString();
+        const StepTypeInfo info = ClassifyStepType(type);
+        if (info.kind == StepTypeKind::Variant && info.role == step.role &&
+            !written.contains(step.role))
+            written.insert(step.role, type);
+    }
+    if (written.isEmpty())
+        return written;
+    const std::pair<StepRole, const char16_t *> french[] = {
+        {StepRole::Upload, u"TELECHARGER LES FICHIERS"},
+        {StepRole::Run, u"LANCER"},
+        {StepRole::DeleteFile, u"SUPPRIMER"},
+        {StepRole::Open, u"OUVRIR"},
+        {StepRole::Find, u"TROUVER"},
+        {StepRole::Replace, u"REMPLACER PAR"},
+        {StepRole::AddAfter, u"APRES, AJOUTER"},
+        {StepRole::AddBefore, u"AVANT, AJOUTER"},
+        {StepRole::AddAtEnd, u"AJOUTER EN BAS"},
+        {StepRole::Save, u"ENREGISTRER/TELECHARGER"},
+    };
+    for (const auto &[role, type] : french)
+        if (!written.contains(role))
+            written.insert(role, QString::fromUtf16(type));
+    return written;
 }
 
 } // namespace
@@ -106,7 +145,8 @@ DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &
                 ? AffectsDbChoice::Yes
                 : AffectsDbChoice::No;
 
-    const DocumentText withSteps = AppendDraftSteps(readme, PublishedSteps(draft.draft, options));
+    const DocumentText withSteps =
+        AppendDraftSteps(readme, PublishedSteps(draft.draft, options), SecondLanguage(readme));
     return Generate(fields, ClearHeader(withSteps));
 }
 

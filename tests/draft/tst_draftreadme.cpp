@@ -33,6 +33,7 @@ private slots:
     void affectsDbFromTheChanges_data();
     void affectsDbFromTheChanges();
     void headerFromTheOptionsOrLeftForTheLint();
+    void secondLanguageIsKept();
     void corpusDraftsPassCheck();
 };
 
@@ -125,6 +126,42 @@ void TestDraftReadme::headerFromTheOptionsOrLeftForTheLint()
             named.append(finding.message);
     }
     QCOMPARE(named.size(), 3);
+}
+
+// A readme titled in English and French gets its new steps in both: its own
+// translation where it has one, the usual French type otherwise. Each pair
+// is one step for the lint and the player.
+void TestDraftReadme::secondLanguageIsKept()
+{
+    const SourceTree stock{{"include/common.php", kCommon}, {"index.php", "a();\n"}};
+    SourceTree modded = stock;
+    modded["index.php"] = "a();\nb();\n";
+    const QString readme = QStringLiteral(
+        "##\r\n##        Mod title:  Demo\r\n##\r\n\r\n#\r\n#---------[ 1. OPEN ]-------\r\n"
+        "#---------[ 1. OUVRIR LE FICHIER ]-------\r\n#\r\n\r\ninclude/common.php\r\n\r\n"
+        "#\r\n#---------[ 2. SAVE/UPLOAD ]-------\r\n"
+        "#---------[ 2. ENREGISTRER ]-------\r\n#\r\n");
+    const QString text =
+        AppendDraftToReadme(readme, DraftProvedSteps(stock, modded), stock, modded);
+    const QStringList lines = SplitLines(text);
+    QStringList titles;
+    for (const ReadmeStep &step : ParseReadmeSteps(text))
+        if (step.number > 2)
+            titles.append(
+                QStringList(
+                    {lines.at(step.markerLines.first()).section(u'[', 1).section(u']', 0, 0),
+                     lines.at(step.markerLines.last()).section(u'[', 1).section(u']', 0, 0)})
+                    .join(u'|'));
+    QCOMPARE(
+        titles,
+        (QStringList{" 3. OPEN | 3. OUVRIR ", " 4. FIND (line:1) | 4. TROUVER (line:1) ",
+                     " 5. AFTER, ADD | 5. APRES, AJOUTER ", " 6. SAVE/UPLOAD | 6. ENREGISTRER "}));
+    for (const Finding &finding : CheckReadme(text))
+        QVERIFY2(finding.severity != Severity::Error, qPrintable(finding.message));
+    QCOMPARE(PlayReadme(text, stock).files.value("index.php"), "a();\nb();\n");
+    // A readme in one language stays in one.
+    QVERIFY(!AppendDraftToReadme(QString(), DraftProvedSteps(stock, modded), stock, modded)
+                 .contains(u"TROUVER"));
 }
 
 // Every corpus readme whose steps edit its forum tree, drafted back from the

@@ -2,6 +2,7 @@
 #include "files/readmefile.h"
 #include "package/packagecheck.h"
 #include "package/packagedraft.h"
+#include "package/packagezip.h"
 #include "support/shareddata.h"
 #include "support/testfiles.h"
 
@@ -165,6 +166,19 @@ void TestModCorpus::checksAndInstallsEveryPackage()
         if (finding.severity == Severity::Error)
             errors.append(QStringLiteral("%1: %2").arg(finding.line + 1).arg(finding.message));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n') + u'\n' + draft.text.left(3000)));
+
+    // The release zip, unpacked by unzip(1), gives back the package.
+    const QString zip = scratch.filePath(".release.zip");
+    QVERIFY(WritePackageZip(package, zip).ok);
+    QVERIFY(Run("unzip", {"-q", zip, "-d", scratch.filePath(".unpacked")}));
+    QMap<QString, QByteArray> unpacked;
+    const QMap<QString, QByteArray> all =
+        quillmark::test::SnapshotFolder(scratch.filePath(".unpacked"));
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        unpacked.insert(QDir(scratch.filePath(".unpacked")).relativeFilePath(it.key()), *it);
+    QCOMPARE(unpacked.keys(), PackageZipEntries(package));
+    for (auto it = unpacked.cbegin(); it != unpacked.cend(); ++it)
+        QVERIFY2(*it == ReadPackageFile(package, it.key()), qPrintable(it.key()));
 
     qInfo().noquote() << QStringLiteral("%1/%2: %3 names, %4 not in the package, %5 package "
                                         "files uploaded, %6 not named")

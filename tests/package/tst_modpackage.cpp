@@ -304,6 +304,19 @@ void TestModPackage::zipIsReadableAndReproducible()
                             .arg(path)
                             .arg(QFileInfo(dir.filePath(path)).size()));
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n'), expected);
+    // SOURCE_DATE_EPOCH: no entry later than it (a checkout's fresh times).
+    const QDateTime epoch(QDate(2011, 1, 2), QTime(3, 4, 6));
+    qputenv("SOURCE_DATE_EPOCH", QByteArray::number(epoch.toSecsSinceEpoch()));
+    const QString clamped = out.filePath("clamped.zip");
+    const bool written = WritePackageZip(package, clamped).ok;
+    qunsetenv("SOURCE_DATE_EPOCH");
+    QVERIFY(written);
+    python.start("python3", {"-c", script, clamped});
+    QVERIFY(python.waitForFinished());
+    for (const QString &line :
+         QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n'))
+        QVERIFY2(line.endsWith(u" 2011-01-02 03:04:06"), qPrintable(line));
+
     QCOMPARE(PackageZipEntries(package),
              (QStringList{"LICENSE", "files/a/c.php", "files/b.php",
                           "files/lang/Fran\u00e7ais/x.php", "readme.txt"}));
