@@ -1,6 +1,7 @@
 // package DIR -o MOD.zip [--source DIR]: checks the mod's readme against its
 // files (and the forum, when given) and writes the zip it is published as.
 
+#include "cli/checkoutput.h"
 #include "cli/cli.h"
 #include "cli/commandparser.h"
 #include "cli/commands.h"
@@ -75,7 +76,7 @@ int RunPackageCommand(const QStringList &arguments)
         return kExitError;
     }
     int errors = 0;
-    QString report;
+    QList<ReportedFinding> report;
     for (const QString &name : readmes) {
         const QString path = package.folder + u'/' + name;
         const ReadmeInput input = ReadReadme(path);
@@ -86,14 +87,11 @@ int RunPackageCommand(const QStringList &arguments)
         for (const Finding &finding :
              CheckReadmeWithPackage(input.decoded.text, package, tree ? &*tree : nullptr)) {
             errors += finding.severity == Severity::Error ? 1 : 0;
-            report +=
-                QStringLiteral("%1:%2: %3: %4 [%5]\n")
-                    .arg(PlainText(name))
-                    .arg(qint64(finding.line) + 1)
-                    .arg(SeverityName(finding.severity), PlainText(finding.message), finding.rule);
+            report.append({name, finding, {}});
         }
     }
-    PrintOut(report);
+    // As `check` prints them.
+    PrintOut(FormatFindings(CheckFormat::Text, report));
     const QString zip = parser.value(QStringLiteral("output"));
     if (errors > 0) {
         PrintError(QStringLiteral("%1 %2: %3 was not written\n")

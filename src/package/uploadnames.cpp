@@ -143,7 +143,9 @@ bool Locate(const QString &path, const ModPackage &package, QString *at, bool *f
     if (IsLayoutRootName(first) && first != package.layoutRoot)
         candidates.append(slash < 0 ? QString() : path.mid(slash + 1));
     for (const QString &candidate : std::as_const(candidates)) {
-        if (!candidate.isEmpty() && package.files.contains(candidate)) {
+        // A document is not required to be uploaded, but may be (a licence).
+        if (!candidate.isEmpty() &&
+            (package.files.contains(candidate) || package.documents.contains(candidate))) {
             *at = candidate;
             *folder = false;
             return true;

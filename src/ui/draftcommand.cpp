@@ -2,6 +2,7 @@
 
 #include "document/headerreadback.h"
 #include "draft/draftreadme.h"
+#include "ui/offthread.h"
 #include "ui/prompts.h"
 
 #include <QCoreApplication>
@@ -22,9 +23,13 @@ std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QS
     const QString folder = prompts.askFolder(parent, caption);
     if (folder.isEmpty())
         return std::nullopt;
-    DraftFolder read = ListDraftFolder(folder);
-    if (!read.ok) {
-        prompts.showMessage(parent, kTitle, tr("The folder could not be read."), read.error);
+    // A forum tree is thousands of files: read off the window's thread.
+    std::optional<DraftFolder> read = RunOffThread<DraftFolder>(
+        parent, tr("Reading \"%1\"…").arg(folder), [folder] { return ListDraftFolder(folder); });
+    if (!read)
+        return std::nullopt; // cancelled
+    if (!read->ok) {
+        prompts.showMessage(parent, kTitle, tr("The folder could not be read."), read->error);
         return std::nullopt;
     }
     return read;
@@ -43,12 +48,30 @@ std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
         askFolder(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"));
     if (!modded)
         return std::nullopt;
-    if (QString error; !ReadDraftDifferences(*stock, *modded, &error)) {
-        prompts.showMessage(parent, kTitle, tr("The folder could not be read."), error);
+    // The files that differ are read with the drafting, off the window's thread.
+    struct Drafted
+    {
+        DraftFolder stock, modded;
+        QString error;
+        ProvedDraft proved;
+    };
+    std::optional<Drafted> drafted =
+        RunOffThread<Drafted>(parent, tr("Drafting the steps between the two folders…"),
+                              [stock = *stock, modded = *modded]() mutable {
+                                  Drafted out{std::move(stock), std::move(modded), {}, {}};
+                                  if (ReadDraftDifferences(out.stock, out.modded, &out.error))
+                                      out.proved = DraftProvedSteps(out.stock, out.modded);
+                                  return out;
+                              });
+    if (!drafted)
+        return std::nullopt; // cancelled
+    if (!drafted->error.isEmpty()) {
+        prompts.showMessage(parent, kTitle, tr("The folder could not be read."), drafted->error);
         return std::nullopt;
     }
-
-    const ProvedDraft proved = DraftProvedSteps(*stock, *modded);
+    *stock = std::move(drafted->stock);
+    *modded = std::move(drafted->modded);
+    const ProvedDraft &proved = drafted->proved;
     if (proved.draft.steps.isEmpty() && proved.draft.leftOut.isEmpty()) {
         prompts.showMessage(parent, kTitle,
                             tr("The two folders hold the same files: there is nothing to draft."),

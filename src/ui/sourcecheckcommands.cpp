@@ -5,6 +5,7 @@
 #include "package/packagecheck.h"
 #include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/unifieddiff.h"
+#include "ui/offthread.h"
 #include "ui/prompts.h"
 #include "ui/steplist.h"
 
@@ -82,7 +83,13 @@ bool SourceCheckCommands::chooseFolder()
         m_prompts.askFolder(m_window, tr("Check against source: the forum's folder"));
     if (folder.isEmpty())
         return false;
-    SourceFolder source(QDir(folder).absolutePath());
+    // Listing a tree opens no file, but a large one takes a while.
+    std::optional<TreeListing> listed =
+        RunOffThread<TreeListing>(m_window, tr("Reading \"%1\"…").arg(folder),
+                                  [path = QDir(folder).absolutePath()] { return ListTree(path); });
+    if (!listed)
+        return false; // cancelled
+    SourceFolder source(std::move(*listed));
     if (!source.ok()) {
         m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."),
                               source.error());
@@ -109,36 +116,50 @@ bool SourceCheckCommands::chooseFolder()
     m_folderDocument = m_documentPath();
     m_source = std::move(source);
     m_package = std::move(package);
+    m_resultValid = false;
     return true;
 }
 
-PlayResult SourceCheckCommands::playText(const QString &text) const
-{
-    return m_package.isEmpty() ? PlayReadme(text, m_tree)
-                               : PlayWithPackage(text, m_tree, m_package);
-}
-
-// Only the files the readme opens are read, each once.
-void SourceCheckCommands::refreshTree(const QString &text)
-{
-    SourceTreeReadResult read = m_source ? m_source->treeFor(text) : SourceTreeReadResult{};
-    if (!read.ok && m_source)
-        m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."), read.error);
-    m_tree = std::move(read.tree);
-}
-
-void SourceCheckCommands::play()
+bool SourceCheckCommands::play()
 {
     const QString text = m_readme.text();
-    refreshTree(text);
-    m_result = playText(text);
+    if (m_resultValid && text == m_resultText)
+        return true;
+    // Only the files the readme opens are read, each once: the folder, with
+    // what it has read, goes to the worker and comes back.
+    struct Played
+    {
+        SourceFolder source;
+        SourceTreeReadResult read;
+        PlayResult result;
+    };
+    std::optional<Played> played = RunOffThread<Played>(
+        m_window, tr("Checking the steps against the forum…"),
+        [text, source = *m_source, package = m_package]() mutable {
+            SourceTreeReadResult read = source.treeFor(text);
+            PlayResult result = package.isEmpty() ? PlayReadme(text, read.tree)
+                                                  : PlayWithPackage(text, read.tree, package);
+            return Played{std::move(source), std::move(read), std::move(result)};
+        });
+    if (!played)
+        return false;
+    if (!played->read.ok)
+        m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."),
+                              played->read.error);
+    m_source = std::move(played->source);
+    m_tree = std::move(played->read.tree);
+    m_result = std::move(played->result);
+    m_resultText = text;
+    m_resultValid = true;
+    return true;
 }
 
 void SourceCheckCommands::checkAgainstSource()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    play();
+    if (!play())
+        return;
     annotateStepList();
     int findings = 0;
     for (const StepResult &step : std::as_const(m_result.steps))
@@ -157,11 +178,12 @@ void SourceCheckCommands::annotateStepList()
     const bool annotate = haveFolder();
     if (!annotate && !m_annotated)
         return;
+    if (annotate && !play())
+        return; // cancelled: the entries stay as they are
     m_annotated = annotate;
     QHash<qint32, const StepResult *> byMarker;
     StepIndex index;
     if (annotate) {
-        play();
         for (const StepResult &step : std::as_const(m_result.steps))
             byMarker.insert(step.markerLine, &step);
         index = BuildStepIndex(m_readme.text());
@@ -195,9 +217,8 @@ void SourceCheckCommands::annotateStepList()
 
 void SourceCheckCommands::goToNextFailingStep()
 {
-    if (!haveFolder())
+    if (!haveFolder() || !play())
         return;
-    play();
     // The caret's line: the last line that starts at or before it.
     const qsizetype caret = m_readme.selStart();
     qsizetype low = 0;
@@ -229,9 +250,10 @@ void SourceCheckCommands::fillLineNumbers()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    const QString text = m_readme.text();
-    refreshTree(text);
-    const QString filled = FillLineNumbers(text, playText(text));
+    if (!play())
+        return;
+    const QString text = m_resultText;
+    const QString filled = FillLineNumbers(text, m_result);
     if (filled != text)
         m_readme.setText(filled);
 }
@@ -240,7 +262,8 @@ void SourceCheckCommands::showInstallDiff()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    play();
+    if (!play())
+        return;
     const QString diff = InstallDiff(m_tree, m_result);
     if (!m_diffView) {
         m_diffView = new QDialog(m_window);

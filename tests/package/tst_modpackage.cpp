@@ -168,6 +168,9 @@ void TestModPackage::resolvesUploadNames_data()
         << "files/include/poll/edit.php>include/poll/edit.php "
            "files/include/poll/post.php>include/poll/post.php "
            "files/lang/English/poll.php>lang/English/poll.php files/poll_add.php>poll_add.php";
+    QTest::newRow("a document may be uploaded")
+        << (beside + QStringList{"howto.html"}) << "howto.html to /docs/"
+        << "howto.html>docs/howto.html";
     QTest::newRow("a missing letter") << beside << "AP_Award.php to /plugins/"
                                       << "!AP_Award.php?AP_Awards.php";
     QTest::newRow("letter case counts") << beside << "Install_Mod.php"
