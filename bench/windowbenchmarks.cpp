@@ -12,10 +12,12 @@
 #include "document/lines.h"
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
+#include "editor/readmehighlighter.h"
 #include "readmegenerator.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
+#include "ui/steplistproblems.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,8 +69,9 @@ double seconds(const QElapsedTimer &timer)
 }
 
 // The longest time the event loop could not run a timer while the
-// operation and the events it caused ran: the freeze a user would feel.
-double longestFreeze(const std::function<void()> &operation)
+// operation and the events it caused ran (for idleMs after it): the freeze a
+// user would feel.
+double longestFreeze(const std::function<void()> &operation, int idleMs = 20)
 {
     settle();
     QElapsedTimer clock;
@@ -87,7 +90,7 @@ double longestFreeze(const std::function<void()> &operation)
     // Lets the events queued by the operation run under the ticker.
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < 20)
+    while (idle.elapsed() < idleMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     longest = std::max(longest, clock.nsecsElapsed() - last);
     return double(longest) * 1e-9;
@@ -119,7 +122,35 @@ double timed(const std::function<void()> &operation)
     return timedFloor(operation);
 }
 
-enum class Text { Readme, ShortLines };
+enum class Text { Readme, ShortLines, LongLine };
+
+// A readme of the given size with one code line of 20 M characters three
+// quarters down (the longest line it otherwise has stays its longest line
+// for the rounds, which add lines no longer than it).
+GeneratedReadme ReadmeWithLongLine(qsizetype textSize)
+{
+    GeneratedReadme readme = GenerateReadme(textSize);
+    qsizetype at = 0;
+    for (qsizetype line = 0; line < readme.lineCount * 3 / 4; ++line)
+        at = readme.text.indexOf(kLineBreak, at) + kLineBreak.size();
+    constexpr qsizetype kLong = 20 * 1000 * 1000;
+    readme.text.insert(at, QString(kLong, u'w') + kLineBreak.toString());
+    ++readme.lineCount;
+    return readme;
+}
+
+GeneratedReadme MakeText(qsizetype textSize, Text textKind)
+{
+    switch (textKind) {
+    case Text::ShortLines:
+        return GenerateShortLineReadme(textSize);
+    case Text::LongLine:
+        return ReadmeWithLongLine(textSize);
+    case Text::Readme:
+        break;
+    }
+    return GenerateReadme(textSize);
+}
 
 // One main window per size, holding the generated readme opened from a file
 // as a user would, and a bare QPlainTextEdit of the editor's size holding the
@@ -127,9 +158,7 @@ enum class Text { Readme, ShortLines };
 struct Session
 {
     Session(qsizetype textSize, Text textKind)
-        : size(textSize), kind(textKind),
-          readme(textKind == Text::ShortLines ? GenerateShortLineReadme(textSize)
-                                              : GenerateReadme(textSize))
+        : size(textSize), kind(textKind), readme(MakeText(textSize, textKind))
     {
         openPath = dir.filePath(QStringLiteral("readme.txt"));
         savePath = dir.filePath(QStringLiteral("saved.txt"));
@@ -167,6 +196,8 @@ struct Session
     }
     ~Session()
     {
+        coloured.reset();
+        uncoloured.reset();
         bare.reset();
         window.reset();
     }
@@ -188,8 +219,13 @@ struct Session
     BenchPrompts prompts;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QPlainTextEdit> bare;
+    // The editor control holding the text without and with the readme's
+    // colours, for the colouring's own cost; made by the first row that needs them.
+    std::unique_ptr<EditorControl> uncoloured;
+    std::unique_ptr<EditorControl> coloured;
     bool openRefused = false;
     std::string worst; // the operation with the longest freeze
+    std::string note;  // what the rounds changed, for the row
     bool extraMarker = false;
     quint64 round = 0;
     std::string failure;
@@ -236,6 +272,10 @@ void windowOperation(benchmark::State &state, qsizetype size, Text kind, const I
     if (s.failure.empty() && !s.worst.empty()) {
         state.SetLabel(s.worst);
         s.worst.clear();
+    }
+    if (s.failure.empty() && !s.note.empty()) {
+        state.SetLabel(s.note);
+        s.note.clear();
     }
     if (!s.failure.empty()) {
         state.SetLabel(s.failure);
@@ -380,7 +420,9 @@ Round cancel(Session &s)
 }
 
 // Puts in, or takes out, one marker line just above the first step, so that
-// every Re-Number has to rewrite the number of every step below it.
+// every Re-Number has to rewrite the number of every step below it. The
+// marker put in is numbered 2: a 1 above the first step (itself a 1) would
+// pair with it as its translation, and nothing would change.
 void toggleExtraMarker(Session &s)
 {
     QTextDocument *document = s.window->readme()->document();
@@ -389,10 +431,21 @@ void toggleExtraMarker(Session &s)
         cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     } else {
-        cursor.insertText(FormatStepMarker(1, QStringLiteral("UPLOAD"), QString()));
+        cursor.insertText(FormatStepMarker(2, QStringLiteral("UPLOAD"), QString()));
         cursor.insertBlock();
     }
     s.extraMarker = !s.extraMarker;
+}
+
+// Lines that differ between two texts of the same number of lines.
+qsizetype changedLines(QStringView before, QStringView after)
+{
+    LineReader a(before);
+    LineReader b(after);
+    qsizetype changed = 0;
+    while (a.next() && b.next())
+        changed += a.line() == b.line() ? 0 : 1;
+    return changed;
 }
 
 Round renumber(Session &s)
@@ -400,7 +453,69 @@ Round renumber(Session &s)
     Round round;
     round.floor = bareSetPlainText(s);
     toggleExtraMarker(s);
+    EditorControl *editor = s.window->readme();
+    const QString before = editor->text();
+    qsizetype markers = 0;
+    for (LineReader lines(before); lines.next();)
+        markers += IsStepMarkerLine(lines.line()) ? 1 : 0;
     round.operation = timed([&] { s.click("Command2"); });
+    // Every marker's number changes: the first is a 2 above a 1.
+    const qsizetype changed = changedLines(before, editor->text());
+    if (changed != markers)
+        s.failure = "Re-Number changed " + std::to_string(changed) + " lines, not the " +
+                    std::to_string(markers) + " marker lines";
+    s.note = std::to_string(changed) + " lines changed";
+    return round;
+}
+
+// An editor control of the window's editor size, shown; coloured as the
+// window colours its document, or not.
+std::unique_ptr<EditorControl> shownEditor(Session &s, bool withColours)
+{
+    auto editor = std::make_unique<EditorControl>();
+    editor->resize(s.window->readme()->size());
+    if (withColours)
+        new ReadmeHighlighter(*editor);
+    editor->show();
+    if (!QTest::qWaitForWindowExposed(editor.get()))
+        qFatal("the editor control was never exposed");
+    return editor;
+}
+
+// A keystroke in the middle of the text, with the colours against without.
+Round highlighterKeystroke(Session &s)
+{
+    if (!s.coloured) {
+        s.uncoloured = shownEditor(s, false);
+        s.uncoloured->setText(s.readme.text);
+        s.coloured = shownEditor(s, true);
+        s.coloured->setText(s.readme.text);
+        settle();
+    }
+    Round round;
+    round.floor = keystroke(*s.uncoloured, Where::Middle, true);
+    round.operation = keystroke(*s.coloured, Where::Middle);
+    if (s.coloured->document()->characterCount() != s.uncoloured->document()->characterCount())
+        s.failure = "the keystroke did not come back out";
+    return round;
+}
+
+// The text put into a new editor control as Open puts it, up to the end of
+// the events it causes (the lines in view coloured), against the same
+// without the colours.
+Round highlighterOpen(Session &s)
+{
+    Round round;
+    std::unique_ptr<EditorControl> plain = shownEditor(s, false);
+    round.floor = timedFloor([&] { plain->setText(s.readme.text); });
+    plain.reset();
+    std::unique_ptr<EditorControl> coloured = shownEditor(s, true);
+    settle();
+    round.operation = timed([&] { coloured->setText(s.readme.text); });
+    if (coloured->document()->findBlockByNumber(1).userState() < 0)
+        s.failure = "the lines in view were not coloured";
+    coloured.reset();
+    settle();
     return round;
 }
 
@@ -430,6 +545,80 @@ Round insertAndAddAfterOpen(Session &s)
     round.operation = insertAndAddIn(*fresh, s, SampleStepBody(s.readme.longestLine, ++s.round));
     fresh.reset();
     settle();
+    return round;
+}
+
+// One key typed in the middle of the text, then 400 ms of the event loop:
+// the step list's refresh after the typing pause runs in them. The longest
+// freeze of all that, against the same in the bare editor (no refresh).
+double keyThenPause(QPlainTextEdit &editor, bool floor)
+{
+    editor.setFocus();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(caretAt(editor.document(), Where::Middle));
+    editor.setTextCursor(cursor);
+    const double t = longestFreeze([&] { QTest::keyClick(&editor, Qt::Key_X); }, 400);
+    if (!floor && g_longestFreeze)
+        *g_longestFreeze = std::max(*g_longestFreeze, t);
+    editor.undo();
+    // The refresh the undo causes runs untimed.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return t;
+}
+
+Round keyThenLint(Session &s)
+{
+    Round round;
+    round.floor = keyThenPause(*s.bare, true);
+    round.operation = keyThenPause(*s.window->readme(), false);
+    return round;
+}
+
+// A key typed just as the refresh after the typing pause starts: it is
+// shown once the refresh and the key itself have run.
+Round keyAfterPause(Session &s)
+{
+    Round round;
+    round.floor = keystroke(*s.bare, Where::Middle, true);
+    EditorControl *editor = s.window->readme();
+    editor->setFocus();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(caretAt(editor->document(), Where::Middle));
+    editor->setTextCursor(cursor);
+    QTest::keyClick(editor, Qt::Key_X);
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < StepListProblems::kTypingDelayMs - 20)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto *problems = s.window->findChild<StepListProblems *>();
+    bool refreshed = false;
+    const QMetaObject::Connection heard = QObject::connect(problems, &StepListProblems::refreshed,
+                                                           [&refreshed] { refreshed = true; });
+    // The turn of the event loop in which the refresh ran is what a key
+    // pressed as it started waits for.
+    double wait = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!refreshed && timer.elapsed() < 5000) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        wait = seconds(turn);
+    }
+    QObject::disconnect(heard);
+    if (!refreshed)
+        s.failure = "the step list was not refreshed after the pause";
+    // The refresh is the wait for the key; the key itself is a keystroke.
+    round.operation = wait + timedFloor([&] { QTest::keyClick(editor, Qt::Key_Y); });
+    editor->undo();
+    editor->undo();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return round;
 }
 
@@ -529,6 +718,10 @@ Round freezes(Session &s)
          [&] {
              keystrokeAt(Where::End)(s);
          }},
+        {"keystroke and the step list's refresh",
+         [&] {
+             keyThenLint(s);
+         }},
         {"Insert + Add",
          [&] {
              insertAndAdd(s);
@@ -577,6 +770,7 @@ Round freezes(Session &s)
         g_longestFreeze = &freeze;
         operation();
         g_longestFreeze = nullptr;
+        std::fprintf(stderr, "  freeze of %s: %.1f ms\n", name, freeze * 1e3);
         if (freeze > round.operation) {
             round.operation = freeze;
             worst = name;
@@ -584,7 +778,8 @@ Round freezes(Session &s)
     }
     std::fprintf(stderr, "longest freeze at %s: %.1f ms (%s)\n", qPrintable(SizeLabel(s.size)),
                  round.operation * 1e3, worst.c_str());
-    s.failure.clear(); // the checks belong to the timed rows
+    s.failure.clear(); // the checks and notes belong to the timed rows
+    s.note.clear();
     if (!worst.empty())
         s.worst = worst;
     return round;
@@ -617,6 +812,8 @@ void registerAll()
         {"KeystrokeEnd", keystrokeAt(Where::End)},
     };
     const std::pair<const char *, Iteration> operations[] = {
+        {"KeyThenLint", keyThenLint},
+        {"KeyAfterPause", keyAfterPause},
         {"Open", openFile},
         {"InsertAddAfterOpen", insertAndAddAfterOpen},
         {"Refresh", refresh},
@@ -630,10 +827,9 @@ void registerAll()
     };
     // Large documents take seconds per round: fewer rounds there.
     const DocumentSize sizes[] = {
-        {"64KB", k64K, Text::Readme, 15},
-        {"1MB", k1M, Text::Readme, 9},
-        {"16MB", k16M, Text::Readme, 3},
-        {"1Mlines", 1'000'000, Text::ShortLines, 3},
+        {"64KB", k64K, Text::Readme, 15},     {"1MB", k1M, Text::Readme, 9},
+        {"16MB", k16M, Text::Readme, 3},      {"1Mlines", 1'000'000, Text::ShortLines, 3},
+        {"20MBline", k1M, Text::LongLine, 1},
     };
     for (const DocumentSize &document : sizes) {
         const auto add = [&](const char *operation, const Iteration &iteration, int rounds) {
@@ -646,6 +842,10 @@ void registerAll()
                                                    }),
                       rounds);
         };
+        if (document.kind == Text::LongLine) {
+            add("Freeze", freezes, 1); // every operation once: none may freeze
+            continue;
+        }
         for (const auto &[operation, iteration] : keystrokes)
             add(operation, iteration, document.rounds);
         if (document.kind == Text::ShortLines)
@@ -653,6 +853,21 @@ void registerAll()
         for (const auto &[operation, iteration] : operations)
             add(operation, iteration, document.rounds);
         add("Freeze", freezes, 1);
+    }
+    // The colouring's own cost on a keystroke and on Open.
+    for (const DocumentSize &document :
+         {DocumentSize{"1MB", k1M, Text::Readme, 9}, DocumentSize{"16MB", k16M, Text::Readme, 3}}) {
+        for (const auto &[operation, iteration] :
+             {std::pair<const char *, Iteration>{"HighlighterKeystroke", highlighterKeystroke},
+              std::pair<const char *, Iteration>{"HighlighterOpen", highlighterOpen}}) {
+            const std::string name = std::string("window/") + operation + "/" + document.name;
+            configure(benchmark::RegisterBenchmark(
+                          name.c_str(),
+                          [size = document.size, iteration](benchmark::State &state) {
+                              windowOperation(state, size, Text::Readme, iteration);
+                          }),
+                      document.rounds);
+        }
     }
     for (const DocumentSize &document :
          {DocumentSize{"64KB", k64K, Text::Readme, 9}, DocumentSize{"1MB", k1M, Text::Readme, 5}}) {

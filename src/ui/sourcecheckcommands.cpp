@@ -5,6 +5,7 @@
 #include "package/packagecheck.h"
 #include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/unifieddiff.h"
+#include "ui/offthread.h"
 #include "ui/prompts.h"
 #include "ui/steplist.h"
 
@@ -82,7 +83,12 @@ bool SourceCheckCommands::chooseFolder()
         m_prompts.askFolder(m_window, tr("Check against source: the forum's folder"));
     if (folder.isEmpty())
         return false;
-    SourceTreeReadResult read = ReadSourceTree(QDir(folder).absolutePath());
+    const std::optional<SourceTreeReadResult> readOff = RunOffThread<SourceTreeReadResult>(
+        m_window, tr("Reading \"%1\"…").arg(folder),
+        [path = QDir(folder).absolutePath()] { return ReadSourceTree(path); });
+    if (!readOff)
+        return false; // cancelled
+    SourceTreeReadResult read = std::move(*readOff);
     if (!read.ok) {
         m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."), read.error);
         return false;
@@ -108,25 +114,36 @@ bool SourceCheckCommands::chooseFolder()
     m_folderDocument = m_documentPath();
     m_tree = std::move(read.tree);
     m_package = std::move(package);
+    m_resultValid = false;
     return true;
 }
 
-PlayResult SourceCheckCommands::playText(const QString &text) const
+bool SourceCheckCommands::play()
 {
-    return m_package.isEmpty() ? PlayReadme(text, m_tree)
-                               : PlayWithPackage(text, m_tree, m_package);
-}
-
-void SourceCheckCommands::play()
-{
-    m_result = playText(m_readme.text());
+    const QString text = m_readme.text();
+    if (m_resultValid && text == m_resultText)
+        return true;
+    std::optional<PlayResult> played =
+        RunOffThread<PlayResult>(m_window, tr("Checking the steps against the forum…"),
+                                 [text, tree = m_tree, package = m_package] {
+                                     return package.isEmpty()
+                                                ? PlayReadme(text, tree)
+                                                : PlayWithPackage(text, tree, package);
+                                 });
+    if (!played)
+        return false;
+    m_result = std::move(*played);
+    m_resultText = text;
+    m_resultValid = true;
+    return true;
 }
 
 void SourceCheckCommands::checkAgainstSource()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    play();
+    if (!play())
+        return;
     annotateStepList();
     int findings = 0;
     for (const StepResult &step : std::as_const(m_result.steps))
@@ -145,11 +162,12 @@ void SourceCheckCommands::annotateStepList()
     const bool annotate = haveFolder();
     if (!annotate && !m_annotated)
         return;
+    if (annotate && !play())
+        return; // cancelled: the entries stay as they are
     m_annotated = annotate;
     QHash<qint32, const StepResult *> byMarker;
     StepIndex index;
     if (annotate) {
-        play();
         for (const StepResult &step : std::as_const(m_result.steps))
             byMarker.insert(step.markerLine, &step);
         index = BuildStepIndex(m_readme.text());
@@ -183,9 +201,8 @@ void SourceCheckCommands::annotateStepList()
 
 void SourceCheckCommands::goToNextFailingStep()
 {
-    if (!haveFolder())
+    if (!haveFolder() || !play())
         return;
-    play();
     // The caret's line: the last line that starts at or before it.
     const qsizetype caret = m_readme.selStart();
     qsizetype low = 0;
@@ -217,8 +234,10 @@ void SourceCheckCommands::fillLineNumbers()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    const QString text = m_readme.text();
-    const QString filled = FillLineNumbers(text, playText(text));
+    if (!play())
+        return;
+    const QString text = m_resultText;
+    const QString filled = FillLineNumbers(text, m_result);
     if (filled != text)
         m_readme.setText(filled);
 }
@@ -227,7 +246,8 @@ void SourceCheckCommands::showInstallDiff()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    play();
+    if (!play())
+        return;
     const QString diff = InstallDiff(m_tree, m_result);
     if (!m_diffView) {
         m_diffView = new QDialog(m_window);

@@ -41,7 +41,8 @@ public:
 
     // Puts the results on the step list's entries (or takes back those of a
     // folder no longer checked against); the window calls it after every
-    // refresh of the list. Plays the current text again (a few ms).
+    // refresh of the list. Plays the current text when it changed since the
+    // last play (off the window's thread, with Cancel: then nothing changes).
     void annotateStepList();
     // Whether the list's entries carry results of the last annotation.
     bool annotatedStepList() const { return m_annotated; }
@@ -56,8 +57,9 @@ signals:
 private:
     bool haveFolder() const;
     bool chooseFolder();
-    void play();
-    PlayResult playText(const QString &text) const;
+    // Plays the document's text against the folder off the window's thread,
+    // unless the last result is of this very text; false when cancelled.
+    bool play();
 
     QWidget *m_window;
     EditorControl &m_readme;
@@ -70,6 +72,8 @@ private:
     SourceTree m_tree;
     ModPackage m_package; // the mod's files, asked for with the forum; empty: none
     PlayResult m_result;
+    QString m_resultText; // the text m_result is of
+    bool m_resultValid = false;
     QPointer<QDialog> m_diffView;
     bool m_annotated = false;
 };
