@@ -9,7 +9,7 @@ packages=(
     libbenchmark-dev
     librsvg2-bin desktop-file-utils appstream dpkg-dev file
     fonts-dejavu-core patch
-    xvfb qt6-qpa-plugins
+    xvfb qt6-qpa-plugins xdotool strace
     python3
 )
 

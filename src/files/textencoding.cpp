@@ -174,6 +174,15 @@ QString NormaliseLineEnds(const QString &text)
     return out;
 }
 
+DecodedText Decoded(const QString &text, TextEncoding encoding)
+{
+    DecodedText decoded;
+    decoded.lineEnds = CountLineEnds(text);
+    decoded.text = NormaliseLineEnds(text);
+    decoded.encoding = encoding;
+    return decoded;
+}
+
 // One element per code point: a surrogate pair is one, so is an unpaired surrogate.
 template <typename Visit> void ForEachCodePoint(QStringView text, Visit visit)
 {
@@ -308,7 +317,7 @@ DecodedText DecodeReadme(const QByteArray &bytes)
         if (text && mark.encoding == TextEncoding::Utf16LE && text->startsWith(QChar(0)))
             text.reset();
         if (text)
-            return {NormaliseLineEnds(*text), mark.encoding, {}};
+            return Decoded(*text, mark.encoding);
         unfitMark = unfitMark || mark.encoding != TextEncoding::Utf8WithBom;
     }
     if (unfitMark) {
@@ -323,10 +332,10 @@ DecodedText DecodeReadme(const QByteArray &bytes)
     }
     if (!all.startsWith(kUtf8Bom) && !IsAscii(all)) {
         if (auto text = DecodeExactly(all, QStringConverter::Utf8))
-            return {NormaliseLineEnds(*text), TextEncoding::Utf8, {}};
+            return Decoded(*text, TextEncoding::Utf8);
     }
     // Also a file that starts with a UTF-8 BOM but is not UTF-8: its bytes all stay.
-    return {NormaliseLineEnds(DecodeSingleByte(all)), TextEncoding::Windows1252, {}};
+    return Decoded(DecodeSingleByte(all), TextEncoding::Windows1252);
 }
 
 qsizetype CountUnencodable(const QString &text, TextEncoding encoding)

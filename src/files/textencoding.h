@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/lineends.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +16,8 @@ struct DecodedText
 {
     QString text; // lines separated by CR LF
     TextEncoding encoding = TextEncoding::Windows1252;
+    // The line ends of the bytes, before they became CR LF.
+    LineEndCounts lineEnds;
     // Set when the bytes are not taken as text at all (the text is then
     // empty): why, in plain words and lower case.
     QString problem;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "files/textencoding.h"
+#include "files/document.h"
+#include "files/filestamp.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTextCursor>
 #include <QWidget>
 
 class QAction;
@@ -18,6 +20,7 @@ namespace quillmark {
 
 class CaptionedFrame;
 class EditorControl;
+class FileWatch;
 class HeaderDialog;
 class Prompts;
 class SeparatorLine;
@@ -47,6 +50,9 @@ public:
     // be read is reported, and a modified document is asked about first.
     // False when nothing was opened.
     bool openFile(const QString &path);
+    // New: an empty, untitled document, once a modified one has been asked
+    // about. False when the document stays.
+    bool newDocument();
 
     EditorControl *readme() const { return m_readme; }
     EditorControl *newField() const { return m_newBodyEditor; }
@@ -56,9 +62,9 @@ public:
     const QString &savedText() const { return m_savedText; }
     qint32 marginWidth() const { return m_marginWidth; }
     const QList<qint32> &stepLines() const { return m_stepLines; }
-    TextEncoding documentEncoding() const { return m_encoding; }
+    TextEncoding documentEncoding() const { return m_document.format().encoding; }
     // The file last opened or saved; empty while there is none.
-    const QString &filePath() const { return m_filePath; }
+    const QString &filePath() const { return m_document.path(); }
     // Whether the document differs from what was last opened or saved, or
     // from the empty start.
     bool isDocumentModified() const;
@@ -94,6 +100,15 @@ private:
     bool save();
     bool saveAs();
     bool saveTo(const QString &path);
+    // Shows a file read from the path as the document, with a new undo history.
+    void showOpened(const QString &path, const OpenResult &opened);
+    // Loads the document's file anew, as it is on disk.
+    void reloadFromDisk();
+    // Another program may have changed the file: asks whether to reload it.
+    void fileTouched();
+    // Cancel's part in the document: takes out the marker Insert appended.
+    void removeComposedMarker();
+    void forgetComposedMarker();
 
     // Asks about a modified document before it is closed or replaced; true
     // when it may go (not modified, saved, or discarded).
@@ -134,23 +149,29 @@ private:
 
     QPointer<HeaderDialog> m_headerDialog;
 
-    // While a step is composed (the entry panel shown): the text before Insert,
-    // which Cancel puts back.
+    // While a step is composed (the entry panel shown): the text before
+    // Insert, and where the lines Insert appended are now, however the
+    // document has been edited around them since; Cancel removes just those.
     bool m_composing = false;
     QString m_savedText;
+    QTextCursor m_composedStart;
+    QTextCursor m_composedEnd;
     // Line of step n at index n; index 0 is unused. Grows with the list.
     QList<qint32> m_stepLines;
     qint32 m_marginWidth = 0;
-    TextEncoding m_encoding = TextEncoding::Windows1252;
     // Set by ClearHeader when it changed the text, so that the Generate that
     // follows joins it into one undo step.
     bool m_joinNextGenerate = false;
 
-    QString m_filePath;
-    // The document as last opened or saved, and its size in the editor's
-    // characters, which settles most comparisons without reading the text.
-    QString m_cleanText;
+    // The file, its format and its clean text; and the clean text's size in
+    // the editor's characters, which settles most comparisons without
+    // reading the text.
+    Document m_document;
     int m_cleanCharacterCount = 1;
+    FileWatch *m_fileWatch = nullptr;
+    // The file as it was when the user was last asked about a change to it.
+    FileStamp m_askedAbout;
+    bool m_askingAboutFile = false;
 };
 
 } // namespace quillmark
