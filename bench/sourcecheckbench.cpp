@@ -34,7 +34,7 @@ const Inputs &inputs()
         made.readme = OpenReadme(kCorpus + u'/' + kReadme).decoded.text;
         made.tree = ReadSourceTree(kTree).tree;
         for (const ReadmeStep &step : ParseReadmeSteps(made.readme))
-            if (step.action == StepAction::Open && !step.body.isEmpty())
+            if (step.role == StepRole::Open && !step.body.isEmpty())
                 made.opened.append(ResolveSourcePath(step.body.first().trimmed(), made.tree));
         return made;
     }();

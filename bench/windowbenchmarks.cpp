@@ -453,7 +453,7 @@ Round stepListClick(Session &s)
     round.operation =
         timed([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where); });
     EditorControl *editor = s.window->readme();
-    if (editor->selStart() != editor->lineStart(s.window->stepLines().value(row + 1)))
+    if (!IsStepMarkerLine(editor->textCursor().block().text()))
         s.failure = "the click did not select the step's marker line";
     return round;
 }

@@ -3,7 +3,8 @@
 // gives one result per marker line, a located FIND names lines of its file,
 // only the files listed as edited differ from the tree, the unified diff of
 // each edited file rebuilds it from the original, and filling the line
-// numbers twice gives the text of filling once, with no line added.
+// numbers twice with the same play gives the text of filling once, with no
+// line added.
 
 #include "document/stepindex.h"
 #include "files/textencoding.h"
@@ -77,16 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const SourceTree tree{{QStringLiteral("a.php"), file},
                           {QStringLiteral("b/c.php"), QStringLiteral("x\n")}};
 
-    PlayOptions keepGoing;
-    keepGoing.keepGoingAfterFailure = true;
-    for (const PlayResult &result :
-         {PlayReadme(readme, tree), PlayReadme(readme, tree, keepGoing)}) {
-        check(result.steps.size() == BuildMarkerIndex(readme).size(), "one result per marker line");
+    {
+        const PlayResult result = PlayReadme(readme, tree);
+        check(result.steps.size() == BuildStepIndex(readme).size(), "one result per step");
         for (const StepResult &step : result.steps) {
             if (step.outcome != StepOutcome::Ok && step.outcome != StepOutcome::Ambiguous)
                 continue;
             if (step.line > 0)
                 check(step.lastLine >= step.line, "a located range runs forward");
+            if (step.stockLine > 0)
+                check(step.stockLastLine >= step.stockLine, "a stock range runs forward");
         }
         for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
             const QString after = result.files.value(it.key());
@@ -104,7 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         const QString once = FillLineNumbers(readme, result);
         check(SplitLines(once).size() == SplitLines(readme).size(), "filling adds no line");
-        checkEqual(FillLineNumbers(once, PlayReadme(once, tree)), once, "filling twice = once");
+        // Filling writes the numbers it is given: filling the filled text with
+        // the same play changes nothing. (Playing the filled text again may
+        // differ: a reference written into a marker can change what a marker
+        // that is also a FIND's code line matches.)
+        checkEqual(FillLineNumbers(once, result), once, "filling twice = once");
+        check(PlayReadme(once, tree).steps.size() == result.steps.size(),
+              "filling keeps every step");
     }
     return 0;
 }

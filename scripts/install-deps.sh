@@ -4,13 +4,15 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+    cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    libtomlplusplus-dev
     libbenchmark-dev
     librsvg2-bin desktop-file-utils appstream dpkg-dev file
-    fonts-dejavu-core patch
+    fonts-dejavu-core patch php-cli
     xvfb qt6-qpa-plugins xdotool strace
     python3
+    neovim pre-commit git python3-yaml
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstring>
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
 
     quillmark::DialogPrompts prompts;
     quillmark::MainWindow window(prompts);
+    window.useSettings(new QSettings);
     window.show();
     // A file named on the command line opens once the window shows; if it
     // cannot be read, Open's message says why and the empty window stays.

@@ -1,43 +1,100 @@
-// check FILE... [--json]: the readme's problems, one a line, as editors and CI
-// annotate them.
+// check FILE... [--format F] [--fail-on L] [--select IDS] [--ignore IDS]
+// [--source DIR]... [--no-config]: the readme's problems, one a line, as
+// editors and CI annotate them.
 
+#include "cli/checkoutput.h"
 #include "cli/cli.h"
 #include "cli/commandparser.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/readmeio.h"
+#include "config/checkconfig.h"
+#include "config/checkrules.h"
 #include "document/checkreadme.h"
 #include "sourcecheck/sourcefindings.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace quillmark {
 
 namespace {
 
-QString FindingAsText(const QString &file, const Finding &finding)
+// Rule ids as options give them: repeated, or joined by commas.
+QStringList RuleIds(const QStringList &values)
 {
-    return QStringLiteral("%1:%2: %3: %4 [%5]\n")
-        .arg(PlainText(file))
-        .arg(qint64(finding.line) + 1)
-        .arg(SeverityName(finding.severity), PlainText(finding.message), finding.rule);
+    QStringList ids;
+    for (const QString &value : values) {
+        for (const QString &id : value.split(u',', Qt::SkipEmptyParts))
+            ids.append(id.trimmed());
+    }
+    return ids;
 }
 
-// One object of the JSON array, laid out as QJsonDocument's indented form
-// would; written by hand so that a file name's bytes that are not UTF-8 come
-// out as \uDCNN rather than U+FFFD.
-void AppendFindingAsJson(QString &out, const QString &file, const Finding &finding)
+// What the command line sets, over the config file's settings.
+struct CommandLineSettings
 {
-    out += out.size() > 2 ? QStringLiteral(",\n    {\n") : QStringLiteral("    {\n");
-    const auto field = [&out](QStringView name, QStringView value, bool last = false) {
-        out += QStringLiteral("        \"%1\": ").arg(name);
-        AppendJsonString(out, value);
-        out += last ? u"\n" : u",\n";
+    std::optional<Severity> failOn;
+    std::optional<QStringList> select;
+    std::optional<QStringList> ignore;
+    std::optional<QStringList> sources;
+};
+
+CheckSettings Apply(CheckSettings settings, const CommandLineSettings &line)
+{
+    return ApplyConfig(settings, {line.failOn, line.select, line.ignore, line.sources});
+}
+
+// Reads each forum folder once, however many readmes name it.
+class SourceTrees
+{
+public:
+    // The tree, or nothing (its error printed).
+    const SourceTree *tree(const QString &folder)
+    {
+        if (m_unreadable.contains(folder))
+            return nullptr;
+        const auto found = m_trees.constFind(folder);
+        if (found != m_trees.constEnd())
+            return &found.value();
+        const std::optional<QString> notAFolder = NotAFolder(folder);
+        const SourceTreeReadResult read =
+            notAFolder ? SourceTreeReadResult{} : ReadSourceTree(folder);
+        if (!read.ok) {
+            PrintError(PlainText(notAFolder ? *notAFolder : read.error) + u'\n');
+            m_unreadable.insert(folder);
+            return nullptr;
+        }
+        return &m_trees.insert(folder, read.tree).value();
+    }
+
+private:
+    QHash<QString, SourceTree> m_trees;
+    QSet<QString> m_unreadable;
+};
+
+// The lint's findings, then each tree's, merged by line; only the reported rules.
+QList<ReportedFinding> ReadmeFindings(const QString &file, const QString &text,
+                                      const CheckSettings &settings,
+                                      const QList<const SourceTree *> &trees)
+{
+    QList<ReportedFinding> out;
+    const auto add = [&](const Findings &findings, const QString &source) {
+        for (const Finding &finding : findings) {
+            if (IsReported(settings, finding.rule))
+                out.append({file, finding, source});
+        }
     };
-    field(u"file", file);
-    out += QStringLiteral("        \"line\": %1,\n").arg(qint64(finding.line) + 1);
-    field(u"message", finding.message);
-    field(u"rule", finding.rule);
-    field(u"severity", SeverityName(finding.severity), true);
-    out += u"    }";
+    add(CheckReadme(text), {});
+    for (qsizetype i = 0; i < trees.size(); ++i)
+        add(SourceFindings(text, PlayReadme(text, *trees[i])), settings.sources[i]);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ReportedFinding &a, const ReportedFinding &b) {
+                         return a.finding.line < b.finding.line;
+                     });
+    return out;
 }
 
 } // namespace
@@ -45,21 +102,47 @@ void AppendFindingAsJson(QString &out, const QString &file, const Finding &findi
 int RunCheckCommand(const QStringList &arguments)
 {
     CommandParser parser(
-        QStringLiteral("check"), {QStringLiteral("check FILE... [--json] [--source DIR]")},
-        QStringLiteral("Lists each readme's problems, one a line, as \"FILE:LINE: severity: "
-                       "message [rule]\". With --source, the steps are also played against "
-                       "the forum in DIR, in memory, and what does not apply is listed too. "
-                       "Exit status 0 when there are none (notes alone do not count), 1 when "
-                       "there are errors or warnings, 2 when a file or the folder cannot be "
-                       "read. In JSON, a file name's byte that is not UTF-8 is written as "
-                       "\\uDCNN, NN its value in hex (Python's \"surrogateescape\")."));
+        QStringLiteral("check"),
+        {QStringLiteral("check FILE... [--format text|json|github|sarif] [--fail-on LEVEL] "
+                        "[--select IDS] [--ignore IDS] [--source DIR]... [--no-config]")},
+        QStringLiteral(
+            "Lists each readme's problems, one a line, as \"FILE:LINE:COL: severity: message "
+            "[rule]\". With --source, the steps are also played against the forum in DIR, in "
+            "memory, and what does not apply is listed too; each --source is a forum of its "
+            "own. Settings are read from the nearest .quillmark.toml in the readme's folder or "
+            "above (fail-on, select, ignore, source); options given here win. Exit status 0 "
+            "when nothing at the --fail-on level or above was found (error by default: "
+            "warnings and notes are printed but pass), 1 when something was, 2 when a file, a "
+            "folder or the config cannot be read, in which case nothing is printed on standard "
+            "output. In JSON, a file name's byte that is not UTF-8 is written as \\uDCNN, NN "
+            "its value in hex (Python's \"surrogateescape\")."));
     parser.addOption(QCommandLineOption(QStringLiteral("source"),
                                         QStringLiteral("Also check the steps against the forum "
-                                                       "in this folder."),
+                                                       "in this folder (may be repeated)."),
                                         QStringLiteral("DIR")));
-    parser.addOption(QCommandLineOption(QStringLiteral("json"),
-                                        QStringLiteral("Print a JSON array of {file, line, "
-                                                       "severity, rule, message}.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("format"),
+        QStringLiteral("text (the default), json (an array of {file, line, column, severity, "
+                       "rule, message, source}), github (workflow-command annotations) or sarif "
+                       "(SARIF 2.1.0, for code scanning)."),
+        QStringLiteral("FORMAT")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("json"), QStringLiteral("The same as --format json.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("fail-on"),
+        QStringLiteral("The least severe finding that fails: error (the default), warning or "
+                       "note."),
+        QStringLiteral("LEVEL")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("select"),
+        QStringLiteral("Report only these rules (ids, comma-separated or repeated)."),
+        QStringLiteral("IDS")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("ignore"),
+        QStringLiteral("Never report these rules (ids, comma-separated or repeated)."),
+        QStringLiteral("IDS")));
+    parser.addOption(QCommandLineOption(QStringLiteral("no-config"),
+                                        QStringLiteral("Read no .quillmark.toml.")));
     parser.addPositional(QStringLiteral("FILE"),
                          QStringLiteral("A readme (\"-\": standard input)."));
     if (const auto status = parser.parse(arguments))
@@ -70,47 +153,80 @@ int RunCheckCommand(const QStringList &arguments)
     if (const auto refused = RefuseStandardInputTwice(parser, files))
         return *refused;
 
-    const bool json = parser.isSet(QStringLiteral("json"));
-    SourceTree tree;
-    const bool withSource = parser.isSet(QStringLiteral("source"));
-    if (withSource) {
-        const QString folder = parser.value(QStringLiteral("source"));
-        if (const std::optional<QString> notAFolder = NotAFolder(folder)) {
-            PrintError(PlainText(*notAFolder) + u'\n');
-            return kExitError;
-        }
-        const SourceTreeReadResult read = ReadSourceTree(folder);
-        if (!read.ok) {
-            PrintError(PlainText(read.error) + u'\n');
-            return kExitError;
-        }
-        tree = read.tree;
+    CheckFormat format = CheckFormat::Text;
+    if (parser.isSet(QStringLiteral("format"))) {
+        const std::optional<CheckFormat> chosen =
+            ParseCheckFormat(parser.value(QStringLiteral("format")));
+        if (!chosen)
+            return parser.usageError(QStringLiteral("--format is text, json, github or sarif."));
+        format = *chosen;
     }
-    QString all = QStringLiteral("[\n");
-    int status = kExitOk;
+    if (parser.isSet(QStringLiteral("json")))
+        format = CheckFormat::Json;
+
+    CommandLineSettings given;
+    if (parser.isSet(QStringLiteral("fail-on"))) {
+        given.failOn = ParseSeverity(parser.value(QStringLiteral("fail-on")));
+        if (!given.failOn)
+            return parser.usageError(QStringLiteral("--fail-on is error, warning or note."));
+    }
+    for (const QString &option : {QStringLiteral("select"), QStringLiteral("ignore")}) {
+        if (!parser.isSet(option))
+            continue;
+        const QStringList ids = RuleIds(parser.values(option));
+        const QStringList unknown = UnknownRules(ids);
+        if (!unknown.isEmpty())
+            return parser.usageError(QStringLiteral("no rule is named \"%1\" (see docs/lint.md).")
+                                         .arg(PlainText(unknown.first())));
+        (option == u"select" ? given.select : given.ignore) = ids;
+    }
+    if (parser.isSet(QStringLiteral("source")))
+        given.sources = parser.values(QStringLiteral("source"));
+    const bool useConfig = !parser.isSet(QStringLiteral("no-config"));
+
+    SourceTrees trees;
+    QList<ReportedFinding> reported;
+    bool failed = false;
+    bool broken = false;
     for (const QString &file : files) {
+        CheckSettings settings;
+        if (useConfig) {
+            const ConfigFile config = ConfigForReadme(file);
+            if (!config.ok) {
+                PrintError(PlainText(config.error) + u'\n');
+                broken = true;
+                continue;
+            }
+            settings = ApplyConfig(settings, config.settings);
+        }
+        settings = Apply(settings, given);
+        QList<const SourceTree *> played;
+        for (const QString &folder : std::as_const(settings.sources)) {
+            played.append(trees.tree(folder));
+            broken = broken || !played.last();
+        }
         const ReadmeInput input = ReadReadme(file);
         if (!input.ok) {
             PrintError(PlainText(input.error) + u'\n');
-            status = kExitError;
+            broken = true;
+        }
+        if (broken)
             continue;
+        for (ReportedFinding &finding :
+             ReadmeFindings(file, input.decoded.text, settings, played)) {
+            failed = failed || FailsCheck(settings, finding.finding.severity);
+            // One forum: no need to say which in the message.
+            if (settings.sources.size() == 1 && format != CheckFormat::Json &&
+                format != CheckFormat::Sarif)
+                finding.source.clear();
+            reported.append(std::move(finding));
         }
-        QString text;
-        const Findings findings = withSource ? CheckReadmeAgainstSource(input.decoded.text, tree)
-                                             : CheckReadme(input.decoded.text);
-        for (const Finding &finding : findings) {
-            if (finding.severity != Severity::Note && status == kExitOk)
-                status = kExitProblems;
-            if (json)
-                AppendFindingAsJson(all, file, finding);
-            else
-                text += FindingAsText(file, finding);
-        }
-        PrintOut(text);
     }
-    if (json)
-        PrintOut(all + (all.size() > 2 ? QStringLiteral("\n]\n") : QStringLiteral("]\n")));
-    return status;
+    // A check that could not look at everything has no result to print.
+    if (broken)
+        return kExitError;
+    PrintOut(FormatFindings(format, reported));
+    return failed ? kExitProblems : kExitOk;
 }
 
 } // namespace quillmark

@@ -9,6 +9,7 @@
 #include "document/headerblock.h"
 #include "document/headerfields.h"
 #include "document/headerreadback.h"
+#include "document/headervalues.h"
 #include "document/lines.h"
 
 #include <QJsonDocument>
@@ -33,6 +34,7 @@ constexpr TextField kTextFields[] = {
     {u"Forum", &HeaderFields::Forum},       {u"AffectsDBDetails", &HeaderFields::AffectsDBDetails},
 };
 constexpr QStringView kAffectsDbName = u"AffectsDB";
+constexpr QStringView kLanguageName = u"Language";
 // The names these fields had before "Affects DB" was spelt right; scripts
 // written then keep working.
 constexpr QStringView kOldAffectsDbName = u"EffectsDB";
@@ -51,12 +53,18 @@ QString AffectsDbText(AffectsDbChoice choice)
     return {};
 }
 
+QString LanguageText(HeaderLanguage language)
+{
+    return language == HeaderLanguage::French ? QStringLiteral("French")
+                                              : QStringLiteral("English");
+}
+
 QString FieldNames()
 {
     QStringList names;
     for (const TextField &field : kTextFields)
         names << field.name.toString();
-    names << kAffectsDbName.toString();
+    names << kAffectsDbName.toString() << kLanguageName.toString();
     return names.join(QStringLiteral(", "));
 }
 
@@ -78,6 +86,7 @@ QString FieldsAsText(const HeaderFields &fields)
     for (const TextField &field : kTextFields)
         out += line(field.name, fields.*field.member);
     out += line(kAffectsDbName, AffectsDbText(fields.AffectsDB));
+    out += line(kLanguageName, LanguageText(fields.Language));
     return out;
 }
 
@@ -87,6 +96,7 @@ QString FieldsAsJson(const HeaderFields &fields)
     for (const TextField &field : kTextFields)
         object.insert(field.name.toString(), fields.*field.member);
     object.insert(kAffectsDbName.toString(), AffectsDbText(fields.AffectsDB));
+    object.insert(kLanguageName.toString(), LanguageText(fields.Language));
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
@@ -140,6 +150,16 @@ std::optional<QString> SetField(HeaderFields &fields, const QString &assignment)
             return QStringLiteral("AffectsDB takes yes, no or nothing, not \"%1\".").arg(value);
         return std::nullopt;
     }
+    if (name.compare(kLanguageName, Qt::CaseInsensitive) == 0) {
+        const QString language = value.toLower();
+        if (language == u"english" || language == u"en")
+            fields.Language = HeaderLanguage::English;
+        else if (language == u"french" || language == u"fr")
+            fields.Language = HeaderLanguage::French;
+        else
+            return QStringLiteral("Language takes English or French, not \"%1\".").arg(value);
+        return std::nullopt;
+    }
     return QStringLiteral("no field \"%1\"; the fields are %2.").arg(name, FieldNames());
 }
 
@@ -161,7 +181,8 @@ int RunHeaderCommand(const QStringList &arguments)
                                         QStringLiteral("Print the fields as a JSON object.")));
     parser.addOption(QCommandLineOption(QStringLiteral("set"),
                                         QStringLiteral("Give FIELD the VALUE (may be repeated; "
-                                                       "AffectsDB takes yes, no or nothing)."),
+                                                       "AffectsDB takes yes, no or nothing, "
+                                                       "Language English or French)."),
                                         QStringLiteral("FIELD=VALUE")));
     parser.addPositional(QStringLiteral("FILE"),
                          QStringLiteral("The readme (\"-\": standard input)."));
@@ -198,6 +219,12 @@ int RunHeaderCommand(const QStringList &arguments)
     for (const QString &assignment : parser.values(QStringLiteral("set"))) {
         if (const auto refused = SetField(fields, assignment))
             return parser.usageError(*refused);
+    }
+    // Values the block cannot hold whole are refused before anything is written.
+    if (const std::optional<QString> problem = HeaderValueProblem(fields)) {
+        PrintError(QStringLiteral("quillmark-cli header: %1 Nothing was written.\n")
+                       .arg(PlainText(*problem)));
+        return kExitError;
     }
     const QString generated = Generate(fields, ClearHeader(input.decoded.text));
     const WriteResult written =

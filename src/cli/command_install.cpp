@@ -8,6 +8,7 @@
 #include "cli/console.h"
 #include "cli/readmeio.h"
 #include "sourcecheck/player.h"
+#include "sourcecheck/sourcefindings.h"
 #include "sourcecheck/unifieddiff.h"
 
 namespace quillmark {
@@ -21,15 +22,24 @@ QString Field(const QString &text)
     return PlainText(QString(text).replace(u'\t', u' '));
 }
 
-QString StepsAsText(const PlayResult &result)
+// One row a step: the readme's step number (as written, "-" when the marker
+// has none), the marker's line in the readme, the title, the outcome and the
+// message. The forum's version comes first, as a row of the same five fields.
+QString StepsAsText(QStringView readme, const PlayResult &result)
 {
     QString out;
+    if (!result.version.message.isEmpty())
+        out += QStringLiteral("-\t%1\tWorks on\t%2\t%3\n")
+                   .arg(WorksOnLine(readme) + 1)
+                   .arg(result.version.declared.isEmpty() || result.version.mismatch
+                            ? QStringLiteral("WARNING")
+                            : QStringLiteral("OK"),
+                        Field(result.version.message));
     for (const StepResult &step : result.steps) {
-        out += QString::number(step.number) + u'\t' + Field(step.title) + u'\t' +
+        out += (step.label.isEmpty() ? QStringLiteral("-") : Field(step.label)) + u'\t' +
+               QString::number(step.markerLine + 1) + u'\t' + Field(step.title) + u'\t' +
                OutcomeName(step.outcome).toString() + u'\t' + Field(step.message) + u'\n';
     }
-    if (!result.version.message.isEmpty())
-        out += QStringLiteral("version: %1\n").arg(PlainText(result.version.message));
     return out;
 }
 
@@ -51,12 +61,14 @@ int PrintDiff(const SourceTreeReadResult &tree, const PlayResult &result)
     return kExitOk;
 }
 
+// A version that "Works on" does not name is a warning on its row only: the
+// steps say whether the install works.
 bool HasFinding(const PlayResult &result)
 {
     for (const StepResult &step : result.steps)
         if (IsFinding(step))
             return true;
-    return result.version.mismatch;
+    return false;
 }
 
 } // namespace
@@ -66,12 +78,14 @@ int RunInstallCommand(const QStringList &arguments)
     CommandParser parser(
         QStringLiteral("install"), {QStringLiteral("install FILE --source DIR [--diff]")},
         QStringLiteral("Plays the readme's steps against the forum in DIR, in memory, as an "
-                       "installer would, and prints each step's result (number, title, "
-                       "outcome, message, separated by tabs), or with --diff the unified diff "
-                       "of every file the install changes. DIR is never written to. Exit "
-                       "status 0 when every step applies, 1 when a step fails, is ambiguous or "
-                       "out of order, or the version differs, 2 when a file or the folder "
-                       "cannot be read."));
+                       "installer would, and prints each step's result (the readme's step "
+                       "number, the marker's line, title, outcome, message, separated by "
+                       "tabs; line numbers in messages count in the stock files), or with "
+                       "--diff the unified diff of every file the install changes. DIR is "
+                       "never written to. Exit status 0 when every step applies, 1 when a step "
+                       "fails, is ambiguous or out of order, 2 when a file or the folder "
+                       "cannot be read. A version that \"Works on\" does not name is a "
+                       "warning only."));
     parser.addOption(QCommandLineOption(
         QStringLiteral("source"), QStringLiteral("The forum's folder."), QStringLiteral("DIR")));
     parser.addOption(QCommandLineOption(QStringLiteral("diff"),
@@ -105,7 +119,7 @@ int RunInstallCommand(const QStringList &arguments)
         if (const int status = PrintDiff(tree, result); status != kExitOk)
             return status;
     } else {
-        PrintOut(StepsAsText(result));
+        PrintOut(StepsAsText(input.decoded.text, result));
     }
     return HasFinding(result) ? kExitProblems : kExitOk;
 }

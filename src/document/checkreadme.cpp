@@ -1,14 +1,14 @@
 #include "document/checkreadme.h"
 
-#include "document/headerfields.h"
-#include "document/headerlines.h"
-#include "document/headerreadback.h"
-#include "document/headerregion.h"
+#include "document/checkreadmeparts.h"
+
 #include "document/lines.h"
+#include "document/lintheader.h"
 #include "document/lintmarker.h"
-#include "document/lintsteptypes.h"
+#include "document/stepindex.h"
 #include "document/stepmarker.h"
 #include "document/stepreader.h"
+#include "document/steptypes.h"
 
 #include <algorithm>
 
@@ -49,8 +49,6 @@ constexpr LintRule kRules[] = {
     {u"header-tab", Severity::Warning, u"a header line holding a tab"},
 };
 
-constexpr qsizetype kMaxHeaderLineLength = 78;
-
 Severity RuleSeverity(QStringView id)
 {
     for (const LintRule &rule : kRules) {
@@ -68,23 +66,6 @@ bool IsFillerLine(QStringView line)
     while (i < line.size() && IsBlank(line[i]))
         ++i;
     return i == line.size() || (line.sliced(i) == u"#");
-}
-
-// As StepLineReader decides: only lines of "#" alone (or empty) may stand
-// between the two markers of a pair, and only numbered markers pair up.
-bool IsHashesOnly(QStringView line)
-{
-    for (const QChar c : line) {
-        if (c != u'#')
-            return false;
-    }
-    return true;
-}
-
-bool HoldsNumber(QStringView numberText)
-{
-    const QStringView trimmed = TrimSpaces(numberText);
-    return !trimmed.isEmpty() && trimmed.front() >= u'0' && trimmed.front() <= u'9';
 }
 
 // A file name as readmes write it, made comparable: the first word, without
@@ -124,409 +105,375 @@ bool SameFile(const QString &a, const QString &b)
     return a == b || a.endsWith(u'/' + b) || b.endsWith(u'/' + a);
 }
 
-struct Step
+Finding MakeFinding(qint32 line, QStringView rule, const QString &message, qsizetype column = 0)
 {
-    qint32 line = 0;
-    bool bracketed = false; // false for a line of hyphens that only counts as a marker
-    StepRole role = StepRole::Other;
-    QStringView typeName;
-    bool numbered = false;
-    qint32 number = 0;
-    bool hasBody = false;
-    QStringView firstBodyLine;
-    qsizetype bodyStart = 0; // offsets of the body in the text
-    qsizetype bodyEnd = 0;
+    return {line, RuleSeverity(rule), rule.toString(), message, qint32(column)};
+}
+
+// The form of one marker line: its brackets, number, line reference and type.
+StepTypeInfo CheckMarker(qint32 line, QStringView text, const MarkerParts &parts, Findings &out)
+{
+    const auto add = [&](QStringView rule, const QString &message, qsizetype column = 0) {
+        out.append(MakeFinding(line, rule, message, column));
+    };
+    // The parts point into the line: a finding starts where its part does.
+    const auto at = [text](QStringView part) {
+        return part.isEmpty() ? qsizetype(0) : qsizetype(part.data() - text.data());
+    };
+    const qsizetype numberAt = at(parts.numberText.isEmpty() ? parts.type : parts.numberText);
+    if (!parts.hasOpenBracket) {
+        add(u"step-number-missing",
+            QStringLiteral("this line holds \"#---------\", so it counts as a step, but it "
+                           "has no \"[ N. TYPE ]\""));
+        return {StepTypeKind::Unknown, StepRole::Note, {}}; // a rule between sections
+    }
+    if (!parts.hasCloseBracket)
+        add(u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""), text.size());
+    if (parts.numberText.isEmpty()) {
+        add(u"step-number-missing", QStringLiteral("the marker has no step number"), numberAt);
+    } else if (!parts.numberIsDigits) {
+        add(u"step-number-not-digits",
+            QStringLiteral("the step number \"%1\" is not made of digits").arg(parts.numberText),
+            numberAt);
+    } else if (!parts.numberFits) {
+        add(u"step-number-not-digits",
+            QStringLiteral("the step number %1 is too large").arg(parts.numberText), numberAt);
+    } else if (!parts.dotSpaceAfterNumber) {
+        add(u"marker-number-separator",
+            QStringLiteral("no \". \" after the step number %1").arg(parts.numberText),
+            numberAt + parts.numberText.size());
+    }
+    if (!parts.lineReference.isEmpty() && !parts.lineReferenceWellFormed) {
+        add(u"line-reference-form",
+            QStringLiteral("the line reference \"%1\" is not written \"(line:N)\" or "
+                           "\"(line: N)\"")
+                .arg(parts.lineReference),
+            at(parts.lineReference));
+    }
+
+    const StepTypeInfo type = ClassifyStepType(parts.type);
+    switch (type.kind) {
+    case StepTypeKind::Standard:
+        break;
+    case StepTypeKind::Variant:
+        add(u"step-type-variant",
+            type.standard.isEmpty()
+                ? QStringLiteral("\"%1\" is a step type readmes use, but not one of the nine")
+                      .arg(parts.type)
+                : QStringLiteral("\"%1\" stands for \"%2\", which is one of the nine step "
+                                 "types")
+                      .arg(parts.type, type.standard),
+            at(parts.type));
+        break;
+    case StepTypeKind::Miswritten:
+        add(u"step-type-unknown",
+            QStringLiteral("the step type \"%1\" is written \"%2\"").arg(parts.type, type.standard),
+            at(parts.type));
+        break;
+    case StepTypeKind::Unknown:
+        add(u"step-type-unknown",
+            parts.type.isEmpty()
+                ? QStringLiteral("the marker names no step type")
+                : QStringLiteral("\"%1\" is none of the nine step types and no known "
+                                 "variant of one")
+                      .arg(parts.type),
+            at(parts.type));
+        break;
+    }
+    return type;
+}
+
+// Each step should carry the previous numbered step's number plus one. A
+// marker without a readable number is reported as such and takes no place in
+// the count, so one fault gives one finding.
+struct NumberingRule
+{
+    qint64 previous = 0;
+    bool first = true;
+
+    void check(const LintStep &step, Findings &out)
+    {
+        if (!step.numbered)
+            return;
+        const qint64 expected = previous + 1;
+        if (step.number != expected) {
+            QString message;
+            if (first)
+                message = QStringLiteral("the first step is numbered %1, not 1").arg(step.number);
+            else if (step.number == previous)
+                message = QStringLiteral("step number %1 is repeated; %2 was expected")
+                              .arg(step.number)
+                              .arg(expected);
+            else if (step.number < previous)
+                message = QStringLiteral("step %1 comes after step %2; %3 was expected")
+                              .arg(step.number)
+                              .arg(previous)
+                              .arg(expected);
+            else
+                message = QStringLiteral("step %1 follows step %2; %3 was expected")
+                              .arg(step.number)
+                              .arg(previous)
+                              .arg(expected);
+            out.append(MakeFinding(step.line, u"step-number-sequence", message));
+        }
+        previous = step.number;
+        first = false;
+    }
 };
 
-class Checker
+// FIND and the steps that change code need an OPEN before them, and the
+// steps that act on found code a FIND in the same file; a step needs a body.
+struct OrderRule
 {
-public:
-    explicit Checker(QStringView text) : m_text(text) {}
+    bool opened = false;
+    bool reportedBeforeOpen = false;
+    bool foundInFile = false;
 
-    Findings run()
+    void check(const LintStep &step, Findings &out)
     {
-        scanSteps();
-        checkNumbering();
-        checkOrder();
-        checkHeader();
-        std::stable_sort(m_findings.begin(), m_findings.end(),
-                         [](const Finding &a, const Finding &b) {
-                             return a.line != b.line ? a.line < b.line : a.severity < b.severity;
-                         });
-        return m_findings;
-    }
-
-    QList<qint32> stepLines() const
-    {
-        QList<qint32> lines;
-        lines.reserve(m_steps.size());
-        for (const Step &step : m_steps)
-            lines.append(step.line);
-        return lines;
-    }
-
-private:
-    void add(qint32 line, QStringView rule, const QString &message)
-    {
-        m_findings.append({line, RuleSeverity(rule), rule.toString(), message});
-    }
-
-    void scanSteps()
-    {
-        // A translated pair is one step, by the rule of StepLineReader (that
-        // Re-Number and the step list follow), applied here in the same pass.
-        QStringView pairableNumber; // of the marker line above, while it can pair
-        for (LineReader reader(m_text); reader.next();) {
-            const QStringView line = reader.line();
-            const qint32 number = qint32(reader.number());
-            if (!IsStepMarkerLine(line)) {
-                if (!IsHashesOnly(line))
-                    pairableNumber = {};
-                if (m_steps.isEmpty())
-                    continue;
-                Step &step = m_steps.last();
-                step.bodyEnd = reader.position() + line.size();
-                if (!IsFillerLine(line)) {
-                    if (!step.hasBody)
-                        step.firstBodyLine = line;
-                    step.hasBody = true;
-                }
-                continue;
+        if (step.role == StepRole::Open) {
+            opened = true;
+            reportedBeforeOpen = false;
+            foundInFile = false;
+        } else if (NeedsOpenFile(step.role)) {
+            if (!opened && !reportedBeforeOpen) {
+                out.append(MakeFinding(
+                    step.line, u"step-before-open",
+                    QStringLiteral("\"%1\" comes before any OPEN step: which file does it "
+                                   "change?")
+                        .arg(step.typeName)));
+                reportedBeforeOpen = true;
             }
-
-            const QStringView numberText = StepNumberText(line);
-            const bool numbered = HoldsNumber(numberText);
-            const bool translation =
-                numbered && !pairableNumber.isNull() && numberText == pairableNumber;
-            pairableNumber = numbered ? numberText : QStringView();
-
-            const MarkerParts parts = SplitMarker(line);
-            const StepTypeInfo type = checkMarker(number, parts);
-            const qsizetype bodyStart = reader.position() + line.size();
-            if (translation && !m_steps.isEmpty()) {
-                // The same step in a second language: one step, its body below both.
-                Step &step = m_steps.last();
-                if (step.role == StepRole::Other)
-                    step.role = type.role;
-                step.bodyStart = step.bodyEnd = bodyStart;
-                continue;
+            if (NeedsFind(step.role) && !foundInFile) {
+                out.append(MakeFinding(step.line, u"step-without-find",
+                                       QStringLiteral("\"%1\" has no FIND before it in this file")
+                                           .arg(step.typeName)));
             }
-            Step step;
-            step.line = number;
-            step.bracketed = parts.hasOpenBracket;
-            step.role = type.role;
-            step.typeName = parts.type;
-            step.numbered = parts.numberIsDigits && parts.numberFits;
-            step.number = parts.number;
-            step.bodyStart = step.bodyEnd = bodyStart;
-            m_steps.append(step);
+            if (LocatesCode(step.role))
+                foundInFile = true;
+        }
+        // An empty REPLACE WITH removes the code found, which is how a
+        // readme (and the draft) writes a deletion: worth a note, no fault.
+        if (!step.hasBody && step.bracketed && step.role == StepRole::Replace) {
+            out.append(MakeFinding(
+                step.line, u"replace-with-nothing",
+                QStringLiteral("the \"%1\" step replaces the found code with nothing: the "
+                               "code is removed")
+                    .arg(step.typeName)));
+        } else if (!step.hasBody && step.bracketed && step.role != StepRole::Save) {
+            out.append(
+                MakeFinding(step.line, u"step-empty-body",
+                            step.typeName.isEmpty()
+                                ? QStringLiteral("the step has nothing below its marker")
+                                : QStringLiteral("the \"%1\" step has nothing below its marker")
+                                      .arg(step.typeName)));
         }
     }
-
-    StepTypeInfo checkMarker(qint32 line, const MarkerParts &parts)
-    {
-        if (!parts.hasOpenBracket) {
-            add(line, u"step-number-missing",
-                QStringLiteral("this line holds \"#---------\", so it counts as a step, but it "
-                               "has no \"[ N. TYPE ]\""));
-            return {};
-        }
-        if (!parts.hasCloseBracket)
-            add(line, u"marker-unclosed", QStringLiteral("no \"]\" closes the marker's \"[\""));
-        if (parts.numberText.isEmpty()) {
-            add(line, u"step-number-missing", QStringLiteral("the marker has no step number"));
-        } else if (!parts.numberIsDigits) {
-            add(line, u"step-number-not-digits",
-                QStringLiteral("the step number \"%1\" is not made of digits")
-                    .arg(parts.numberText));
-        } else if (!parts.numberFits) {
-            add(line, u"step-number-not-digits",
-                QStringLiteral("the step number %1 is too large").arg(parts.numberText));
-        } else if (!parts.dotSpaceAfterNumber) {
-            add(line, u"marker-number-separator",
-                QStringLiteral("no \". \" after the step number %1").arg(parts.numberText));
-        }
-        if (!parts.lineReference.isEmpty() && !parts.lineReferenceWellFormed) {
-            add(line, u"line-reference-form",
-                QStringLiteral("the line reference \"%1\" is not written \"(line:N)\" or "
-                               "\"(line: N)\"")
-                    .arg(parts.lineReference));
-        }
-
-        const StepTypeInfo type = ClassifyStepType(parts.type);
-        switch (type.kind) {
-        case StepTypeKind::Standard:
-            break;
-        case StepTypeKind::Variant:
-            add(line, u"step-type-variant",
-                type.standard.isEmpty()
-                    ? QStringLiteral("\"%1\" is a step type readmes use, but not one of the nine")
-                          .arg(parts.type)
-                    : QStringLiteral("\"%1\" stands for \"%2\", which is one of the nine step "
-                                     "types")
-                          .arg(parts.type, type.standard));
-            break;
-        case StepTypeKind::Miscased:
-            add(line, u"step-type-unknown",
-                QStringLiteral("the step type \"%1\" is written \"%2\"")
-                    .arg(parts.type, type.standard));
-            break;
-        case StepTypeKind::Unknown:
-            add(line, u"step-type-unknown",
-                parts.type.isEmpty()
-                    ? QStringLiteral("the marker names no step type")
-                    : QStringLiteral("\"%1\" is none of the nine step types and no known "
-                                     "variant of one")
-                          .arg(parts.type));
-            break;
-        }
-        return type;
-    }
-
-    // Each step should carry the previous numbered step's number plus one.
-    void checkNumbering()
-    {
-        qint64 previous = 0;
-        bool first = true;
-        for (const Step &step : std::as_const(m_steps)) {
-            // A marker without a readable number is reported as such and takes
-            // no place in the count, so one fault gives one finding.
-            if (!step.numbered)
-                continue;
-            const qint64 expected = previous + 1;
-            if (step.numbered && step.number != expected) {
-                QString message;
-                if (first)
-                    message =
-                        QStringLiteral("the first step is numbered %1, not 1").arg(step.number);
-                else if (step.number == previous)
-                    message = QStringLiteral("step number %1 is repeated; %2 was expected")
-                                  .arg(step.number)
-                                  .arg(expected);
-                else if (step.number < previous)
-                    message = QStringLiteral("step %1 comes after step %2; %3 was expected")
-                                  .arg(step.number)
-                                  .arg(previous)
-                                  .arg(expected);
-                else
-                    message = QStringLiteral("step %1 follows step %2; %3 was expected")
-                                  .arg(step.number)
-                                  .arg(previous)
-                                  .arg(expected);
-                add(step.line, u"step-number-sequence", message);
-            }
-            previous = step.number;
-            first = false;
-        }
-    }
-
-    void checkOrder()
-    {
-        bool opened = false;
-        bool reportedBeforeOpen = false;
-        bool foundInFile = false;
-        for (const Step &step : std::as_const(m_steps)) {
-            switch (step.role) {
-            case StepRole::Open:
-                opened = true;
-                reportedBeforeOpen = false;
-                foundInFile = false;
-                m_opened.append({step.line, NormalisedFileName(step.firstBodyLine)});
-                break;
-            case StepRole::Find:
-            case StepRole::Replace:
-            case StepRole::AddNearFind:
-            case StepRole::AddAtEnd:
-                if (!opened && !reportedBeforeOpen) {
-                    add(step.line, u"step-before-open",
-                        QStringLiteral("\"%1\" comes before any OPEN step: which file does it "
-                                       "change?")
-                            .arg(step.typeName));
-                    reportedBeforeOpen = true;
-                }
-                if ((step.role == StepRole::Replace || step.role == StepRole::AddNearFind) &&
-                    !foundInFile) {
-                    add(step.line, u"step-without-find",
-                        QStringLiteral("\"%1\" has no FIND before it in this file")
-                            .arg(step.typeName));
-                }
-                if (step.role == StepRole::Find)
-                    foundInFile = true;
-                break;
-            default:
-                break;
-            }
-            // An empty REPLACE WITH removes the code found, which is how a
-            // readme (and the draft) writes a deletion: worth a note, no fault.
-            if (!step.hasBody && step.bracketed && step.role == StepRole::Replace) {
-                add(step.line, u"replace-with-nothing",
-                    QStringLiteral("the \"%1\" step replaces the found code with nothing: the "
-                                   "code is removed")
-                        .arg(step.typeName));
-            } else if (!step.hasBody && step.bracketed && step.role != StepRole::Save) {
-                add(step.line, u"step-empty-body",
-                    step.typeName.isEmpty()
-                        ? QStringLiteral("the step has nothing below its marker")
-                        : QStringLiteral("the \"%1\" step has nothing below its marker")
-                              .arg(step.typeName));
-            }
-        }
-    }
-
-    void checkHeader()
-    {
-        struct Label
-        {
-            QStringView key;
-            QStringView name;
-            QString HeaderFields::*field;
-            qint32 line = -1;
-        };
-        Label labels[] = {
-            {u"mod title:", u"Mod title", &HeaderFields::Title},
-            {u"mod version:", u"Mod version", &HeaderFields::Version},
-            {u"works on", u"Works on", &HeaderFields::Versions},
-            {u"author:", u"Author", &HeaderFields::Author},
-        };
-        qint32 filesLine = -1;
-        bool inFileList = false;
-        QString listedText;
-        bool anyHeaderLine = false;
-        for (HeaderRegionReader header(m_text); header.next();) {
-            const QStringView line = header.line();
-            if (!line.startsWith(u"##"))
-                continue;
-            anyHeaderLine = true;
-            const qint32 number = qint32(lineNumberAt(header.position()));
-            const qsizetype colon = line.indexOf(u':');
-            const QStringView label = colon < 0 ? QStringView() : line.first(colon + 1);
-            for (Label &l : labels) {
-                if (l.line < 0 && label.contains(l.key, Qt::CaseInsensitive))
-                    l.line = number;
-            }
-            if (inFileList) {
-                const QStringView rest = TrimSpaces(line.sliced(2));
-                inFileList = !rest.isEmpty() && !IsLabelledHeaderLine(line);
-                if (inFileList)
-                    listedText += u' ' + rest.toString();
-            }
-            if (filesLine < 0 && label.contains(u"affected files:", Qt::CaseInsensitive)) {
-                filesLine = number;
-                listedText = line.sliced(colon + 1).toString();
-                inFileList = true;
-            }
-            if (line.size() > kMaxHeaderLineLength &&
-                !label.contains(u"generated by:", Qt::CaseInsensitive)) {
-                add(number, u"header-line-long",
-                    QStringLiteral("the header line is %1 characters long, more than %2")
-                        .arg(line.size())
-                        .arg(kMaxHeaderLineLength));
-            }
-            if (line.contains(u'\t')) {
-                add(number, u"header-tab",
-                    QStringLiteral("the header line holds a tab; align it with spaces"));
-            }
-        }
-        if (!anyHeaderLine) {
-            add(0, u"header-missing",
-                QStringLiteral("the readme has no header block (\"##\" lines with the mod's "
-                               "title, version, author ...) before its steps"));
-            return;
-        }
-
-        HeaderFields fields;
-        ReadHeader(m_text, fields);
-        for (const Label &l : labels) {
-            if (!TrimSpaces(fields.*l.field).isEmpty())
-                continue;
-            add(qMax(l.line, 0), u"header-field-empty",
-                l.line < 0 ? QStringLiteral("the header has no \"%1\" line").arg(l.name)
-                           : QStringLiteral("the header's \"%1\" is empty").arg(l.name));
-        }
-        if (filesLine >= 0)
-            checkAffectedFiles(listedText, filesLine);
-    }
-
-    void checkAffectedFiles(const QString &files, qint32 filesLine)
-    {
-        QStringList listed;
-        for (const QString &word : files.split(u' ', Qt::SkipEmptyParts)) {
-            for (const QString &piece : word.split(u',', Qt::SkipEmptyParts)) {
-                const QString name = NormalisedFileName(piece);
-                if (LooksLikeFileName(name) && !listed.contains(name))
-                    listed.append(name);
-            }
-        }
-        for (const auto &open : std::as_const(m_opened)) {
-            const qint32 line = open.first;
-            const QString &name = open.second;
-            if (name.isEmpty())
-                continue;
-            const bool isListed =
-                std::any_of(listed.begin(), listed.end(),
-                            [&name](const QString &file) { return SameFile(file, name); });
-            if (!isListed) {
-                add(line, u"open-not-listed",
-                    QStringLiteral("\"%1\" is opened here, but the header's Affected files does "
-                                   "not list it")
-                        .arg(name));
-            }
-        }
-        if (listed.isEmpty())
-            return;
-        // Where the files are named: the bodies of OPEN and UPLOAD steps.
-        QString named;
-        for (const Step &step : std::as_const(m_steps)) {
-            if (step.role == StepRole::Open || step.role == StepRole::Upload) {
-                named += m_text.sliced(step.bodyStart, step.bodyEnd - step.bodyStart);
-                named += u'\n';
-            }
-        }
-        named = named.toLower();
-        named.replace(u'\\', u'/');
-        for (const QString &file : std::as_const(listed)) {
-            const bool opened =
-                std::any_of(m_opened.begin(), m_opened.end(),
-                            [&file](const auto &open) { return SameFile(file, open.second); });
-            if (!opened && !named.contains(file)) {
-                add(filesLine, u"listed-not-opened",
-                    QStringLiteral("\"%1\" is listed in Affected files, but no step opens or "
-                                   "uploads it")
-                        .arg(file));
-            }
-        }
-    }
-
-    // Header lines are few and near the top: counting from the start is cheap.
-    qsizetype lineNumberAt(qsizetype position)
-    {
-        while (m_countedTo < position) {
-            const qsizetype next = m_text.indexOf(kLineBreak, m_countedTo);
-            if (next < 0 || next >= position)
-                break;
-            ++m_linesCounted;
-            m_countedTo = next + kLineBreak.size();
-        }
-        return m_linesCounted;
-    }
-
-    QStringView m_text;
-    Findings m_findings;
-    QList<Step> m_steps;
-    QList<std::pair<qint32, QString>> m_opened; // line of each OPEN, the file it names
-    qsizetype m_countedTo = 0;
-    qsizetype m_linesCounted = 0;
 };
+
+void CheckOpenListed(const LintStep &step, const LintHeader &header, Findings &out)
+{
+    if (header.filesLine < 0 || step.role != StepRole::Open || step.openedFile.isEmpty())
+        return;
+    const QString &name = step.openedFile;
+    const bool isListed =
+        std::any_of(header.listed.begin(), header.listed.end(),
+                    [&name](const QString &file) { return SameFile(file, name); });
+    if (!isListed) {
+        out.append(MakeFinding(step.line, u"open-not-listed",
+                               QStringLiteral("\"%1\" is opened here, but the header's Affected "
+                                              "files does not list it")
+                                   .arg(name)));
+    }
+}
+
+bool FindingBefore(const Finding &a, const Finding &b)
+{
+    return a.line != b.line ? a.line < b.line : a.severity < b.severity;
+}
 
 } // namespace
 
+bool LintStepScanner::opensStep(QStringView line) const
+{
+    if (!IsStepMarkerLine(line))
+        return false;
+    return m_steps.isEmpty() || !m_pairing.wouldContinue(line);
+}
+
+void LintStepScanner::feed(qint32 number, QStringView line)
+{
+    // A translated pair is one step, by the rule that Re-Number and the step
+    // list follow, applied here in the same pass.
+    if (!IsStepMarkerLine(line)) {
+        m_pairing.otherLine(line);
+        if (m_steps.isEmpty())
+            return;
+        LintStep &step = m_steps.last();
+        if (step.role == StepRole::Open || step.role == StepRole::Upload) {
+            step.namedBody += kLineBreak;
+            step.namedBody += line;
+        }
+        if (!IsFillerLine(line)) {
+            if (!step.hasBody && (step.role == StepRole::Open || step.role == StepRole::Other))
+                m_firstBodyLine = line.toString();
+            step.hasBody = true;
+        }
+        return;
+    }
+
+    const bool translation = m_pairing.continuesStep(line) && !m_steps.isEmpty();
+
+    const MarkerParts parts = SplitMarker(line);
+    if (translation) {
+        // The same step in a second language: one step, its body below both.
+        LintStep &step = m_steps.last();
+        const StepTypeInfo type = CheckMarker(number, line, parts, step.markerFindings);
+        if (step.role == StepRole::Other)
+            step.role = type.role;
+        step.title += u" / ";
+        step.title += StepTitle(line);
+        step.namedBody.clear();
+        return;
+    }
+    finishStep();
+    LintStep step;
+    const StepTypeInfo type = CheckMarker(number, line, parts, step.markerFindings);
+    step.line = number;
+    step.title = StepTitle(line).toString();
+    step.bracketed = parts.hasOpenBracket;
+    step.role = type.role;
+    step.typeName = parts.type.toString();
+    step.numbered = parts.numberIsDigits && parts.numberFits;
+    step.number = parts.number;
+    m_steps.append(std::move(step));
+}
+
+void LintStepScanner::finishStep()
+{
+    if (m_steps.isEmpty())
+        return;
+    LintStep &step = m_steps.last();
+    if (step.role == StepRole::Open && step.hasBody)
+        step.openedFile = NormalisedFileName(m_firstBodyLine);
+    if (!step.namedBody.isEmpty()) {
+        step.namedBody = step.namedBody.toLower();
+        step.namedBody.replace(u'\\', u'/');
+    }
+    m_firstBodyLine.clear();
+}
+
+void LintStepScanner::finish()
+{
+    finishStep();
+}
+
+// The header is read as Create Headers reads it: by the header reader.
+LintHeader CheckLintHeader(QStringView text)
+{
+    LintHeader result;
+    const HeaderLint header = CheckHeader(text);
+    for (const Finding &f : header.findings)
+        result.findings.append(MakeFinding(f.line, f.rule, f.message, f.column));
+    if (header.filesLine < 0)
+        return result;
+    result.filesLine = header.filesLine;
+    for (const QString &word : header.files.split(u' ', Qt::SkipEmptyParts)) {
+        for (const QString &piece : word.split(u',', Qt::SkipEmptyParts)) {
+            const QString name = NormalisedFileName(piece);
+            if (LooksLikeFileName(name) && !result.listed.contains(name))
+                result.listed.append(name);
+        }
+    }
+    return result;
+}
+
+void CheckLintSteps(QList<LintStep> &steps, const LintHeader &header,
+                    std::vector<qsizetype> *changed)
+{
+    NumberingRule numbering;
+    OrderRule order;
+    Findings fresh;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        LintStep &step = steps[i];
+        fresh = step.markerFindings;
+        numbering.check(step, fresh);
+        order.check(step, fresh);
+        CheckOpenListed(step, header, fresh);
+        if (fresh.size() > 1)
+            std::stable_sort(fresh.begin(), fresh.end(), FindingBefore);
+        if (fresh == step.findings)
+            continue;
+        step.findings = fresh;
+        if (changed)
+            changed->push_back(i);
+    }
+}
+
+Findings ListedNotOpened(const QList<LintStep> &steps, const LintHeader &header)
+{
+    Findings found;
+    // Where the files are named: the bodies of OPEN and UPLOAD steps.
+    for (const QString &file : header.listed) {
+        const bool named = std::any_of(steps.begin(), steps.end(), [&file](const LintStep &step) {
+            return (step.role == StepRole::Open && SameFile(file, step.openedFile)) ||
+                   step.namedBody.contains(file);
+        });
+        if (!named) {
+            found.append(MakeFinding(header.filesLine, u"listed-not-opened",
+                                     QStringLiteral("\"%1\" is listed in Affected files, but no "
+                                                    "step opens or uploads it")
+                                         .arg(file)));
+        }
+    }
+    return found;
+}
+
+void SortFindings(Findings &findings)
+{
+    std::stable_sort(findings.begin(), findings.end(), FindingBefore);
+}
+
+Findings JoinFindings(const QList<LintStep> &steps, const Findings &header)
+{
+    // Each step's findings lie on its own lines, sorted, and the steps are in
+    // text order: only the header's need placing among them.
+    Findings sortedHeader = header;
+    SortFindings(sortedHeader);
+    qsizetype count = sortedHeader.size();
+    for (const LintStep &step : steps)
+        count += step.findings.size();
+    Findings all;
+    all.reserve(count);
+    qsizetype h = 0;
+    for (const LintStep &step : steps) {
+        for (const Finding &finding : step.findings) {
+            while (h < sortedHeader.size() && FindingBefore(sortedHeader[h], finding))
+                all.append(sortedHeader[h++]);
+            all.append(finding);
+        }
+    }
+    while (h < sortedHeader.size())
+        all.append(sortedHeader[h++]);
+    return all;
+}
+
 Findings CheckReadme(QStringView text, QList<qint32> *stepLines)
 {
-    Checker checker(text);
-    Findings findings = checker.run();
-    if (stepLines)
-        *stepLines = checker.stepLines();
-    return findings;
+    LintStepScanner scanner;
+    for (LineReader reader(text); reader.next();)
+        scanner.feed(qint32(reader.number()), reader.line());
+    scanner.finish();
+    QList<LintStep> &steps = scanner.steps();
+    const LintHeader header = CheckLintHeader(text);
+    CheckLintSteps(steps, header);
+    if (stepLines) {
+        stepLines->clear();
+        stepLines->reserve(steps.size());
+        for (const LintStep &step : std::as_const(steps))
+            stepLines->append(step.line);
+    }
+    return JoinFindings(steps, header.findings + ListedNotOpened(steps, header));
 }
 
 QStringView SeverityName(Severity severity)

@@ -17,6 +17,7 @@ struct Finding
     Severity severity = Severity::Warning;
     QString rule; // the rule's short stable id, as LintRules() lists it
     QString message;
+    qint32 column = 0; // 0-based, in UTF-16 code units of the line: where the fault starts
 
     friend bool operator==(const Finding &, const Finding &) = default;
 };

@@ -18,8 +18,16 @@ qint32 NextStepNumber(QStringView text)
 AppendedMarker AppendStepMarker(const DocumentText &text, qint32 number, const QString &type,
                                 const QString &lineReference)
 {
+    const LineReferenceForm form =
+        lineReference.isEmpty() ? LineReferenceForm::Compact : LineReferenceFormOf(text);
+    return AppendStepMarker(text, number, type, lineReference, form);
+}
+
+AppendedMarker AppendStepMarker(const DocumentText &text, qint32 number, const QString &type,
+                                const QString &lineReference, LineReferenceForm form)
+{
     AppendedMarker result;
-    result.marker = FormatStepMarker(number, type, lineReference);
+    result.marker = FormatStepMarker(number, type, lineReference, form);
     result.text.reserve(text.size() + result.marker.size() + 10);
     result.text += text;
     result.text += kLineBreak;

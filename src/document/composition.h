@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/lines.h"
+#include "document/stepmarker.h"
 
 namespace quillmark {
 
@@ -14,9 +15,13 @@ struct AppendedMarker
     QString marker;
 };
 
-// Appends CR LF, "#", the marker, "#", each line ended by CR LF.
+// Appends CR LF, "#", the marker, "#", each line ended by CR LF. The line
+// reference is written in the form the text's markers use (see
+// LineReferenceFormOf), unless one is given.
 AppendedMarker AppendStepMarker(const DocumentText &text, qint32 number, const QString &type,
                                 const QString &lineReference);
+AppendedMarker AppendStepMarker(const DocumentText &text, qint32 number, const QString &type,
+                                const QString &lineReference, LineReferenceForm form);
 
 // Appends CR LF and the body, plus a closing CR LF unless the body, ignoring
 // spaces at both ends, already ends with one.

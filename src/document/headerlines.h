@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/headerfields.h"
 #include "document/headerregion.h"
 
 namespace quillmark {
@@ -20,6 +21,11 @@ enum class HeaderKey {
     Disclaimer,
 };
 
+// Which language a label is written in; Neutral for those both languages
+// use ("Description", "Notes", "Date", "DISCLAIMER") and for labels the block
+// does not own.
+enum class LabelLanguage { Neutral, English, French };
+
 // One line of the header region as the block sees it.
 struct HeaderLine
 {
@@ -34,9 +40,11 @@ struct HeaderLine
 
     QStringView line;
     qsizetype position = 0; // of its first character in the text
+    qsizetype number = 0;   // 0-based, of the line in the text
     Kind kind = Kind::Text;
-    HeaderKey key = HeaderKey::None; // the field of a labelled or continuation line
-    QStringView label;               // a labelled line's label, trimmed
+    HeaderKey key = HeaderKey::None;                 // the field of a labelled or continuation line
+    QStringView label;                               // a labelled line's label, trimmed
+    LabelLanguage language = LabelLanguage::Neutral; // of a labelled line's label
     QStringView value; // after the label's colon, or after the "##" of a continuation line
 
     // Whether the block owns the line: ClearHeader drops it and Generate
@@ -48,11 +56,24 @@ struct HeaderLine
     bool isHeader() const { return kind != Kind::Text; }
 };
 
+// A labelled line's colon stands within its first this many characters.
+inline constexpr qsizetype kHeaderLabelColonLimit = 25;
+
 // True for a "##" line whose first colon stands within its first 25
 // characters with something other than spaces between the "##" and it.
 bool IsLabelledHeaderLine(QStringView line);
 
-// The forum's name in a "Works on X" label; null for any other label.
+// What a label names: the field, the language it is written in and, for the
+// versions' label ("Works on X", "Pour X"), the forum's name X.
+struct LabelMeaning
+{
+    HeaderKey key = HeaderKey::None;
+    LabelLanguage language = LabelLanguage::Neutral;
+    QStringView forum; // null unless key is Versions
+};
+LabelMeaning MeaningOfLabel(QStringView label);
+
+// The forum's name in a "Works on X" or "Pour X" label; null for any other label.
 QStringView ForumOfLabel(QStringView label);
 
 // Walks the header region of a text (the lines above its first marker line)

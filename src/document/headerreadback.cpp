@@ -19,10 +19,10 @@ public:
     void start(QStringView value)
     {
         m_active = true;
-        m_value = TrimSpaces(value);
+        m_value = TrimBlanks(value);
         m_further.clear();
     }
-    void add(QStringView line) { m_further.append(TrimSpaces(line).toString()); }
+    void add(QStringView line) { m_further.append(TrimBlanks(line).toString()); }
 
     // Writes the option and the details into the fields; nothing when no
     // Affects DB line was read since the last call.
@@ -32,15 +32,16 @@ public:
             return;
         m_active = false;
 
-        // The first word of the value sets the option; a value or further
-        // lines that say something else read as yes.
+        // The first word of the value, in English or French, sets the
+        // option; a value or further lines that say something else read as yes.
         qsizetype wordEnd = 0;
         while (wordEnd < m_value.size() && isAsciiLetter(m_value[wordEnd]))
             ++wordEnd;
         const QString word = m_value.first(wordEnd).toString().toLower();
         QStringView rest = m_value;
-        if (word == u"yes" || word == u"no") {
-            fields.AffectsDB = word == u"yes" ? AffectsDbChoice::Yes : AffectsDbChoice::No;
+        const bool yes = word == u"yes" || word == u"oui";
+        if (yes || word == u"no" || word == u"non") {
+            fields.AffectsDB = yes ? AffectsDbChoice::Yes : AffectsDbChoice::No;
             rest = TrimBlanks(m_value.sliced(wordEnd));
         } else {
             bool saysSomething = !m_value.isEmpty();
@@ -105,6 +106,9 @@ QString *textField(HeaderFields &fields, HeaderKey key)
 void ReadHeader(QStringView text, HeaderFields &fields)
 {
     AffectsDbReader effectsDb;
+    // The labels that only one language uses decide which the header is in.
+    qsizetype english = 0;
+    qsizetype french = 0;
     for (HeaderLineReader reader(text); reader.next();) {
         const HeaderLine &h = reader.current();
         if (h.kind == HeaderLine::Kind::Continuation && h.key == HeaderKey::AffectsDB) {
@@ -113,8 +117,12 @@ void ReadHeader(QStringView text, HeaderFields &fields)
         }
         effectsDb.finish(fields);
 
-        const QStringView value = TrimSpaces(h.value);
+        // Spaces and tabs at a value's ends are no part of it: tabs align
+        // many real headers.
+        const QStringView value = TrimBlanks(h.value);
         if (h.kind == HeaderLine::Kind::Labelled) {
+            english += h.language == LabelLanguage::English ? 1 : 0;
+            french += h.language == LabelLanguage::French ? 1 : 0;
             // A later labelled line of the same field starts it afresh.
             if (h.key == HeaderKey::AffectsDB)
                 effectsDb.start(h.value);
@@ -139,6 +147,8 @@ void ReadHeader(QStringView text, HeaderFields &fields)
         }
     }
     effectsDb.finish(fields);
+    if (english + french > 0)
+        fields.Language = french > english ? HeaderLanguage::French : HeaderLanguage::English;
 }
 
 } // namespace quillmark

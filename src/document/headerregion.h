@@ -17,6 +17,8 @@ public:
     QStringView line() const { return m_lines.line(); }
     // Offset of the current line's first character in the text.
     qsizetype position() const { return m_lines.position(); }
+    // 0-based number of the current line in the text.
+    qsizetype number() const { return m_lines.number(); }
     // Where the first marker line begins once next() has returned false; -1
     // when the text has no marker line.
     qsizetype markerStart() const { return m_markerStart; }

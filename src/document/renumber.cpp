@@ -109,7 +109,9 @@ DocumentText RenumberSteps(QStringView text)
         if (reader.opensStep())
             ++counter;
         out += text.sliced(copyFrom, reader.position() - copyFrom);
+        const qsizetype lineStart = out.size();
         appendRenumbered(out, line, counter);
+        KeepPaddedWidth(out, lineStart, line.size());
         copyFrom = reader.position() + line.size();
     }
     out += text.sliced(copyFrom);

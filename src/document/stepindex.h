@@ -18,12 +18,13 @@ struct StepIndexEntry
 using StepIndex = QList<StepIndexEntry>;
 
 // One entry per step, in document order: per marker line, a translated pair
-// being one entry titled "FIRST / SECOND".
+// being one entry titled "FIRST / SECOND" (the steps of ParseReadmeSteps,
+// document/readmesteps.h, without their bodies).
 StepIndex BuildStepIndex(QStringView text);
 
-// One entry per marker line, the lines of a translated pair apart, each
-// numbered by its position among the marker lines: for readers that act on
-// every marker line.
-StepIndex BuildMarkerIndex(QStringView text);
+// A marker line's title as the step list shows it: what follows the number's
+// full stop (or the "[" of a marker without one) up to the next "]", trimmed
+// of spaces. The view points into the line.
+QStringView StepTitle(QStringView markerLine);
 
 } // namespace quillmark

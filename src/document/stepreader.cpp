@@ -1,5 +1,6 @@
 #include "document/stepreader.h"
 
+#include "document/lintmarker.h"
 #include "document/stepmarker.h"
 
 namespace quillmark {
@@ -8,7 +9,7 @@ namespace {
 
 // Only marker lines that carry a number pair up: a repeated title without one
 // is two steps, as it always was.
-bool holdsNumber(QStringView numberText)
+bool HoldsNumber(QStringView numberText)
 {
     const QStringView trimmed = TrimSpaces(numberText);
     return !trimmed.isEmpty() && trimmed.front() >= u'0' && trimmed.front() <= u'9';
@@ -16,7 +17,7 @@ bool holdsNumber(QStringView numberText)
 
 // Empty lines and lines made of "#" alone may stand between the two lines of
 // a pair: the companion lines that Insert writes around a marker.
-bool isFiller(QStringView line)
+bool IsFiller(QStringView line)
 {
     for (QChar c : line) {
         if (c != u'#')
@@ -37,19 +38,48 @@ QStringView StepNumberText(QStringView line)
     return line.sliced(start, dot - start);
 }
 
+MarkerType ReadMarkerType(QStringView markerLine)
+{
+    const MarkerParts parts = SplitMarker(markerLine);
+    if (!parts.hasOpenBracket)
+        return {{}, {StepTypeKind::Unknown, StepRole::Note, {}}};
+    return {parts.type, ClassifyStepType(parts.type)};
+}
+
+void StepPairing::otherLine(QStringView line)
+{
+    if (!IsFiller(line))
+        m_pairable = false;
+}
+
+bool StepPairing::wouldContinue(QStringView markerLine) const
+{
+    const QStringView numberText = StepNumberText(markerLine);
+    return m_pairable && HoldsNumber(numberText) && numberText == m_number;
+}
+
+bool StepPairing::continuesStep(QStringView markerLine)
+{
+    const bool continues = wouldContinue(markerLine);
+    const QStringView numberText = StepNumberText(markerLine);
+    m_pairable = HoldsNumber(numberText);
+    if (m_pairable) {
+        m_number.resize(0); // keeps its room: no allocation per marker
+        m_number.append(numberText);
+    }
+    return continues;
+}
+
 bool StepLineReader::next()
 {
     while (m_lines.next()) {
         const QStringView line = m_lines.line();
         if (!IsStepMarkerLine(line)) {
-            if (!isFiller(line))
-                m_previousNumber = {};
+            m_pairing.otherLine(line);
             continue;
         }
-        const QStringView numberText = StepNumberText(line);
-        const bool numbered = holdsNumber(numberText);
-        m_opensStep = !(numbered && !m_previousNumber.isNull() && numberText == m_previousNumber);
-        m_previousNumber = numbered ? numberText : QStringView();
+        m_type = ReadMarkerType(line);
+        m_opensStep = !m_pairing.continuesStep(line);
         return true;
     }
     return false;

@@ -1,9 +1,9 @@
 #include "draft/draftproof.h"
 
+#include "document/readmesteps.h"
 #include "draft/codelines.h"
 #include "draft/steptext.h"
 #include "sourcecheck/player.h"
-#include "sourcecheck/readmesteps.h"
 
 namespace quillmark {
 
@@ -28,7 +28,7 @@ bool ProveFileSteps(const QString &path, const QString &stockText, const QList<D
         if (!playsCleanly(step))
             return false;
         // The marker's "(line:N)" is where the player finds the code.
-        if (steps.at(i).action == DraftAction::Find && step.line != steps.at(i).line)
+        if (steps.at(i).action == StepRole::Find && step.line != steps.at(i).line)
             return false;
     }
     return ContentLines(played.files.value(path)) == expectedLines;
@@ -54,10 +54,9 @@ DraftProof ProveDraft(const QString &draftText, const SourceTree &stock, const S
     // The UPLOAD and DELETE lists as the text holds them, against the trees.
     QStringList uploaded, deleted;
     for (const ReadmeStep &step : ParseReadmeSteps(draftText)) {
-        if (step.title.startsWith(DraftStepType(DraftAction::Upload)) &&
-            !step.title.startsWith(DraftStepType(DraftAction::Save)))
+        if (step.role == StepRole::Upload)
             uploaded += step.body;
-        else if (step.title.startsWith(DraftStepType(DraftAction::Delete)))
+        else if (step.role == StepRole::DeleteFile)
             deleted += step.body;
     }
     QStringList added, removed;

@@ -31,7 +31,7 @@ FileDraft planFile(const QString &path, const QStringList &stock, const QStringL
                    QList<Region> &regions)
 {
     FileDraft draft;
-    draft.steps.append({DraftAction::Open, {path}, 0});
+    draft.steps.append({StepRole::Open, {path}, 0});
     draft.result = stock;
     qsizetype growth = 0;
     FindStart from;
@@ -53,7 +53,7 @@ FileDraft planFile(const QString &path, const QStringList &stock, const QStringL
             draft.result.insert(changed.start + i, changed.replacement[i]);
         growth += h.newCount - h.oldCount;
         from = {plan.nextFrom, plan.nextSearchFrom};
-        if (plan.edit.action != DraftAction::AddAtEnd)
+        if (plan.edit.action != StepRole::AddAtEnd)
             draft.steps.append(plan.find);
         draft.steps.append(plan.edit);
         draft.keptEnds.append(draft.steps.size());
@@ -150,9 +150,9 @@ Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileSt
         if (!inModded(path))
             out.removed.append(path);
     if (!out.added.isEmpty())
-        out.steps.append({DraftAction::Upload, out.added, 0});
+        out.steps.append({StepRole::Upload, out.added, 0});
     if (!out.removed.isEmpty())
-        out.steps.append({DraftAction::Delete, out.removed, 0});
+        out.steps.append({StepRole::DeleteFile, out.removed, 0});
 
     for (auto it = stock.cbegin(); it != stock.cend(); ++it) {
         const auto other = modded.constFind(it.key());
@@ -161,7 +161,7 @@ Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileSt
         draftFile(it.key(), *it, *other, proof, out);
     }
     if (!out.edited.isEmpty())
-        out.steps.append({DraftAction::Save, {}, 0});
+        out.steps.append({StepRole::Save, {}, 0});
     return out;
 }
 

@@ -121,18 +121,18 @@ std::optional<RegionPlan> Planner::tryWindow(const Window &w, bool allowWeak,
     }
     RegionPlan plan;
     if (s == e && w.bottom == s - 1) {
-        plan.edit = {DraftAction::AddAfter, m_region.replacement, 0};
+        plan.edit = {StepRole::AddAfter, m_region.replacement, 0};
     } else if (s == e && w.top == s) {
-        plan.edit = {DraftAction::AddBefore, m_region.replacement, 0};
+        plan.edit = {StepRole::AddBefore, m_region.replacement, 0};
     } else {
         QStringList body = m_lines.mid(w.top, s - w.top);
         body += m_region.replacement;
         body += m_lines.mid(e, w.bottom + 1 - e);
-        plan.edit = {DraftAction::Replace, body, 0};
+        plan.edit = {StepRole::Replace, body, 0};
     }
     // The body's blank lines at either end would be lost when the readme is
     // read back; an empty REPLACE WITH is fine (the code is removed).
-    const bool emptyReplace = plan.edit.action == DraftAction::Replace && plan.edit.body.isEmpty();
+    const bool emptyReplace = plan.edit.action == StepRole::Replace && plan.edit.body.isEmpty();
     if (!emptyReplace && !endsAreCode(plan.edit.body))
         return std::nullopt;
     if (!endsAreCode(find) || holdsMarker(find) || holdsMarker(plan.edit.body))
@@ -140,14 +140,14 @@ std::optional<RegionPlan> Planner::tryWindow(const Window &w, bool allowWeak,
     if (m_compared.places(w.top, w.bottom, countFrom) != 1)
         return std::nullopt;
     plan.ok = true;
-    plan.find = {DraftAction::Find, find, w.top + 1};
+    plan.find = {StepRole::Find, find, w.top + 1};
     plan.first = w.top;
     plan.last = w.bottom;
     const qsizetype growth = m_region.replacement.size() - (e - s);
     plan.nextFrom = w.bottom + 1 + growth;
     // The player goes on from the code located; BEFORE, ADD moves it down.
     plan.nextSearchFrom =
-        w.top + (plan.edit.action == DraftAction::AddBefore ? m_region.replacement.size() : 0);
+        w.top + (plan.edit.action == StepRole::AddBefore ? m_region.replacement.size() : 0);
     return plan;
 }
 
@@ -196,7 +196,7 @@ RegionPlan Planner::plan()
     if (atEnd && endsAreCode(added) && !holdsMarker(added)) {
         RegionPlan p;
         p.ok = true;
-        p.edit = {DraftAction::AddAtEnd, added, 0};
+        p.edit = {StepRole::AddAtEnd, added, 0};
         p.first = p.last = s;
         p.nextFrom = p.nextSearchFrom = s + added.size();
         return p;

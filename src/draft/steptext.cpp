@@ -8,10 +8,14 @@ DocumentText AppendDraftSteps(const DocumentText &text, const QList<DraftStep> &
 {
     DocumentText result = text;
     qint32 number = NextStepNumber(text);
+    // The references are written as the readme's own markers write them.
+    const LineReferenceForm form = LineReferenceFormOf(text);
     for (const DraftStep &step : steps) {
         const QString reference =
-            step.action == DraftAction::Find ? QString::number(step.line) : QString();
-        result = AppendStepMarker(result, number++, DraftStepType(step.action), reference).text;
+            step.action == StepRole::Find ? QString::number(step.line) : QString();
+        result =
+            AppendStepMarker(result, number++, StepTypeFor(step.action).toString(), reference, form)
+                .text;
         result = AppendStepBody(result, step.body.join(kLineBreak));
     }
     return result;

@@ -120,10 +120,22 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
     // first no-wrap refit measures whole lines.
     setLineWrapMode(NoWrap);
     m_tracker = std::make_unique<LineLengthTracker>(document);
-    connect(document, &QTextDocument::contentsChange, this, [this] {
+    connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         ++m_revision;
         if (m_tracker->longestRevision() != m_widthRevision)
             scheduleWidthUpdate();
+        // The blocks that hold the changed characters now replaced as many
+        // blocks, less those the change added, as there were before.
+        const QTextDocument *doc = this->document();
+        const int blocks = doc->blockCount();
+        const QTextBlock first = doc->findBlock(position);
+        const QTextBlock last = doc->findBlock(position + added);
+        const qsizetype firstLine = first.isValid() ? first.blockNumber() : blocks - 1;
+        const qsizetype lastLine = last.isValid() ? last.blockNumber() : blocks - 1;
+        const qsizetype addedLines = lastLine - firstLine + 1;
+        const qsizetype removedLines = addedLines - (blocks - m_blockCount);
+        m_blockCount = blocks;
+        emit linesChanged(firstLine, removedLines, addedLines);
     });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_assigning)
@@ -174,7 +186,7 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
             cacheable = hasOnlyCrLf(text);
             const QList<QStringView> oldLines = textLines(old);
             const QList<QStringView> newLines = textLines(text);
-            const QList<LineHunk> hunks = LinearLineDiff(oldLines, newLines);
+            const QList<DiffHunk> hunks = LinearLineDiff(oldLines, newLines);
             if (hunks.size() == 1 && hunks[0].oldCount == oldLines.size() &&
                 hunks[0].newCount == newLines.size())
                 replaceWhole(text, joinPrevious);
@@ -270,13 +282,13 @@ void EditorControl::replaceWhole(const QString &text, bool joinPrevious)
 // All the hunks go into one edit block: the document tells its layout of the
 // change once, at the end, and the plain-text layout then only forgets the
 // layout of the lines in between, laying out nothing until they are shown.
-void EditorControl::applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
+void EditorControl::applyHunks(const QList<DiffHunk> &hunks, const QList<QStringView> &oldLines,
                                const QString &text, const QList<QStringView> &newLines,
                                bool joinPrevious)
 {
     QTextDocument *doc = document();
     const qsizetype oldLineCount = oldLines.size();
-    const auto newText = [&](const LineHunk &hunk) {
+    const auto newText = [&](const DiffHunk &hunk) {
         const QStringView first = newLines[hunk.newStart];
         const QStringView last = newLines[hunk.newStart + hunk.newCount - 1];
         const qsizetype from = first.data() - text.constData();
@@ -294,7 +306,7 @@ void EditorControl::applyHunks(const QList<LineHunk> &hunks, const QList<QString
         cursor.beginEditBlock();
     // Bottom up, so that the line numbers of the hunks above stay valid.
     for (qsizetype i = hunks.size() - 1; i >= 0; --i) {
-        const LineHunk &hunk = hunks[i];
+        const DiffHunk &hunk = hunks[i];
         const QTextBlock first = doc->findBlockByNumber(int(hunk.oldStart));
         if (hunk.oldCount > 0 && hunk.newCount > 0) {
             const QTextBlock last =

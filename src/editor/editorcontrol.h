@@ -9,7 +9,7 @@ namespace quillmark {
 
 class LineLengthTracker;
 class UnwrappedLayout;
-struct LineHunk;
+struct DiffHunk;
 
 // The plain-text editor control both editors are made of: the whole text read
 // and assigned with CR LF between lines, a right margin in twips, and the
@@ -82,6 +82,9 @@ public:
 signals:
     // After every change of the text, typed or assigned.
     void changed();
+    // With every change of the document, before changed(): its lines
+    // [first, first + added) now stand where [first, first + removed) stood.
+    void linesChanged(qsizetype first, qsizetype removed, qsizetype added);
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -96,7 +99,7 @@ private:
     static Extension extensionOf(const QString &old, const QString &text);
     void appendOrCut(Extension extension, const QString &old, const QString &text,
                      bool joinPrevious);
-    void applyHunks(const QList<LineHunk> &hunks, const QList<QStringView> &oldLines,
+    void applyHunks(const QList<DiffHunk> &hunks, const QList<QStringView> &oldLines,
                     const QString &text, const QList<QStringView> &newLines, bool joinPrevious);
     void startUnwrapped();
     int clampedPosition(qsizetype offset) const;
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<LineLengthTracker> m_tracker;
     bool m_assigning = false; // inside setText or loadText: changed() comes once, at the end
     quint64 m_revision = 1;   // counts the document's changes
+    int m_blockCount = 1;     // the document's lines before its last change
     mutable QString m_text;   // the text at m_textRevision
     mutable quint64 m_textRevision = 0;
     bool m_widthUpdatePending = false;

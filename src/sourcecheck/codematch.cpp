@@ -1,6 +1,8 @@
 #include "sourcecheck/codematch.h"
 
-#include <QList>
+#include <QHash>
+
+#include <algorithm>
 
 namespace quillmark {
 
@@ -22,40 +24,24 @@ QStringView TrimWhite(QStringView s)
     return s.mid(begin, end - begin);
 }
 
-// Compares two trimmed lines with every run of white space counted as one.
-bool EqualSpaceRuns(QStringView a, QStringView b)
+qsizetype LeadingWhite(QStringView s)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        const bool spaceA = IsSpace(a.at(i));
-        const bool spaceB = IsSpace(b.at(j));
-        if (spaceA != spaceB)
-            return false;
-        if (spaceA) {
-            while (i < a.size() && IsSpace(a.at(i)))
-                ++i;
-            while (j < b.size() && IsSpace(b.at(j)))
-                ++j;
-            continue;
-        }
-        if (a.at(i) != b.at(j))
-            return false;
-        ++i;
-        ++j;
-    }
-    return i == a.size() && j == b.size();
+    qsizetype begin = 0;
+    while (begin < s.size() && IsSpace(s.at(begin)))
+        ++begin;
+    return begin;
 }
 
-// A line with its white space runs made single spaces, and for every
-// character of the result the offset it came from.
+// A text with its white space runs made single spaces, and for every
+// character of the result the offset it came from (one more at the end: the
+// offset just past the text).
 struct CollapsedLine
 {
     QString text;
     QList<qsizetype> origin;
 };
 
-CollapsedLine Collapse(QStringView line)
+CollapsedLine Collapse(QStringView line, qsizetype offset = 0)
 {
     CollapsedLine out;
     out.text.reserve(line.size());
@@ -64,23 +50,404 @@ CollapsedLine Collapse(QStringView line)
     while (i < line.size()) {
         if (IsSpace(line.at(i))) {
             out.text.append(u' ');
-            out.origin.append(i);
+            out.origin.append(offset + i);
             while (i < line.size() && IsSpace(line.at(i)))
                 ++i;
         } else {
             out.text.append(line.at(i));
-            out.origin.append(i);
+            out.origin.append(offset + i);
             ++i;
         }
     }
-    out.origin.append(line.size());
+    out.origin.append(offset + line.size());
     return out;
 }
 
-// WholeLines: every code line is a whole file line. Fragment: a one-line code
-// inside a longer line. EdgeFragments: code of several lines whose first line
-// ends a file line and whose last line starts one (a FIND cut mid-line).
-enum class Shape { WholeLines, Fragment, EdgeFragments };
+QString CollapsedText(QStringView line)
+{
+    QString out;
+    out.reserve(line.size());
+    bool space = false;
+    for (QChar c : line) {
+        if (IsSpace(c)) {
+            if (!space)
+                out.append(u' ');
+            space = true;
+        } else {
+            out.append(c);
+            space = false;
+        }
+    }
+    return out;
+}
+
+// Where a comment after code starts ("$a = 1; // note", "} # note"): a "//"
+// or "#" outside quotes, after a ";", "{" or "}" and white space. -1 if none.
+qsizetype TrailingComment(QStringView line)
+{
+    QChar quote;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (!quote.isNull()) {
+            if (c == u'\\')
+                ++i;
+            else if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            continue;
+        }
+        if (c != u';' && c != u'{' && c != u'}')
+            continue;
+        qsizetype j = i + 1;
+        while (j < line.size() && IsSpace(line.at(j)))
+            ++j;
+        if (j == i + 1 || j >= line.size())
+            continue;
+        if (line.at(j) == u'#' || line.mid(j).startsWith(u"//"))
+            return j;
+    }
+    return -1;
+}
+
+// The trimmed line without a "?>" in front, a "<?php" or "<?" after it, and a
+// comment after its code; never empty when the line is not.
+QStringView WithoutRemarks(QStringView line)
+{
+    QStringView s = TrimWhite(line);
+    if (s.startsWith(u"?>") && !TrimWhite(s.mid(2)).isEmpty())
+        s = TrimWhite(s.mid(2));
+    for (QStringView tag : {QStringView(u"<?php"), QStringView(u"<?")}) {
+        if (s.endsWith(tag) && !TrimWhite(s.chopped(tag.size())).isEmpty()) {
+            s = TrimWhite(s.chopped(tag.size()));
+            break;
+        }
+    }
+    if (const qsizetype at = TrailingComment(s); at > 0)
+        s = TrimWhite(s.left(at));
+    return s;
+}
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// A collapsed line with the spaces that separate nothing left out: only a
+// space between two word characters counts ("<td> <input" is "<td><input",
+// "a b" stays "a b"). origin maps each character back to the collapsed line.
+CollapsedLine Tight(QStringView collapsed)
+{
+    CollapsedLine out;
+    for (qsizetype i = 0; i < collapsed.size(); ++i) {
+        const QChar c = collapsed.at(i);
+        if (c == u' ' && !(i > 0 && i + 1 < collapsed.size() && IsWordChar(collapsed.at(i - 1)) &&
+                           IsWordChar(collapsed.at(i + 1))))
+            continue;
+        out.text.append(c);
+        out.origin.append(i);
+    }
+    out.origin.append(collapsed.size());
+    return out;
+}
+
+// A line of the readme's own, not of the code: "# remark".
+bool IsRemarkLine(QStringView line)
+{
+    return TrimWhite(line).startsWith(u'#');
+}
+
+// Every start in the text of length n where the pattern of length m occurs,
+// by Knuth, Morris and Pratt: at most 2n + 2m comparisons. text(i) and pat(j)
+// give elements that compare with ==. Starts at or past startLimit are not
+// reported; *longest (when given) gets the most pattern elements matched in a
+// row and *longestEnd the text position after them.
+template <class TextAt, class PatAt>
+QList<qsizetype> FindAll(qsizetype n, qsizetype m, TextAt text, PatAt pat, qsizetype startLimit,
+                         qsizetype *longest = nullptr, qsizetype *longestEnd = nullptr)
+{
+    QList<qsizetype> starts;
+    if (m == 0 || n < m)
+        return starts;
+    QList<qsizetype> fail(m, 0);
+    for (qsizetype j = 1, k = 0; j < m; ++j) {
+        while (k > 0 && !(pat(j) == pat(k)))
+            k = fail[k - 1];
+        if (pat(j) == pat(k))
+            ++k;
+        fail[j] = k;
+    }
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (longest == nullptr && i - k >= startLimit)
+            break;
+        while (k > 0 && !(text(i) == pat(k)))
+            k = fail[k - 1];
+        if (text(i) == pat(k))
+            ++k;
+        if (longest && k > *longest) {
+            *longest = k;
+            *longestEnd = i + 1;
+        }
+        if (k == m) {
+            if (i + 1 - m < startLimit)
+                starts.append(i + 1 - m);
+            k = fail[k - 1];
+        }
+    }
+    return starts;
+}
+
+// The code's lines that take part at a level: the non-blank ones, and at the
+// remarks level not the readme's remarks (unless the code is nothing else).
+QList<QStringView> CodeLines(const QStringList &code, MatchLevel level = MatchLevel::Exact)
+{
+    QList<QStringView> lines;
+    for (const QString &line : code)
+        if (!IsBlankLine(line) && !(level == MatchLevel::RemarksIgnored && IsRemarkLine(line)))
+            lines.append(line);
+    if (lines.isEmpty() && level == MatchLevel::RemarksIgnored)
+        return CodeLines(code);
+    return lines;
+}
+
+// One search: the file, its non-blank lines, the keys.
+class Searcher
+{
+public:
+    Searcher(const QStringList &file, const QStringList &code, LineKeys &keys)
+        : m_file(file), m_code(code), m_keys(keys)
+    {
+        for (qsizetype i = 0; i < file.size(); ++i)
+            if (!IsBlankLine(file.at(i)))
+                m_nonBlank.append(i);
+    }
+
+    // Matches starting in [begin, end) at one level and shape.
+    CodeLocation wholeLines(qsizetype begin, qsizetype end, MatchLevel level)
+    {
+        CodeLocation loc;
+        const QList<QStringView> lines = CodeLines(m_code, level);
+        QList<QString> codeKeys;
+        for (QStringView line : lines)
+            codeKeys.append(LineKey(line, level));
+        const qsizetype from = firstNonBlankAt(begin);
+        const qsizetype limit = firstNonBlankAt(end) - from;
+        const qsizetype n = qMin(m_nonBlank.size() - from, limit + codeKeys.size() - 1);
+        const QList<qsizetype> starts = FindAll(
+            n, codeKeys.size(),
+            [&](qsizetype i) -> const QString & { return m_keys.key(m_nonBlank[from + i], level); },
+            [&](qsizetype j) -> const QString & { return codeKeys[j]; }, limit);
+        for (qsizetype s : starts)
+            record(loc, m_nonBlank[from + s], m_nonBlank[from + s + codeKeys.size() - 1], level);
+        if (loc.found) {
+            loc.column = 0;
+            loc.endColumn = m_file.at(loc.lastLine).size();
+        }
+        return loc;
+    }
+
+    // A one-line code inside a longer line.
+    CodeLocation fragments(qsizetype begin, qsizetype end, MatchLevel level)
+    {
+        CodeLocation loc;
+        const QList<QStringView> lines = CodeLines(m_code);
+        const QString needle = LineKey(lines.first(), level);
+        if (TrimWhite(needle).isEmpty())
+            return loc;
+        for (qsizetype p = firstNonBlankAt(begin); p < m_nonBlank.size() && m_nonBlank[p] < end;
+             ++p) {
+            const qsizetype i = m_nonBlank[p];
+            const QString &key = m_keys.key(i, level);
+            for (qsizetype at = key.indexOf(needle); at >= 0;
+                 at = key.indexOf(needle, at + needle.size())) {
+                if (!loc.found) {
+                    const auto [from, to] = originalSpan(i, level, at, at + needle.size());
+                    loc.column = from;
+                    loc.endColumn = to;
+                }
+                record(loc, i, i, level);
+                loc.fragment = true;
+            }
+        }
+        return loc;
+    }
+
+    // Code of several lines whose first line ends a file line and whose last
+    // line starts one, the lines between whole (white space runs as one).
+    CodeLocation edgeFragments(qsizetype begin, qsizetype end)
+    {
+        CodeLocation loc;
+        const MatchLevel level = MatchLevel::SpaceRunsIgnored;
+        const QList<QStringView> lines = CodeLines(m_code);
+        const qsizetype m = lines.size();
+        if (m < 2)
+            return loc;
+        QList<QString> codeKeys;
+        for (QStringView line : lines)
+            codeKeys.append(LineKey(line, level));
+        const QString &head = codeKeys.first();
+        const QString &tail = codeKeys.last();
+        const qsizetype from = firstNonBlankAt(begin);
+        const qsizetype limit = firstNonBlankAt(end) - from; // starts of the first line
+        const qsizetype count = m_nonBlank.size() - from;
+        auto tryAt = [&](qsizetype s) { // s: the first line's place among the non-blank lines
+            if (s < 0 || s >= limit || s + m - 1 >= count)
+                return;
+            const qsizetype first = m_nonBlank[from + s];
+            const qsizetype last = m_nonBlank[from + s + m - 1];
+            const QString &firstKey = m_keys.key(first, level);
+            const QString &lastKey = m_keys.key(last, level);
+            if (!firstKey.endsWith(head) || !lastKey.startsWith(tail))
+                return;
+            if (!loc.found) {
+                loc.column =
+                    originalSpan(first, level, firstKey.size() - head.size(), firstKey.size())
+                        .first;
+                loc.endColumn = originalSpan(last, level, 0, tail.size()).second;
+            }
+            record(loc, first, last, level);
+            loc.fragment = true;
+        };
+        if (m == 2) {
+            for (qsizetype s = 0; s < limit && s + 1 < count; ++s)
+                tryAt(s);
+            return loc;
+        }
+        const QList<qsizetype> middles = FindAll(
+            qMin(count, limit + m - 2), m - 2,
+            [&](qsizetype i) -> const QString & { return m_keys.key(m_nonBlank[from + i], level); },
+            [&](qsizetype j) -> const QString & { return codeKeys[j + 1]; }, limit + 1);
+        for (qsizetype s : middles)
+            tryAt(s - 1);
+        return loc;
+    }
+
+    // The code and the lines as one text each, line breaks counted as white
+    // space and white space that separates no words left out.
+    CodeLocation lineBreaksAsSpaces(qsizetype begin, qsizetype end)
+    {
+        CodeLocation loc;
+        const MatchLevel level = MatchLevel::SpaceRunsIgnored;
+        auto append = [](QString &text, const QString &line) {
+            if (!text.isEmpty() && !line.isEmpty() && IsWordChar(text.back()) &&
+                IsWordChar(line.front()))
+                text += u' ';
+            text += line;
+        };
+        QString pattern;
+        for (QStringView line : CodeLines(m_code))
+            append(pattern, Tight(LineKey(line, level)).text);
+        if (pattern.isEmpty())
+            return loc;
+        // The text of the non-blank lines from begin on, and where each starts.
+        const qsizetype from = firstNonBlankAt(begin);
+        QString text;
+        QList<qsizetype> lineStart;
+        qsizetype limit = -1; // the text offset of the first line at or past end
+        for (qsizetype p = from; p < m_nonBlank.size(); ++p) {
+            if (limit < 0 && m_nonBlank[p] >= end)
+                limit = text.size();
+            if (limit >= 0 && text.size() > limit + pattern.size())
+                break;
+            const QString tight = Tight(m_keys.key(m_nonBlank[p], level)).text;
+            append(text, tight);
+            lineStart.append(text.size() - tight.size());
+        }
+        if (limit < 0)
+            limit = text.size();
+        const QList<qsizetype> starts = FindAll(
+            text.size(), pattern.size(), [&](qsizetype i) { return text.at(i); },
+            [&](qsizetype j) { return pattern.at(j); }, limit);
+        auto lineOf = [&](qsizetype offset) {
+            return std::upper_bound(lineStart.cbegin(), lineStart.cend(), offset) -
+                   lineStart.cbegin() - 1;
+        };
+        for (qsizetype s : starts) {
+            const qsizetype e = s + pattern.size(); // exclusive
+            const qsizetype a = qMax(lineOf(s), qsizetype(0));
+            const qsizetype b = qMax(lineOf(e - 1), qsizetype(0));
+            if (a == b)
+                continue; // within one line: a fragment, found before if at all
+            const qsizetype first = m_nonBlank[from + a];
+            const qsizetype last = m_nonBlank[from + b];
+            if (!loc.found) {
+                const CollapsedLine tightFirst = Tight(m_keys.key(first, level));
+                const CollapsedLine tightLast = Tight(m_keys.key(last, level));
+                const qsizetype inFirst =
+                    qBound(qsizetype(0), s - lineStart[a], tightFirst.text.size());
+                const qsizetype inLast =
+                    qBound(qsizetype(1), e - lineStart[b], tightLast.text.size());
+                const qsizetype keyFrom = tightFirst.origin.at(inFirst);
+                const qsizetype keyTo = tightLast.origin.at(inLast - 1) + 1;
+                loc.column = originalSpan(first, level, keyFrom, keyFrom).first;
+                loc.endColumn = originalSpan(last, level, keyTo, keyTo).second;
+                loc.fragment =
+                    loc.column > LeadingWhite(m_file.at(first)) ||
+                    !TrimWhite(QStringView(m_file.at(last)).mid(loc.endColumn)).isEmpty();
+            }
+            record(loc, first, last, MatchLevel::LineBreaksAsSpaces);
+        }
+        return loc;
+    }
+
+private:
+    // The index among the non-blank lines of the first at or after file line i.
+    qsizetype firstNonBlankAt(qsizetype i) const
+    {
+        return std::lower_bound(m_nonBlank.cbegin(), m_nonBlank.cend(), i) - m_nonBlank.cbegin();
+    }
+
+    void record(CodeLocation &loc, qsizetype first, qsizetype last, MatchLevel level)
+    {
+        if (!loc.found) {
+            loc.found = true;
+            loc.firstLine = first;
+            loc.lastLine = last;
+            loc.level = level;
+        }
+        if (loc.placeLines.isEmpty() || loc.placeLines.last() != first || loc.fragment)
+            loc.placeLines.append(first);
+        ++loc.places;
+    }
+
+    // The columns of the line that [from, to) of its key at the level stands for.
+    std::pair<qsizetype, qsizetype> originalSpan(qsizetype line, MatchLevel level, qsizetype from,
+                                                 qsizetype to) const
+    {
+        const QStringView text = m_file.at(line);
+        switch (level) {
+        case MatchLevel::Exact:
+            return {from, to};
+        case MatchLevel::EndsIgnored: {
+            const qsizetype lead = LeadingWhite(text);
+            return {lead + from, lead + to};
+        }
+        default: {
+            QStringView kept =
+                level == MatchLevel::RemarksIgnored ? WithoutRemarks(text) : TrimWhite(text);
+            const qsizetype offset = kept.data() - text.data();
+            const CollapsedLine collapsed = Collapse(kept, offset);
+            const qsizetype last = collapsed.origin.size() - 1;
+            const qsizetype a = collapsed.origin.at(qBound(qsizetype(0), from, last));
+            // The end is just past the character before it.
+            const qsizetype b = to <= 0 ? offset
+                                        : collapsed.origin.at(qBound(qsizetype(0), to - 1, last)) +
+                                              (to - 1 < last ? 1 : 0);
+            return {a, b};
+        }
+        }
+    }
+
+    const QStringList &m_file;
+    const QStringList &m_code;
+    LineKeys &m_keys;
+    QList<qsizetype> m_nonBlank;
+};
+
+enum class Shape { WholeLines, Fragment, EdgeFragments, LineBreaks };
 
 struct Phase
 {
@@ -88,154 +455,25 @@ struct Phase
     MatchLevel level;
 };
 
-// Code lines that are not blank.
-QList<QStringView> CodeLines(const QStringList &code)
+CodeLocation SearchRange(Searcher &searcher, qsizetype begin, qsizetype end,
+                         const QList<Phase> &phases)
 {
-    QList<QStringView> lines;
-    for (const QString &line : code)
-        if (!IsBlankLine(line))
-            lines.append(line);
-    return lines;
-}
-
-// The last file line of a whole-line match starting at `start`, or -1.
-qsizetype MatchFrom(const QStringList &file, const QList<QStringView> &code, qsizetype start,
-                    MatchLevel level)
-{
-    qsizetype j = start;
-    for (QStringView codeLine : code) {
-        while (j < file.size() && IsBlankLine(file.at(j)))
-            ++j;
-        if (j >= file.size() || !LinesMatch(file.at(j), codeLine, level))
-            return -1;
-        ++j;
-    }
-    return j - 1;
-}
-
-CodeLocation SearchWholeLines(const QStringList &file, const QList<QStringView> &code,
-                              qsizetype begin, qsizetype end, MatchLevel level)
-{
-    CodeLocation loc;
-    for (qsizetype i = begin; i < end; ++i) {
-        if (IsBlankLine(file.at(i)) || !LinesMatch(file.at(i), code.first(), level))
-            continue;
-        const qsizetype last = MatchFrom(file, code, i, level);
-        if (last < 0)
-            continue;
-        if (!loc.found) {
-            loc.found = true;
-            loc.firstLine = i;
-            loc.lastLine = last;
-            loc.level = level;
-        }
-        ++loc.places;
-    }
-    return loc;
-}
-
-CodeLocation SearchFragments(const QStringList &file, QStringView codeLine, qsizetype begin,
-                             qsizetype end, MatchLevel level)
-{
-    CodeLocation loc;
-    QString needle =
-        level == MatchLevel::Exact ? codeLine.toString() : TrimWhite(codeLine).toString();
-    if (level == MatchLevel::SpaceRunsIgnored)
-        needle = Collapse(needle).text;
-    if (TrimWhite(needle).isEmpty())
-        return loc;
-    auto record = [&](qsizetype line, qsizetype column, qsizetype length) {
-        if (!loc.found) {
-            loc.found = true;
-            loc.firstLine = loc.lastLine = line;
-            loc.level = level;
-            loc.fragment = true;
-            loc.column = column;
-            loc.length = length;
-        }
-        ++loc.places;
-    };
-    for (qsizetype i = begin; i < end; ++i) {
-        const QString &line = file.at(i);
-        if (level != MatchLevel::SpaceRunsIgnored) {
-            for (qsizetype at = line.indexOf(needle); at >= 0;
-                 at = line.indexOf(needle, at + needle.size()))
-                record(i, at, needle.size());
-            continue;
-        }
-        const CollapsedLine collapsed = Collapse(line);
-        for (qsizetype at = collapsed.text.indexOf(needle); at >= 0;
-             at = collapsed.text.indexOf(needle, at + needle.size())) {
-            const qsizetype from = collapsed.origin.at(at);
-            const qsizetype to = collapsed.origin.at(at + needle.size() - 1) + 1;
-            record(i, from, to - from);
-        }
-    }
-    return loc;
-}
-
-// The collapsed, trimmed file line ends (or starts) with the code line.
-bool EndsWithCode(QStringView fileLine, QStringView codeLine)
-{
-    const QString file = Collapse(TrimWhite(fileLine)).text;
-    const QString code = Collapse(TrimWhite(codeLine)).text;
-    return !code.isEmpty() && file.endsWith(code);
-}
-
-bool StartsWithCode(QStringView fileLine, QStringView codeLine)
-{
-    const QString file = Collapse(TrimWhite(fileLine)).text;
-    const QString code = Collapse(TrimWhite(codeLine)).text;
-    return !code.isEmpty() && file.startsWith(code);
-}
-
-CodeLocation SearchEdgeFragments(const QStringList &file, const QList<QStringView> &code,
-                                 qsizetype begin, qsizetype end)
-{
-    CodeLocation loc;
-    if (code.size() < 2)
-        return loc;
-    for (qsizetype i = begin; i < end; ++i) {
-        if (IsBlankLine(file.at(i)) || !EndsWithCode(file.at(i), code.first()))
-            continue;
-        qsizetype j = i + 1;
-        bool matches = true;
-        for (qsizetype k = 1; k < code.size() && matches; ++k, ++j) {
-            while (j < file.size() && IsBlankLine(file.at(j)))
-                ++j;
-            const bool last = k + 1 == code.size();
-            matches = j < file.size() &&
-                      (last ? StartsWithCode(file.at(j), code.at(k))
-                            : LinesMatch(file.at(j), code.at(k), MatchLevel::SpaceRunsIgnored));
-        }
-        if (!matches)
-            continue;
-        if (!loc.found) {
-            loc.found = true;
-            loc.firstLine = i;
-            loc.lastLine = j - 1;
-            loc.level = MatchLevel::SpaceRunsIgnored;
-            loc.fragment = true;
-        }
-        ++loc.places;
-    }
-    return loc;
-}
-
-CodeLocation SearchRange(const QStringList &file, const QList<QStringView> &code, qsizetype begin,
-                         qsizetype end, const QList<Phase> &phases)
-{
+    if (begin >= end)
+        return {};
     for (const Phase &phase : phases) {
         CodeLocation loc;
         switch (phase.shape) {
         case Shape::WholeLines:
-            loc = SearchWholeLines(file, code, begin, end, phase.level);
+            loc = searcher.wholeLines(begin, end, phase.level);
             break;
         case Shape::Fragment:
-            loc = SearchFragments(file, code.first(), begin, end, phase.level);
+            loc = searcher.fragments(begin, end, phase.level);
             break;
         case Shape::EdgeFragments:
-            loc = SearchEdgeFragments(file, code, begin, end);
+            loc = searcher.edgeFragments(begin, end);
+            break;
+        case Shape::LineBreaks:
+            loc = searcher.lineBreaksAsSpaces(begin, end);
             break;
         }
         if (loc.found)
@@ -258,18 +496,86 @@ bool LinesMatch(QStringView fileLine, QStringView codeLine, MatchLevel level)
         return fileLine == codeLine;
     case MatchLevel::EndsIgnored:
         return TrimWhite(fileLine) == TrimWhite(codeLine);
-    case MatchLevel::SpaceRunsIgnored:
-        return EqualSpaceRuns(TrimWhite(fileLine), TrimWhite(codeLine));
+    default:
+        return LineKey(fileLine, level) == LineKey(codeLine, level);
     }
-    return false;
+}
+
+QString LineKey(QStringView line, MatchLevel level)
+{
+    switch (level) {
+    case MatchLevel::Exact:
+        return line.toString();
+    case MatchLevel::EndsIgnored:
+        return TrimWhite(line).toString();
+    case MatchLevel::RemarksIgnored:
+        return CollapsedText(WithoutRemarks(line));
+    default:
+        return CollapsedText(TrimWhite(line));
+    }
+}
+
+LineKeys::LineKeys(const QStringList *lines)
+{
+    reset(lines);
+}
+
+void LineKeys::reset(const QStringList *lines)
+{
+    m_lines = lines;
+    const qsizetype n = lines ? lines->size() : 0;
+    for (int level = 0; level < kLevels; ++level) {
+        m_keys[level] = QList<QString>(n);
+        m_known[level] = QList<bool>(n, false);
+    }
+}
+
+const QString &LineKeys::key(qsizetype line, MatchLevel level)
+{
+    if (level == MatchLevel::Exact)
+        return m_lines->at(line);
+    const int l = qMin(int(level), kLevels - 1);
+    if (!m_known[l].at(line)) {
+        m_keys[l][line] = LineKey(m_lines->at(line), level);
+        m_known[l][line] = true;
+    }
+    return m_keys[l].at(line);
+}
+
+void LineKeys::inserted(qsizetype at, qsizetype count)
+{
+    for (int level = 0; level < kLevels; ++level) {
+        m_keys[level].insert(at, count, QString());
+        m_known[level].insert(at, count, false);
+    }
+}
+
+void LineKeys::removed(qsizetype at, qsizetype count)
+{
+    for (int level = 0; level < kLevels; ++level) {
+        m_keys[level].remove(at, count);
+        m_known[level].remove(at, count);
+    }
+}
+
+void LineKeys::changed(qsizetype line)
+{
+    for (int level = 0; level < kLevels; ++level)
+        m_known[level][line] = false;
 }
 
 CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
-                        const CodeSearch &search)
+                        const CodeSearch &search, LineKeys *keys)
 {
     const QList<QStringView> lines = CodeLines(code);
     if (lines.isEmpty() || fileLines.isEmpty())
         return {};
+    LineKeys own;
+    if (keys == nullptr) {
+        own.reset(&fileLines);
+        keys = &own;
+    }
+    Searcher searcher(fileLines, code, *keys);
 
     const QList<MatchLevel> levels = {MatchLevel::Exact, MatchLevel::EndsIgnored,
                                       MatchLevel::SpaceRunsIgnored};
@@ -285,49 +591,102 @@ CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
         phases += search.fragmentsFirst ? whole : fragments;
     else if (search.allowFragment)
         phases.append({Shape::EdgeFragments, MatchLevel::SpaceRunsIgnored});
+    phases.append({Shape::WholeLines, MatchLevel::RemarksIgnored});
+    phases.append({Shape::LineBreaks, MatchLevel::LineBreaksAsSpaces});
 
     const qsizetype n = fileLines.size();
     if (oneLine && search.withinFirst >= 0 && search.withinFirst < n) {
         const qsizetype last = qMin(search.withinLast, n - 1);
-        const CodeLocation loc =
-            SearchRange(fileLines, lines, search.withinFirst, last + 1, fragments);
+        const CodeLocation loc = SearchRange(searcher, search.withinFirst, last + 1, fragments);
         if (loc.found)
             return loc;
     }
-    const qsizetype from = qBound(qsizetype(0), search.fromLine, n);
-    CodeLocation loc = SearchRange(fileLines, lines, from, n, phases);
+    const qsizetype after = qBound(qsizetype(-1), search.afterLine, n - 1);
+    CodeLocation loc = SearchRange(searcher, after + 1, n, phases);
+    if (loc.found || after < 0)
+        return loc;
+    loc = SearchRange(searcher, after, after + 1, phases);
     if (loc.found)
         return loc;
-    loc = SearchRange(fileLines, lines, 0, from, phases);
+    loc = SearchRange(searcher, 0, after, phases);
     loc.outOfOrder = loc.found;
     return loc;
 }
 
-PartialMatch FindLongestPartialMatch(const QStringList &fileLines, const QStringList &code)
+NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &code)
 {
+    const MatchLevel level = MatchLevel::SpaceRunsIgnored;
     const QList<QStringView> lines = CodeLines(code);
-    PartialMatch best;
+    NearestPlace best;
     best.total = lines.size();
     if (lines.isEmpty())
         return best;
+    QList<qsizetype> nonBlank;
+    QList<QString> fileKeys;
+    QHash<QString, QList<qsizetype>> where; // a key's places among the non-blank lines
     for (qsizetype i = 0; i < fileLines.size(); ++i) {
-        if (!LinesMatch(fileLines.at(i), lines.first(), MatchLevel::SpaceRunsIgnored))
+        if (IsBlankLine(fileLines.at(i)))
             continue;
-        qsizetype j = i + 1;
-        qsizetype k = 1;
-        while (k < lines.size()) {
-            while (j < fileLines.size() && IsBlankLine(fileLines.at(j)))
-                ++j;
-            if (j >= fileLines.size() ||
-                !LinesMatch(fileLines.at(j), lines.at(k), MatchLevel::SpaceRunsIgnored))
-                break;
-            ++j;
-            ++k;
+        fileKeys.append(LineKey(fileLines.at(i), level));
+        QList<qsizetype> &places = where[fileKeys.last()];
+        // A line that stands everywhere ("}") says nothing about the place.
+        if (places.size() <= 32)
+            places.append(nonBlank.size());
+        nonBlank.append(i);
+    }
+    QList<QString> codeKeys;
+    for (QStringView line : lines)
+        codeKeys.append(LineKey(line, level));
+    // Every code line that stands somewhere votes for the place where the
+    // code's first line would then be; the place with most votes is nearest.
+    QHash<qsizetype, qsizetype> votes;
+    for (qsizetype k = 0; k < codeKeys.size(); ++k) {
+        const auto it = where.constFind(codeKeys.at(k));
+        if (it == where.cend() || it->size() > 32)
+            continue;
+        for (qsizetype p : *it)
+            ++votes[p - k];
+    }
+    qsizetype bestStart = 0;
+    for (auto it = votes.cbegin(); it != votes.cend(); ++it)
+        if (it.value() > best.count || (it.value() == best.count && it.key() < bestStart)) {
+            best.count = it.value();
+            bestStart = it.key();
         }
-        if (k > best.count) {
-            best.line = i;
-            best.count = k;
+    if (best.count == 0) {
+        // One line, nowhere whole: the line that starts with most of it.
+        if (codeKeys.size() != 1)
+            return best;
+        const QString &needle = codeKeys.first();
+        for (qsizetype p = 0; p < fileKeys.size(); ++p) {
+            const QString &key = fileKeys.at(p);
+            qsizetype same = 0;
+            while (same < key.size() && same < needle.size() && key.at(same) == needle.at(same))
+                ++same;
+            if (same > best.sameChars) {
+                best.sameChars = same;
+                best.line = nonBlank.at(p);
+            }
         }
+        if (best.sameChars < qMax(qsizetype(4), needle.size() / 3)) {
+            best.line = -1;
+            best.sameChars = 0;
+            return best;
+        }
+        best.differs = 0;
+        best.codeLine = lines.first().toString();
+        best.fileLine = best.line;
+        return best;
+    }
+    best.line = nonBlank.value(qMax(bestStart, qsizetype(0)));
+    for (qsizetype k = 0; k < codeKeys.size(); ++k) {
+        const qsizetype p = bestStart + k;
+        if (p >= 0 && p < fileKeys.size() && fileKeys.at(p) == codeKeys.at(k))
+            continue;
+        best.differs = k;
+        best.codeLine = lines.at(k).toString();
+        best.fileLine = p >= 0 && p < nonBlank.size() ? nonBlank.at(p) : -1;
+        break;
     }
     return best;
 }

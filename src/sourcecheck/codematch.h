@@ -1,23 +1,36 @@
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 
 namespace quillmark {
 
-// How strictly a line of code was compared with a line of the file, from the
-// strictest. Blank lines are skipped on both sides at every level.
+// How strictly the code was compared with the file, from the strictest.
+// Blank lines are skipped on both sides at every level.
 enum class MatchLevel {
     Exact,            // the lines are equal
     EndsIgnored,      // equal once spaces and tabs at both ends are dropped
     SpaceRunsIgnored, // equal once, in addition, every run of white space counts as one space
+    // equal once, in addition, the readme's own remark lines ("# ...") are
+    // dropped from the code, and on both sides a "?>" in front of a line,
+    // a "<?php" after it and a comment after the code are left out
+    RemarksIgnored,
+    // the code and the file compared as one text, every line break counted as
+    // a space: the same code wrapped over other lines
+    LineBreaksAsSpaces,
 };
 
-// True when the two lines are the same at the level.
+// True when the two lines are the same at the level (the first three levels).
 bool LinesMatch(QStringView fileLine, QStringView codeLine, MatchLevel level);
 
 // True when the line holds nothing but white space.
 bool IsBlankLine(QStringView line);
+
+// The normalised form of one line that LocateCode compares at a level:
+// the line, trimmed, with white space runs as one, with its remarks left out.
+QString LineKey(QStringView line, MatchLevel level);
 
 // Where code stands in a file's lines.
 struct CodeLocation
@@ -26,18 +39,24 @@ struct CodeLocation
     qsizetype firstLine = 0; // 0-based, in the lines searched
     qsizetype lastLine = 0;  // 0-based, inclusive; blank lines inside the match are part of it
     MatchLevel level = MatchLevel::Exact;
-    // A one-line code found inside a longer line, or code of several lines
-    // whose first line ends a file line and whose last line starts one.
+    // The code covers part of a line only: a one-line code inside a longer
+    // line, or code whose first line ends a file line or whose last line
+    // starts one. column..endColumn is then the part: from column of
+    // firstLine to endColumn (exclusive) of lastLine.
     bool fragment = false;
-    qsizetype column = 0;    // fragment only: where it starts in the line
-    qsizetype length = 0;    // fragment only: how many characters of the line it covers
-    qsizetype places = 0;    // how many places match at that level in the range searched
-    bool outOfOrder = false; // found only before the line the search started from
+    qsizetype column = 0;
+    qsizetype endColumn = 0;
+    qsizetype places = 0;        // how many places match at that level in the range searched
+    QList<qsizetype> placeLines; // the first line of each place, in file order
+    bool outOfOrder = false;     // found only before the line the search started from
 };
 
 struct CodeSearch
 {
-    qsizetype fromLine = 0; // the search runs from this line to the end first
+    // The first line of the previous match in the file, or -1: the search
+    // runs from the line after it to the end; failing that, a match at that
+    // line itself; failing that, a match before it, marked as out of order.
+    qsizetype afterLine = -1;
     // The search tries [firstLine, lastLine] of the file for a fragment first
     // (for a find within the line located before); -1 for none.
     qsizetype withinFirst = -1;
@@ -46,24 +65,51 @@ struct CodeSearch
     bool fragmentsFirst = false; // try fragments before whole lines
 };
 
-// Locates the code (its blank lines dropped) in the file's lines: the first
-// place at or after fromLine at the strictest level that matches, whole lines
-// before fragments (a code of several lines may be cut mid-line at its two
-// ends); failing that, the first place before fromLine, marked as out of
-// order. Not found when the code has no line that is not blank.
-CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
-                        const CodeSearch &search);
-
-// For code that is not found: the most of its first lines (at least one) that
-// stand together somewhere in the file, white space runs ignored. count is 0
-// when not even its first line is there.
-struct PartialMatch
+// The normalised keys of a file's lines, computed once per line and level and
+// kept in step with the edits, so that many FINDs in one file cost no more
+// than one pass over it each.
+class LineKeys
 {
-    qsizetype line = 0;  // 0-based file line where the run starts
-    qsizetype count = 0; // how many of the code's non-blank lines match there
-    qsizetype total = 0; // the code's non-blank lines
+public:
+    explicit LineKeys(const QStringList *lines = nullptr);
+    void reset(const QStringList *lines);
+    const QString &key(qsizetype line, MatchLevel level);
+    // The file's lines changed: keep the keys of the others.
+    void inserted(qsizetype at, qsizetype count);
+    void removed(qsizetype at, qsizetype count);
+    void changed(qsizetype line);
+
+private:
+    static constexpr int kLevels = 4; // the line-by-line levels
+    const QStringList *m_lines = nullptr;
+    QList<QString> m_keys[kLevels];
+    QList<bool> m_known[kLevels];
 };
 
-PartialMatch FindLongestPartialMatch(const QStringList &fileLines, const QStringList &code);
+// Locates the code (its blank lines dropped) in the file's lines at the
+// strictest level that matches, whole lines before fragments, in the order
+// that CodeSearch describes. Not found when the code has no line that is
+// not blank. Linear in the file and the code: the lines are compared as
+// keys with a prefix automaton, never once per starting line.
+CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
+                        const CodeSearch &search, LineKeys *keys = nullptr);
+
+// For code that is not found: the place of the file where most of its lines
+// stand in order (white space runs ignored), and the first of its lines that
+// differs there. count is 0 when none of its lines is anywhere in the file;
+// a one-line code then names the line that starts with most of it.
+struct NearestPlace
+{
+    qsizetype line = -1; // 0-based file line of the place (where the code's first line would be)
+    qsizetype count = 0; // how many of the code's non-blank lines stand there
+    qsizetype total = 0; // the code's non-blank lines
+    qsizetype differs =
+        -1;           // 0-based index among the non-blank code lines of the first that differs
+    QString codeLine; // that line of the code
+    qsizetype fileLine = -1; // 0-based file line it was compared with, -1 past the end
+    qsizetype sameChars = 0; // one-line code: how many of its first characters the line shares
+};
+
+NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &code);
 
 } // namespace quillmark

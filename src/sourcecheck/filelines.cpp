@@ -2,12 +2,13 @@
 
 namespace quillmark {
 
-void FileLines::insertLines(qsizetype at, const QStringList &added)
+void FileLines::insertLines(qsizetype at, const QStringList &added, qint32 addedByStep)
 {
     const bool ownEnd = lineEnd.size() == 2;
     for (qsizetype i = 0; i < added.size(); ++i) {
         lines.insert(at + i, added.at(i));
         crlf.insert(at + i, ownEnd);
+        origin.insert(at + i, -qMax(addedByStep, 1));
     }
 }
 
@@ -15,6 +16,7 @@ void FileLines::removeLines(qsizetype at, qsizetype count)
 {
     lines.remove(at, count);
     crlf.remove(at, count);
+    origin.remove(at, count);
 }
 
 FileLines SplitFileLines(const QString &text)
@@ -33,6 +35,9 @@ FileLines SplitFileLines(const QString &text)
     // A line's CR belongs to its line end only when an LF follows it.
     const qsizetype withBreak = file.endsWithLineEnd ? file.lines.size() : file.lines.size() - 1;
     file.crlf.fill(false, file.lines.size());
+    file.origin.resize(file.lines.size());
+    for (qsizetype i = 0; i < file.lines.size(); ++i)
+        file.origin[i] = qint32(i);
     for (qsizetype i = 0; i < withBreak; ++i) {
         if (file.lines[i].endsWith(u'\r')) {
             file.lines[i].chop(1);

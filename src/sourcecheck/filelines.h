@@ -16,8 +16,11 @@ struct FileLines
     QString lineEnd = QStringLiteral("\n"); // the file's line end, from its first one
     bool endsWithLineEnd = false;           // the text's last line has a line end
     QList<bool> crlf;                       // per line: ends with CR LF rather than LF
+    // Per line: its 0-based line in the text split, or, for a line put in
+    // later, minus the number of the step that put it in (-1 when none given).
+    QList<qint32> origin;
 
-    void insertLines(qsizetype at, const QStringList &added);
+    void insertLines(qsizetype at, const QStringList &added, qint32 addedByStep = 1);
     void removeLines(qsizetype at, qsizetype count);
 };
 

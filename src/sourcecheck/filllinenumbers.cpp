@@ -1,6 +1,8 @@
 #include "sourcecheck/filllinenumbers.h"
 
 #include "document/lines.h"
+#include "document/stepmarker.h"
+#include "document/stepreader.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -10,7 +12,7 @@ namespace quillmark {
 namespace {
 
 // The marker line with its reference set to the line number.
-QString WithLineReference(const QString &marker, qint32 line)
+QString WithLineReference(const QString &marker, qint32 line, LineReferenceForm form)
 {
     const QString number = QString::number(line);
     static const QRegularExpression parenthesised(
@@ -33,7 +35,7 @@ QString WithLineReference(const QString &marker, qint32 line)
     while (close > open + 1 && marker.at(close - 1) == u' ')
         --close;
     QString out = marker;
-    out.insert(close, QStringLiteral(" (line:%1)").arg(number));
+    out.insert(close, u' ' + FormatLineReference(number, form));
     return out;
 }
 
@@ -41,22 +43,31 @@ QString WithLineReference(const QString &marker, qint32 line)
 
 QString FillLineNumbers(QStringView readme, const PlayResult &result)
 {
-    QHash<qint32, qint32> lineOfMarker;
+    QHash<qint32, qint32> lineOfStep; // by the step's first marker line
     for (const StepResult &step : result.steps) {
         const bool located =
             step.outcome == StepOutcome::Ok || step.outcome == StepOutcome::Ambiguous;
-        if (step.action == StepAction::Find && located && step.line > 0)
-            lineOfMarker.insert(step.markerLine, step.line);
+        if (step.role == StepRole::Find && located && step.stockLine > 0)
+            lineOfStep.insert(step.markerLine, step.stockLine);
     }
+    // A new reference is written as the readme's others are.
+    const LineReferenceForm form = LineReferenceFormOf(readme);
     QString out;
-    out.reserve(readme.size() + 16 * lineOfMarker.size());
+    out.reserve(readme.size() + 16 * lineOfStep.size());
     qsizetype copied = 0;
-    for (LineReader reader(readme); reader.next();) {
-        const auto it = lineOfMarker.constFind(qint32(reader.number()));
-        if (it == lineOfMarker.constEnd())
+    // Every marker line of a step titled in two languages gets the reference.
+    qint32 line = 0;
+    for (StepLineReader reader(readme); reader.next();) {
+        if (reader.opensStep()) {
+            const auto it = lineOfStep.constFind(qint32(reader.number()));
+            line = it == lineOfStep.constEnd() ? 0 : *it;
+        }
+        if (line == 0)
             continue;
         out += readme.mid(copied, reader.position() - copied);
-        out += WithLineReference(reader.line().toString(), *it);
+        const qsizetype lineStart = out.size();
+        out += WithLineReference(reader.line().toString(), line, form);
+        KeepPaddedWidth(out, lineStart, reader.line().size());
         copied = reader.position() + reader.line().size();
     }
     out += readme.mid(copied);

@@ -1,7 +1,10 @@
 #include "sourcecheck/player.h"
 
+#include "document/lines.h"
 #include "sourcecheck/filelines.h"
 #include "sourcecheck/sourcepath.h"
+
+#include <QRegularExpression>
 
 namespace quillmark {
 
@@ -19,52 +22,84 @@ QString HowMatched(const CodeLocation &loc)
     case MatchLevel::SpaceRunsIgnored:
         how = QStringLiteral(", runs of white space counted as one");
         break;
+    case MatchLevel::RemarksIgnored:
+        how = QStringLiteral(", remarks, comments and PHP tags at the line ends ignored");
+        break;
+    case MatchLevel::LineBreaksAsSpaces:
+        how = QStringLiteral(", wrapped over other lines (line breaks counted as spaces)");
+        break;
     }
     if (loc.fragment)
         how += QStringLiteral(", as part of the line");
     return how;
 }
 
-// The located code the edit steps work on: whole lines, or a piece of one
-// line after a find within the line.
+// A line of code quoted in a message: trimmed, and cut when long.
+QString Quoted(QStringView line)
+{
+    QString text = line.trimmed().toString();
+    if (text.size() > 60)
+        text = text.left(57) + QStringLiteral("...");
+    return u'"' + text + u'"';
+}
+
+QString Lines(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
+}
+
+// The readme's own number of a step, from its marker: "8" of "[ 8. FIND ]".
+QString StepLabel(QStringView markerLine)
+{
+    static const QRegularExpression number(QStringLiteral("\\[\\s*(\\d+(?:\\.\\d+)*)"));
+    const QRegularExpressionMatch m = number.match(markerLine.toString());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The located code the edit steps work on: lines first..last of the file,
+// and within them from column of the first to endColumn of the last. Part
+// of a line ("partial") after a FIND that located a fragment or a find
+// within the line.
 struct Located
 {
     bool valid = false;
-    bool inLine = false;
+    bool inLine = false;  // after IN THIS LINE FIND: the edits work inside the line
+    bool partial = false; // the code covers part of a line only
     qsizetype first = 0;
     qsizetype last = 0;
     qsizetype column = 0;
-    qsizetype length = 0;
+    qsizetype endColumn = 0;
+    MatchLevel level = MatchLevel::Exact;
+    // The FIND wrote a "?>" in front, or a "<?php" after, that the file's
+    // lines do not have: the edit's code drops them too.
+    bool codeOpensTag = false;
+    bool codeClosesTag = false;
 };
+
+bool StartsWithTag(QStringView line)
+{
+    return line.trimmed().startsWith(u"?>");
+}
+
+bool EndsWithTag(QStringView line)
+{
+    const QStringView t = line.trimmed();
+    return t.endsWith(u"<?php") || t.endsWith(u"<?");
+}
 
 class Player
 {
 public:
-    Player(QStringView readme, const SourceTree &tree, const PlayOptions &options)
-        : m_options(options)
+    Player(QStringView readme, const SourceTree &tree) : m_readmeLines(SplitLines(readme))
     {
         m_result.files = tree;
         m_result.version = CheckVersion(readme, tree);
-        const QList<ReadmeStep> steps = ParseReadmeSteps(readme);
-        for (qsizetype i = 0; i < steps.size(); ++i) {
-            if (!steps.at(i).sameAsNext) {
-                m_result.steps.append(play(steps.at(i)));
-                continue;
-            }
-            // One step under several titles: played once, reported under each.
-            qsizetype last = i;
-            while (last + 1 < steps.size() && steps.at(last).sameAsNext)
-                ++last;
-            const StepResult played = play(steps.at(last));
-            for (; i <= last; ++i) {
-                StepResult result = played;
-                result.number = steps.at(i).number;
-                result.markerLine = steps.at(i).markerLine;
-                result.title = steps.at(i).title;
-                m_result.steps.append(result);
-            }
-            --i;
-        }
+        m_steps = ParseReadmeSteps(readme);
+        for (const ReadmeStep &step : std::as_const(m_steps))
+            m_labels.insert(step.number, labelOf(step));
+        // One result per step; a step titled in two languages is one step.
+        for (qsizetype i = 0; i < m_steps.size(); ++i)
+            m_result.steps.append(play(i));
         closeFile();
         QStringList edited;
         for (const QString &path : std::as_const(m_edited))
@@ -76,50 +111,75 @@ public:
     PlayResult take() { return std::move(m_result); }
 
 private:
-    StepResult play(const ReadmeStep &step)
+    QString labelOf(const ReadmeStep &step) const
     {
+        return StepLabel(m_readmeLines.value(step.markerLine));
+    }
+
+    // "step 5", by the readme's own number when it has one.
+    QString stepName(qint32 number) const
+    {
+        const QString label = m_labels.value(number);
+        return QStringLiteral("step %1").arg(label.isEmpty() ? QString::number(number) : label);
+    }
+
+    // The step after i.
+    const ReadmeStep *nextStep(qsizetype i) const
+    {
+        return i + 1 < m_steps.size() ? &m_steps.at(i + 1) : nullptr;
+    }
+
+    StepResult play(qsizetype index)
+    {
+        const ReadmeStep &step = m_steps.at(index);
         StepResult r;
         r.number = step.number;
         r.markerLine = step.markerLine;
+        r.label = labelOf(step);
         r.title = step.title;
-        r.action = step.action;
-        if (step.action == StepAction::Open) {
+        r.role = step.role;
+        m_step = step.number;
+        if (step.role == StepRole::Open) {
             open(step, r);
+            m_touching = true;
             return r;
         }
-        if (step.action == StepAction::NoFileChange ||
-            (step.action == StepAction::Unknown && (!m_open || step.body.isEmpty()))) {
+        const bool touching = m_touching;
+        m_touching = false;
+        // What a step does is the step model's: a DELETE inside an opened
+        // file, FIND AND DELETE and REMOVE delete code (DeleteCode).
+        const bool known = step.role != StepRole::Other;
+        if ((known && !NeedsOpenFile(step.role)) ||
+            (!known && (!m_open || !touching || step.body.isEmpty()))) {
             r.outcome = StepOutcome::NotApplicable;
-            r.message = step.action == StepAction::Unknown
-                            ? QStringLiteral("Not a step this check knows; changes no file here")
-                            : QStringLiteral("Changes no file here");
+            r.message = !known ? QStringLiteral("Not a step this check knows; changes no file here")
+                               : QStringLiteral("Changes no file here");
             return r;
         }
+        m_touching = true;
         r.file = m_path;
-        if (m_skipping) {
-            r.outcome = StepOutcome::Skipped;
-            r.message =
-                QStringLiteral("Not played: an earlier step failed; play goes on at the next OPEN");
-            return r;
-        }
         if (!m_open) {
-            fail(r, QStringLiteral("No file is open: an OPEN step must come first"));
+            fail(r, m_path.isEmpty()
+                        ? QStringLiteral("No file is open: an OPEN step must come first")
+                        : QStringLiteral("Not applied: the file could not be opened"));
             return r;
         }
-        switch (step.action) {
-        case StepAction::Find:
-        case StepAction::FindInLine:
-        case StepAction::FindAndDelete:
-            find(step, r);
+        switch (step.role) {
+        case StepRole::Find:
+        case StepRole::FindInLine:
+            find(step, r, index, false);
             break;
-        case StepAction::Replace:
+        case StepRole::DeleteCode:
+            find(step, r, index, true);
+            break;
+        case StepRole::Replace:
             replace(step, r);
             break;
-        case StepAction::AddAfter:
-        case StepAction::AddBefore:
+        case StepRole::AddAfter:
+        case StepRole::AddBefore:
             add(step, r);
             break;
-        case StepAction::AddAtEnd:
+        case StepRole::AddAtEnd:
             addAtEnd(step, r);
             break;
         default:
@@ -133,7 +193,23 @@ private:
     {
         r.outcome = outcome;
         r.message = message;
-        m_skipping = !m_options.keepGoingAfterFailure;
+        m_failed = true;
+    }
+
+    // An edit after an earlier failure in the file is not applied.
+    bool skipped(StepResult &r)
+    {
+        if (!m_failed)
+            return false;
+        r.outcome = StepOutcome::Skipped;
+        r.message = QStringLiteral("Not applied: an earlier step of this file failed");
+        if (m_located.valid) {
+            setLines(r, m_located.first, m_located.last);
+            r.message = QStringLiteral("Would be at %1; not applied: an earlier step of this "
+                                       "file failed")
+                            .arg(where(m_located.first, m_located.last));
+        }
+        return true;
     }
 
     void closeFile()
@@ -147,13 +223,14 @@ private:
         m_open = false;
         m_changed = false;
         m_located = {};
-        m_cursor = 0;
+        m_previous = -1;
+        m_replaceStands = false;
     }
 
     void open(const ReadmeStep &step, StepResult &r)
     {
         closeFile();
-        m_skipping = false;
+        m_failed = false;
         m_path.clear();
         const QString named = step.body.isEmpty() ? QString() : step.body.first().trimmed();
         if (named.isEmpty()) {
@@ -163,11 +240,13 @@ private:
         const QString path = ResolveSourcePath(named, m_result.files);
         if (path.isEmpty()) {
             r.file = named;
+            m_path = named;
             fail(r, QStringLiteral("\"%1\" is not in the tree").arg(named));
             return;
         }
         m_path = path;
         m_file = SplitFileLines(m_result.files.value(path));
+        m_keys.reset(&m_file.lines);
         m_open = true;
         r.file = path;
         r.outcome = StepOutcome::Ok;
@@ -176,71 +255,202 @@ private:
                         : QStringLiteral("Opened %1 (the readme names \"%2\")").arg(path, named);
     }
 
-    void find(const ReadmeStep &step, StepResult &r)
+    // ---- where things stand, counted in the stock file -----------------
+
+    qint32 stockOf(qsizetype line) const
     {
-        const bool inLine = step.action == StepAction::FindInLine;
+        const qint32 origin = m_file.origin.value(line, -1);
+        return origin >= 0 ? origin + 1 : 0;
+    }
+
+    void setLines(StepResult &r, qsizetype first, qsizetype last) const
+    {
+        r.line = qint32(first + 1);
+        r.lastLine = qint32(last + 1);
+        r.stockLine = r.stockLastLine = 0;
+        for (qsizetype i = first; i <= last && r.stockLine == 0; ++i)
+            r.stockLine = stockOf(i);
+        for (qsizetype i = last; i >= first && r.stockLastLine == 0; --i)
+            r.stockLastLine = stockOf(i);
+    }
+
+    // "stock line 57", "stock lines 57-60", or the lines an earlier step added.
+    QString where(qsizetype first, qsizetype last) const
+    {
+        StepResult r;
+        setLines(r, first, last);
+        if (r.stockLine == 0) {
+            const qint32 origin = m_file.origin.value(first, -1);
+            return QStringLiteral("the lines %1 added").arg(stepName(-origin));
+        }
+        QString text =
+            r.stockLastLine > r.stockLine
+                ? QStringLiteral("stock lines %1-%2").arg(r.stockLine).arg(r.stockLastLine)
+                : QStringLiteral("stock line %1").arg(r.stockLine);
+        if (stockOf(first) == 0)
+            text = QStringLiteral("lines added by an earlier step, up to ") + text;
+        else if (stockOf(last) == 0)
+            text += QStringLiteral(" and lines added by an earlier step");
+        return text;
+    }
+
+    QString placesText(const CodeLocation &loc) const
+    {
+        QStringList names;
+        for (qsizetype line : loc.placeLines) {
+            const qint32 stock = stockOf(line);
+            names.append(stock > 0 ? QString::number(stock)
+                                   : QStringLiteral("%1 (added)").arg(line + 1));
+        }
+        QString list = names.join(QStringLiteral(", "));
+        if (names.size() > 1)
+            list = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                   QStringLiteral(" and ") + names.last();
+        return QStringLiteral("stock lines ") + list;
+    }
+
+    // ---- FIND -----------------------------------------------------------
+
+    void find(const ReadmeStep &step, StepResult &r, qsizetype index, bool deletes)
+    {
+        const bool inLine = step.role == StepRole::FindInLine;
         CodeSearch search;
-        search.fromLine = m_cursor;
+        search.afterLine = m_previous;
         search.fragmentsFirst = inLine;
         if (inLine && m_located.valid) {
             search.withinFirst = m_located.first;
             search.withinLast = m_located.last;
         }
-        const CodeLocation loc = LocateCode(m_file.lines, step.body, search);
+        m_replaceStands = false;
+        CodeLocation loc = LocateCode(m_file.lines, step.body, search, &m_keys);
         if (!loc.found) {
             m_located = {};
+            if (!deletes && !m_failed && replacementStands(index, search, r))
+                return;
             fail(r, notFoundMessage(step), StepOutcome::NotFound);
             return;
         }
-        r.line = qint32(loc.firstLine + 1);
-        r.lastLine = qint32(loc.lastLine + 1);
+        setLines(r, loc.firstLine, loc.lastLine);
         r.level = loc.level;
         r.fragment = loc.fragment;
         r.places = qint32(loc.places);
         r.outOfOrder = loc.outOfOrder;
-        r.outcome = loc.places > 1 ? StepOutcome::Ambiguous : StepOutcome::Ok;
-        m_cursor = loc.firstLine;
+        m_previous = loc.firstLine;
 
-        const QString lines = loc.lastLine > loc.firstLine
-                                  ? QStringLiteral("lines %1-%2").arg(r.line).arg(r.lastLine)
-                                  : QStringLiteral("line %1").arg(r.line);
-        if (loc.places > 1)
-            r.message = QStringLiteral("Found at %1 places; the first, at %2, is used%3")
-                            .arg(loc.places)
-                            .arg(lines, HowMatched(loc));
-        else
-            r.message = QStringLiteral("Found at %1%2").arg(lines, HowMatched(loc));
-        if (loc.outOfOrder)
-            r.message += QStringLiteral("; it stands before the previous match: the steps are "
-                                        "out of the file's order");
+        const QString at = where(loc.firstLine, loc.lastLine);
+        if (m_failed) {
+            r.outcome = StepOutcome::Skipped;
+            r.message = loc.places > 1
+                            ? QStringLiteral("Would be at %1 places, %2; not applied: an earlier "
+                                             "step of this file failed")
+                                  .arg(loc.places)
+                                  .arg(placesText(loc))
+                            : QStringLiteral("Would be at %1%2; not applied: an earlier step of "
+                                             "this file failed")
+                                  .arg(at, HowMatched(loc));
+        } else {
+            r.outcome = loc.places > 1 ? StepOutcome::Ambiguous : StepOutcome::Ok;
+            if (loc.places > 1)
+                r.message = QStringLiteral("Found at %1 places, %2; the first is used%3")
+                                .arg(loc.places)
+                                .arg(placesText(loc), HowMatched(loc));
+            else
+                r.message = QStringLiteral("Found at %1%2").arg(at, HowMatched(loc));
+            if (loc.outOfOrder)
+                r.message += QStringLiteral("; it stands before the previous match: the steps "
+                                            "are out of the file's order");
+        }
 
         m_located.valid = true;
         m_located.first = loc.firstLine;
         m_located.last = loc.lastLine;
-        m_located.inLine = inLine;
+        m_located.inLine = inLine && loc.firstLine == loc.lastLine && loc.fragment;
+        m_located.partial = loc.fragment;
         m_located.column = loc.fragment ? loc.column : 0;
-        m_located.length = loc.fragment ? loc.length : m_file.lines.at(loc.firstLine).size();
-        if (inLine && loc.lastLine != loc.firstLine)
-            m_located.inLine = false;
+        m_located.endColumn = loc.fragment ? loc.endColumn : m_file.lines.at(loc.lastLine).size();
+        m_located.level = loc.level;
+        const QList<QString> code = codeLines(step.body);
+        m_located.codeOpensTag = loc.level >= MatchLevel::RemarksIgnored && !code.isEmpty() &&
+                                 StartsWithTag(code.first()) &&
+                                 !StartsWithTag(m_file.lines.at(loc.firstLine));
+        m_located.codeClosesTag = loc.level >= MatchLevel::RemarksIgnored && !code.isEmpty() &&
+                                  EndsWithTag(code.last()) &&
+                                  !EndsWithTag(m_file.lines.at(loc.lastLine));
 
-        if (step.action == StepAction::FindAndDelete) {
-            m_file.removeLines(loc.firstLine, loc.lastLine - loc.firstLine + 1);
-            m_changed = true;
-            m_located = {};
+        if (deletes && !m_failed) {
+            replaceLocated({});
             r.message += QStringLiteral(", and deleted");
         }
+    }
+
+    static QList<QString> codeLines(const QStringList &body)
+    {
+        QList<QString> lines;
+        for (const QString &line : body)
+            if (!IsBlankLine(line))
+                lines.append(line);
+        return lines;
+    }
+
+    // A FIND that is not found, followed by a REPLACE WITH whose code stands
+    // there: the replacement was made before (an update readme run after
+    // the install, or the install run twice).
+    bool replacementStands(qsizetype index, const CodeSearch &search, StepResult &r)
+    {
+        const ReadmeStep *next = nextStep(index);
+        if (next == nullptr || next->role != StepRole::Replace || codeLines(next->body).isEmpty())
+            return false;
+        const CodeLocation loc = LocateCode(m_file.lines, next->body, search, &m_keys);
+        if (!loc.found || loc.places > 1 || loc.level > MatchLevel::SpaceRunsIgnored)
+            return false;
+        setLines(r, loc.firstLine, loc.lastLine);
+        r.outcome = StepOutcome::Ok;
+        r.alreadyApplied = true;
+        r.message = QStringLiteral("Already applied: not found, but the code of the REPLACE WITH "
+                                   "below stands at %1")
+                        .arg(where(loc.firstLine, loc.lastLine));
+        m_previous = loc.firstLine;
+        m_located = {};
+        m_located.valid = true;
+        m_located.first = loc.firstLine;
+        m_located.last = loc.lastLine;
+        m_located.partial = loc.fragment;
+        m_located.column = loc.fragment ? loc.column : 0;
+        m_located.endColumn = loc.fragment ? loc.endColumn : m_file.lines.at(loc.lastLine).size();
+        m_replaceStands = true;
+        return true;
     }
 
     QString notFoundMessage(const ReadmeStep &step) const
     {
         QString message = QStringLiteral("Not found in %1").arg(m_path);
-        const PartialMatch partial = FindLongestPartialMatch(m_file.lines, step.body);
-        if (partial.count > 0 && partial.total > 1)
-            message +=
-                QStringLiteral("; its first %1 of %2 lines stand at line %3, the next one differs")
-                    .arg(partial.count)
-                    .arg(partial.total)
-                    .arg(partial.line + 1);
+        const NearestPlace near = FindNearestPlace(m_file.lines, step.body);
+        if (near.line >= 0 && near.count > 0) {
+            message += QStringLiteral("; nearest place: %1, where %2 of its %3 stand")
+                           .arg(where(near.line, near.line))
+                           .arg(near.count)
+                           .arg(Lines(near.total));
+            if (near.differs >= 0)
+                message +=
+                    near.fileLine >= 0
+                        ? QStringLiteral("; its line %1, %2, differs from %3, %4")
+                              .arg(near.differs + 1)
+                              .arg(Quoted(near.codeLine), where(near.fileLine, near.fileLine),
+                                   Quoted(m_file.lines.at(near.fileLine)))
+                        : QStringLiteral("; its line %1, %2, is past the end of the file")
+                              .arg(near.differs + 1)
+                              .arg(Quoted(near.codeLine));
+        } else if (near.line >= 0) {
+            message += QStringLiteral("; nearest place: %1, %2, which shares its first %3 "
+                                      "characters")
+                           .arg(where(near.line, near.line), Quoted(m_file.lines.at(near.line)))
+                           .arg(near.sameChars);
+        } else {
+            message += QStringLiteral("; none of its lines stands in the file");
+        }
+        if (m_failed)
+            message += QStringLiteral(" (an earlier step of this file failed, so the code it "
+                                      "would have put in is not there)");
         return message;
     }
 
@@ -252,128 +462,345 @@ private:
         return false;
     }
 
-    // Puts text into the located line in place of [column, column + length).
-    void editInLine(const QString &text, qsizetype column, qsizetype length)
+    // ---- edits ----------------------------------------------------------
+
+    // The edit's code as it goes into the file: a "?>" or "<?php" that the
+    // FIND had and the file lacks is left out of it too.
+    QStringList editCode(const QStringList &body) const
     {
-        QString &line = m_file.lines[m_located.first];
-        line.replace(column, length, text);
+        QStringList code = body;
+        while (!code.isEmpty() && IsBlankLine(code.first()))
+            code.removeFirst();
+        while (!code.isEmpty() && IsBlankLine(code.last()))
+            code.removeLast();
+        if (code.isEmpty())
+            return code;
+        if (m_located.codeOpensTag && StartsWithTag(code.first())) {
+            QString &line = code.first();
+            line.remove(line.indexOf(u"?>"), 2);
+        }
+        if (m_located.codeClosesTag && EndsWithTag(code.last())) {
+            QString &line = code.last();
+            const qsizetype at = line.lastIndexOf(u"<?");
+            line.truncate(at);
+        }
+        return code;
+    }
+
+    void changeLine(qsizetype line, const QString &text)
+    {
+        m_file.lines[line] = text;
+        m_keys.changed(line);
         m_changed = true;
+    }
+
+    void insertLines(qsizetype at, const QStringList &lines)
+    {
+        m_file.insertLines(at, lines, m_step);
+        m_keys.inserted(at, lines.size());
+        m_changed = true;
+    }
+
+    void removeLines(qsizetype at, qsizetype count)
+    {
+        m_file.removeLines(at, count);
+        m_keys.removed(at, count);
+        m_changed = true;
+    }
+
+    // Puts the code in place of the located code. Whole lines are replaced
+    // by the code's lines as written; part of a line keeps the rest of it,
+    // before the code's first line and after its last. Returns the lines
+    // the code now covers (none when empty and nothing is left).
+    void replaceLocated(const QStringList &body)
+    {
+        const Located at = m_located;
+        const qint32 origin = m_file.origin.value(at.first, -1);
+        QStringList code = body;
+        if (at.partial) {
+            const QString before = m_file.lines.at(at.first).left(at.column);
+            const QString after = m_file.lines.at(at.last).mid(at.endColumn);
+            if (code.isEmpty()) {
+                code = QStringList{before + after};
+            } else {
+                code.first() = before + LeftTrimmed(code.first(), at);
+                code.last() = RightTrimmed(code.last(), at) + after;
+            }
+            if (code.size() == 1 && IsBlankLine(code.first()))
+                code.clear(); // nothing is left of the line
+        }
+        removeLines(at.first, at.last - at.first + 1);
+        insertLines(at.first, code);
+        // A line edited in part is still the stock file's line.
+        if (at.partial && !code.isEmpty())
+            m_file.origin[at.first] = origin;
+        if (code.isEmpty()) {
+            m_located = {};
+            m_previous = at.first - 1;
+            return;
+        }
+        m_located.valid = true;
+        m_located.partial = false;
+        m_located.inLine = false;
+        m_located.first = at.first;
+        m_located.last = at.first + code.size() - 1;
+        m_located.column = 0;
+        m_located.endColumn = m_file.lines.at(m_located.last).size();
+    }
+
+    static QString LeftTrimmed(const QString &line, const Located &at)
+    {
+        if (at.level == MatchLevel::Exact)
+            return line;
+        qsizetype i = 0;
+        while (i < line.size() && (line.at(i) == u' ' || line.at(i) == u'\t'))
+            ++i;
+        return line.mid(i);
+    }
+
+    static QString RightTrimmed(const QString &line, const Located &at)
+    {
+        if (at.level == MatchLevel::Exact)
+            return line;
+        qsizetype end = line.size();
+        while (end > 0 && (line.at(end - 1) == u' ' || line.at(end - 1) == u'\t'))
+            --end;
+        return line.left(end);
+    }
+
+    // True when the code's non-blank lines stand on the file's non-blank
+    // lines from `from` on (downwards) or up to `from` (upwards).
+    bool standsAt(const QStringList &code, qsizetype from, bool downwards,
+                  qsizetype *end = nullptr) const
+    {
+        QList<QString> lines = codeLines(code);
+        if (lines.isEmpty())
+            return false;
+        if (!downwards)
+            std::reverse(lines.begin(), lines.end());
+        qsizetype i = from;
+        const qsizetype step = downwards ? 1 : -1;
+        for (const QString &line : std::as_const(lines)) {
+            while (i >= 0 && i < m_file.lines.size() && IsBlankLine(m_file.lines.at(i)))
+                i += step;
+            if (i < 0 || i >= m_file.lines.size() ||
+                !LinesMatch(m_file.lines.at(i), line, MatchLevel::SpaceRunsIgnored))
+                return false;
+            if (end)
+                *end = i;
+            i += step;
+        }
+        return true;
     }
 
     void replace(const ReadmeStep &step, StepResult &r)
     {
+        if (skipped(r))
+            return;
         if (!requireLocated(r))
             return;
-        r.line = qint32(m_located.first + 1);
-        if (m_located.inLine && step.body.size() <= 1) {
-            const QString text = step.body.value(0);
-            editInLine(text, m_located.column, m_located.length);
-            m_located.length = text.size();
-            r.lastLine = r.line;
-            r.message = QStringLiteral("Replaced in line %1").arg(r.line);
-        } else {
-            const qsizetype count = m_located.last - m_located.first + 1;
-            m_file.removeLines(m_located.first, count);
-            m_file.insertLines(m_located.first, step.body);
-            m_changed = true;
-            m_located.inLine = false;
-            m_located.last = m_located.first + step.body.size() - 1;
-            if (step.body.isEmpty())
-                m_located = {};
-            // The lines put in; an empty replacement names the line it removed from.
-            r.lastLine = r.line + qint32(qMax(step.body.size(), qsizetype(1))) - 1;
-            r.message =
-                count > 1
-                    ? QStringLiteral("Replaced lines %1-%2").arg(r.line).arg(r.line + count - 1)
-                    : QStringLiteral("Replaced line %1").arg(r.line);
-        }
+        const Located at = m_located;
+        // The place replaced, as it stood.
+        setLines(r, at.first, at.last);
+        const QString place = where(at.first, at.last);
         r.outcome = StepOutcome::Ok;
+        if (m_replaceStands) {
+            m_replaceStands = false;
+            r.alreadyApplied = true;
+            r.message = QStringLiteral("Already applied: the code stands at %1").arg(place);
+            return;
+        }
+        const QStringList code = editCode(step.body);
+        replaceLocated(code);
+        const QString verb =
+            code.isEmpty() ? QStringLiteral("Deleted") : QStringLiteral("Replaced");
+        r.message = at.partial ? QStringLiteral("%1 in %2").arg(verb, place)
+                               : QStringLiteral("%1 %2").arg(verb, place);
     }
 
     void add(const ReadmeStep &step, StepResult &r)
     {
+        if (skipped(r))
+            return;
         if (!requireLocated(r))
             return;
-        if (step.body.isEmpty()) {
+        const QStringList code = editCode(step.body);
+        if (code.isEmpty()) {
             fail(r, QStringLiteral("The step holds nothing to add"));
             return;
         }
-        const bool after = step.action == StepAction::AddAfter;
-        if (m_located.inLine && step.body.size() == 1) {
-            const QString &text = step.body.first();
-            const qsizetype at = after ? m_located.column + m_located.length : m_located.column;
-            editInLine(text, at, 0);
-            if (after)
-                m_located.length += text.size();
-            else
-                m_located.column += text.size();
-            r.line = r.lastLine = qint32(m_located.first + 1);
-            r.message = QStringLiteral("Added in line %1").arg(r.line);
-        } else {
-            const qsizetype at = after ? m_located.last + 1 : m_located.first;
-            m_file.insertLines(at, step.body);
-            m_changed = true;
-            m_located.inLine = false;
-            if (after) {
-                m_located.last += step.body.size();
-            } else {
-                m_located.first += step.body.size();
-                m_located.last += step.body.size();
-                m_cursor = m_located.first;
-            }
-            r.line = qint32(at + 1);
-            r.lastLine = qint32(at + step.body.size());
-            r.message =
-                QStringLiteral("Added %1 %2 %3 line %4")
-                    .arg(step.body.size())
-                    .arg(step.body.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
-                         after ? QStringLiteral("after") : QStringLiteral("before"))
-                    .arg(after ? at : at + 1);
-        }
+        const bool after = step.role == StepRole::AddAfter;
+        Located &at = m_located;
+        QString &edge = m_file.lines[after ? at.last : at.first];
+        const QStringView rest =
+            after ? QStringView(edge).mid(at.endColumn) : QStringView(edge).left(at.column);
+        // The readme leaves it open only when the FIND stops inside a line
+        // with code on both sides of it: a FIND that starts a line and stops
+        // inside it (AFTER), or starts inside one and ends it (BEFORE), is a
+        // long line cut short, as the corpus's authors cut queries, and
+        // stands for the whole line.
+        const QStringView otherSide = after
+                                          ? QStringView(m_file.lines.at(at.first)).left(at.column)
+                                          : QStringView(m_file.lines.at(at.last)).mid(at.endColumn);
+        const bool restOfLine = at.partial && !IsBlankLine(rest) && !IsBlankLine(otherSide);
+        const QString place = where(after ? at.last : at.first, after ? at.last : at.first);
         r.outcome = StepOutcome::Ok;
+
+        // Inside the line: after a find within the line, or, read one of two
+        // ways, a one-line code after a FIND that stops inside a line.
+        if (code.size() == 1 && (at.inLine || restOfLine)) {
+            // a one-line code into the line
+            const QString &text = code.first();
+            const qsizetype column = after ? at.endColumn : at.column;
+            const QStringView there =
+                after ? QStringView(edge).mid(column) : QStringView(edge).left(column);
+            if (after ? there.startsWith(text) : there.endsWith(text)) {
+                setLines(r, after ? at.last : at.first, after ? at.last : at.first);
+                r.alreadyApplied = true;
+                r.message = QStringLiteral("Already applied: the code stands in %1").arg(place);
+                if (after)
+                    at.endColumn += text.size();
+                else
+                    at.column -= text.size();
+                return;
+            }
+            const qsizetype line = after ? at.last : at.first;
+            QString changed = edge;
+            changed.insert(column, text);
+            changeLine(line, changed);
+            if (after)
+                at.endColumn += text.size();
+            else
+                at.column += text.size();
+            if (!after && at.first == at.last)
+                at.endColumn += text.size();
+            setLines(r, line, line);
+            r.message = QStringLiteral("Added in %1").arg(place);
+            if (!at.inLine) {
+                r.twoReadings = true;
+                r.outcome = StepOutcome::Ambiguous;
+                r.message +=
+                    QStringLiteral(", right %1 the FIND's code; the FIND stops inside the line, "
+                                   "so the code may instead be meant as a new line %1 it")
+                        .arg(after ? QStringLiteral("after") : QStringLiteral("before"));
+            }
+            return;
+        }
+
+        // As new lines, after the located lines or before them.
+        qsizetype end = 0;
+        if (standsAt(code, after ? at.last + 1 : at.first - 1, after, &end)) {
+            r.alreadyApplied = true;
+            setLines(r, after ? at.last + 1 : end, after ? end : at.first - 1);
+            r.message = QStringLiteral("Already applied: the code stands %1 %2")
+                            .arg(after ? QStringLiteral("after") : QStringLiteral("before"), place);
+            if (after)
+                at.last = end;
+            else
+                at.first = end;
+            return;
+        }
+        const qsizetype insertAt = after ? at.last + 1 : at.first;
+        const bool splitsElse = splitsIfFromElse(insertAt, code);
+        insertLines(insertAt, code);
+        at.inLine = false;
+        if (after) {
+            at.last += code.size();
+            at.endColumn = m_file.lines.at(at.last).size();
+            at.partial = false;
+        } else {
+            at.first += code.size();
+            at.last += code.size();
+            m_previous += code.size();
+            at.column = 0;
+            at.partial = false;
+        }
+        setLines(r, insertAt, insertAt + code.size() - 1);
+        r.message = QStringLiteral("Added %1 %2 %3")
+                        .arg(Lines(code.size()),
+                             after ? QStringLiteral("after") : QStringLiteral("before"), place);
+        if (splitsElse) {
+            r.outcome = StepOutcome::Ambiguous;
+            r.message += QStringLiteral("; the next line starts with \"else\": the code put in "
+                                        "stands between an if and its else, which PHP does not "
+                                        "parse (the readme may be written for another version)");
+        }
+        if (restOfLine) {
+            r.twoReadings = true;
+            r.outcome = StepOutcome::Ambiguous;
+            r.message += QStringLiteral("; the FIND stops inside that line, so the code may "
+                                        "instead be meant inside it, right %1 the FIND's code")
+                             .arg(after ? QStringLiteral("after") : QStringLiteral("before"));
+        }
+    }
+
+    // True when code put in before line `at` would stand between an if (or
+    // its branch) and the else that follows: the next code line starts with
+    // "else" and neither the line before nor the code closes or opens a block.
+    bool splitsIfFromElse(qsizetype at, const QStringList &code) const
+    {
+        static const QRegularExpression elseLine(QStringLiteral("^\\s*(else\\b|elseif\\b)"));
+        qsizetype next = at;
+        while (next < m_file.lines.size() && IsBlankLine(m_file.lines.at(next)))
+            ++next;
+        if (next >= m_file.lines.size() || !elseLine.match(m_file.lines.at(next)).hasMatch())
+            return false;
+        const QString firstCode = codeLines(code).value(0).trimmed();
+        if (firstCode.startsWith(u'}') || elseLine.match(firstCode).hasMatch())
+            return false;
+        qsizetype before = at - 1;
+        while (before >= 0 && IsBlankLine(m_file.lines.at(before)))
+            --before;
+        return before < 0 || !m_file.lines.at(before).trimmed().endsWith(u'{');
     }
 
     void addAtEnd(const ReadmeStep &step, StepResult &r)
     {
-        if (step.body.isEmpty()) {
+        if (skipped(r))
+            return;
+        const QStringList code = editCode(step.body);
+        if (code.isEmpty()) {
             fail(r, QStringLiteral("The step holds nothing to add"));
+            return;
+        }
+        r.outcome = StepOutcome::Ok;
+        qsizetype first = 0;
+        if (standsAt(code, m_file.lines.size() - 1, false, &first)) {
+            setLines(r, first, m_file.lines.size() - 1);
+            r.alreadyApplied = true;
+            r.message = QStringLiteral("Already applied: the code stands at the end of the file");
             return;
         }
         // Joining gives the old last line a line end; the file ends as it did.
         const qsizetype at = m_file.lines.size();
-        m_file.insertLines(at, step.body);
-        m_changed = true;
-        r.line = qint32(at + 1);
-        r.lastLine = qint32(m_file.lines.size());
-        r.outcome = StepOutcome::Ok;
-        r.message =
-            QStringLiteral("Added %1 %2 at the end of the file")
-                .arg(step.body.size())
-                .arg(step.body.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+        insertLines(at, code);
+        setLines(r, at, m_file.lines.size() - 1);
+        r.message = QStringLiteral("Added %1 at the end of the file").arg(Lines(code.size()));
     }
 
-    const PlayOptions m_options;
+    const QStringList m_readmeLines;
+    QList<ReadmeStep> m_steps;
+    QHash<qint32, QString> m_labels; // step number -> the readme's own number
     PlayResult m_result;
     QStringList m_edited;
     QString m_path;
     FileLines m_file;
+    LineKeys m_keys;
     bool m_open = false;
     bool m_changed = false;
-    bool m_skipping = false;
+    bool m_failed = false;   // a step of the current file failed: later edits are not applied
+    bool m_touching = false; // the previous step worked on the current file
+    bool m_replaceStands = false;
+    qint32 m_step = 0;
     Located m_located;
-    qsizetype m_cursor = 0;
+    qsizetype m_previous = -1; // first line of the previous match in the file
 };
 
 } // namespace
 
 PlayResult PlayReadme(QStringView readme, const SourceTree &tree)
 {
-    return PlayReadme(readme, tree, PlayOptions());
-}
-
-PlayResult PlayReadme(QStringView readme, const SourceTree &tree, const PlayOptions &options)
-{
-    Player player(readme, tree, options);
+    Player player(readme, tree);
     return player.take();
 }
 

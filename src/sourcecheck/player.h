@@ -1,7 +1,7 @@
 #pragma once
 
+#include "document/readmesteps.h"
 #include "sourcecheck/codematch.h"
-#include "sourcecheck/readmesteps.h"
 #include "sourcecheck/sourcetree.h"
 #include "sourcecheck/treeversion.h"
 
@@ -21,28 +21,37 @@ enum class StepOutcome {
 
 struct StepResult
 {
-    qint32 number = 0;     // position among the marker lines, from 1, as the step list counts
-    qint32 markerLine = 0; // 0-based line of the marker in the readme
-    QString title;         // the marker's title, as the step list shows it
-    StepAction action = StepAction::Unknown;
+    qint32 number = 0;     // position among the steps, from 1, as the step list counts
+    qint32 markerLine = 0; // 0-based line of the step's first marker in the readme
+    QString label;         // the step's number as the readme writes it ("8", "6.1"), if any
+    QString title;         // the step's title, as the step list shows it
+    StepRole role = StepRole::Other;
     StepOutcome outcome = StepOutcome::NotApplicable;
     QString file; // the file the step worked on (relative path), if any
 
-    // For the steps that locate code (FIND and its variants): where it stands
-    // in the file as the earlier steps left it, 1-based, and how it matched.
+    // For the steps that locate or edit code: where, 1-based, in the file as
+    // the earlier steps left it (line, lastLine), and the same place counted
+    // in the stock file, as authors' "(line: N)" count (stockLine,
+    // stockLastLine; 0 when the code stands in lines an earlier step added).
     qint32 line = 0;
     qint32 lastLine = 0;
+    qint32 stockLine = 0;
+    qint32 stockLastLine = 0;
     MatchLevel level = MatchLevel::Exact;
     bool fragment = false;
     qint32 places = 0;       // > 1 when ambiguous
     bool outOfOrder = false; // found only before the previous match: steps out of the file's order
+    bool alreadyApplied = false; // the code to put in already stands there: nothing changed
+    // The step can be read two ways (code added after a FIND that ends inside
+    // a line): played one way, reported as AMBIGUOUS with both in the message.
+    bool twoReadings = false;
 
     QString message; // one line for the user, plain text
 };
 
 struct PlayResult
 {
-    QList<StepResult> steps; // one per marker line, in readme order
+    QList<StepResult> steps; // one per step (ParseReadmeSteps), in readme order
     // The tree as the install leaves it: every file of the tree given, with
     // the edited ones changed (their line ends kept).
     SourceTree files;
@@ -51,21 +60,13 @@ struct PlayResult
 };
 
 // Plays the readme's steps against the tree as an installer would, in
-// memory: OPEN makes a file current, FIND locates code from the previous
-// match on, REPLACE WITH and the ADD steps edit the located code so later
-// steps see the edits. A step that cannot be applied is a finding; play goes
-// on with the next OPEN. Pure: the tree given is not changed.
+// memory: OPEN makes a file current, FIND locates code after the previous
+// match, REPLACE WITH and the ADD steps edit the located code (inside the
+// line when the FIND located part of one) so later steps see the edits. A
+// step that cannot be applied is a finding; the file's later edits are then
+// not applied, but its FINDs are still searched and reported ("would be at
+// line N"). Pure: the tree given is not changed.
 PlayResult PlayReadme(QStringView readme, const SourceTree &tree);
-
-struct PlayOptions
-{
-    // After a step that cannot be applied, go on with the next step of the
-    // same file instead of the next OPEN: every FIND is searched (for the
-    // figures over many readmes; the edits that depended on it still fail).
-    bool keepGoingAfterFailure = false;
-};
-
-PlayResult PlayReadme(QStringView readme, const SourceTree &tree, const PlayOptions &options);
 
 // True when the outcome is one the user should look at (a finding).
 bool IsFinding(const StepResult &result);

@@ -1,12 +1,12 @@
 #include "sourcecheck/sourcefindings.h"
 
+#include "document/lines.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
 
 namespace quillmark {
-
-namespace {
 
 qint32 WorksOnLine(QStringView readme)
 {
@@ -17,8 +17,6 @@ qint32 WorksOnLine(QStringView readme)
             return qint32(reader.number());
     return 0;
 }
-
-} // namespace
 
 Findings SourceFindings(QStringView readme, const PlayResult &result)
 {
@@ -44,7 +42,7 @@ Findings SourceFindings(QStringView readme, const PlayResult &result)
             break;
         case StepOutcome::Failed:
             add(Severity::Error,
-                step.action == StepAction::Open ? "source-missing-file" : "source-cannot-apply");
+                step.role == StepRole::Open ? "source-missing-file" : "source-cannot-apply");
             break;
         case StepOutcome::Skipped:
             add(Severity::Note, "source-skipped");

@@ -5,6 +5,9 @@
 
 namespace quillmark {
 
+// The 0-based line of the header's "Works on" (or "Pour PunBB :") line, 0 when none.
+qint32 WorksOnLine(QStringView readme);
+
 // The play's findings in the lint's terms, each at its step's marker line:
 // "source-missing-file" and "source-cannot-apply" (errors: the step cannot be
 // applied), "source-not-found" (error), "source-ambiguous" and

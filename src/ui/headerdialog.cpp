@@ -1,20 +1,24 @@
 #include "ui/headerdialog.h"
 
 #include "document/headerreadback.h"
+#include "document/headervalues.h"
 #include "document/lines.h"
-#include "editor/editorcontrol.h"
 #include "editor/twips.h"
 #include "ui/appicon.h"
 #include "ui/dialogfont.h"
 #include "ui/enterclicksbutton.h"
-#include "ui/mainwindow.h"
+#include "ui/prompts.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBlock>
 
 #include <limits>
@@ -52,9 +56,11 @@ QString versionsCaption(const QString &forum)
     return HeaderDialog::tr("Works with %1 versions:").arg(forum);
 }
 
+constexpr QStringView kDefaultForum = u"PunBB";
+
 } // namespace
 
-HeaderDialog::HeaderDialog(MainWindow &main) : QWidget(nullptr), m_main(main)
+HeaderDialog::HeaderDialog(Prompts &prompts) : QWidget(nullptr), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("Form2"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,18 +69,43 @@ HeaderDialog::HeaderDialog(MainWindow &main) : QWidget(nullptr), m_main(main)
     resize(TwipsToPixels(7995), TwipsToPixels(6420));
     setFont(DialogFont());
     createControls();
+    // Escape closes it as the close box does: nothing is applied.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    // Load: the fields start empty with neither option chosen, then the
+    // Load: the fields start empty with neither option chosen, until the
     // header already in the document fills them.
-    readBack();
+    setFields(HeaderFields());
     m_titleBox->setFocus();
 }
 
-void HeaderDialog::readBack()
+void HeaderDialog::readBack(QStringView text)
 {
     HeaderFields fields;
-    ReadHeader(m_main.readme()->text(), fields);
+    ReadHeader(text, fields);
     setFields(fields);
+}
+
+void HeaderDialog::centreOver(const QWidget &window)
+{
+    QRect frame = frameGeometry();
+    frame.moveCenter(window.frameGeometry().center());
+    // The frame's size is the window system's until shown: count the
+    // client area at least.
+    if (const QScreen *screen = window.screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(
+            qBound(room.left(), frame.left(), qMax(room.left(), room.right() - frame.width() + 1)));
+        frame.moveTop(
+            qBound(room.top(), frame.top(), qMax(room.top(), room.bottom() - frame.height() + 1)));
+    }
+    move(frame.topLeft());
+}
+
+void HeaderDialog::showForum(const QString &forum)
+{
+    const QStringView name = TrimBlanks(forum);
+    m_versionsLabel->setText(versionsCaption((name.isEmpty() ? kDefaultForum : name).toString()));
 }
 
 void HeaderDialog::createControls()
@@ -113,6 +144,7 @@ void HeaderDialog::createControls()
                             TwipsRect(480, 960, 1620, 495), true);
     m_versionsLabel->setTextFormat(Qt::PlainText); // the forum's name comes from the readme
     m_versionsBox = lineBox("Versions", TwipsRect(2160, 1080, 4215, 285));
+    createForumBox();
     label("Label3", tr("Release Date:"), TwipsRect(480, 1560, 1215, 255), false);
     m_dateBox = lineBox("Date", TwipsRect(2160, 1560, 4215, 285));
     label("Label2", tr("Author:"), TwipsRect(480, 2040, 855, 255), false);
@@ -145,6 +177,24 @@ void HeaderDialog::createControls()
     m_generateButton->setAutoDefault(false);
     connect(m_generateButton, &QPushButton::clicked, this, &HeaderDialog::generateClicked);
 
+    nameAndOrderControls();
+}
+
+// The forum the versions are of: one of the two, or a name typed in.
+void HeaderDialog::createForumBox()
+{
+    m_forumBox = new QComboBox(this);
+    m_forumBox->setObjectName(QStringLiteral("Forum"));
+    m_forumBox->setGeometry(TwipsRect(6480, 1080, 1335, 285));
+    m_forumBox->setEditable(true);
+    m_forumBox->setInsertPolicy(QComboBox::NoInsert);
+    m_forumBox->addItems({QStringLiteral("PunBB"), QStringLiteral("FluxBB")});
+    m_forumBox->setAccessibleName(tr("Forum"));
+    connect(m_forumBox, &QComboBox::currentTextChanged, this, &HeaderDialog::showForum);
+}
+
+void HeaderDialog::nameAndOrderControls()
+{
     // Each box is named, for assistive tools, by the label beside it.
     const std::pair<const char *, QWidget *> labelled[] = {
         {"Label1", m_titleBox},       {"Label5", m_versionBox}, {"Label4", m_versionsBox},
@@ -160,7 +210,7 @@ void HeaderDialog::createControls()
     EnterClicksButton::installOnButtonsOf(this);
 
     const QList<QWidget *> tabOrder = {
-        m_titleBox, m_versionBox,     m_versionsBox, m_dateBox,        m_authorBox,
+        m_titleBox, m_versionBox,     m_versionsBox, m_forumBox,       m_dateBox,     m_authorBox,
         m_filesBox, m_descriptionBox, m_notesBox,    m_generateButton, m_affectsDbYes};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
@@ -180,18 +230,19 @@ HeaderFields HeaderDialog::fields() const
                                                : AffectsDbChoice::NotChosen;
     f.Description = multiLineText(*m_descriptionBox);
     f.Notes = multiLineText(*m_notesBox);
+    f.Forum = m_forumBox->currentText();
     // Read back with the rest, though no box shows them.
-    f.Forum = m_forum;
     f.AffectsDBDetails = m_effectsDbDetails;
+    f.Language = m_language;
     return f;
 }
 
 void HeaderDialog::setFields(const HeaderFields &f)
 {
-    m_forum = f.Forum;
     m_effectsDbDetails = f.AffectsDBDetails;
-    m_versionsLabel->setText(
-        versionsCaption(f.Forum.isEmpty() ? QStringLiteral("PunBB") : f.Forum));
+    m_language = f.Language;
+    m_forumBox->setCurrentText(f.Forum.isEmpty() ? kDefaultForum.toString() : f.Forum);
+    showForum(m_forumBox->currentText());
     m_titleBox->setText(f.Title);
     m_versionBox->setText(f.Version);
     m_versionsBox->setText(f.Versions);
@@ -217,8 +268,13 @@ void HeaderDialog::setFields(const HeaderFields &f)
 
 void HeaderDialog::generateClicked()
 {
-    m_main.clearHeader();
-    m_main.generateHeader();
+    const HeaderFields f = fields();
+    // A value that would break the block is refused, and the dialog stays.
+    if (const std::optional<QString> problem = HeaderValueProblem(f)) {
+        m_prompts.showMessage(this, windowTitle(), *problem, {});
+        return;
+    }
+    emit generateRequested(f);
     hide();
 }
 

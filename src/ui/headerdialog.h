@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -13,29 +14,40 @@ class QRadioButton;
 
 namespace quillmark {
 
-class MainWindow;
+class Prompts;
 
 // The header dialog: a modeless top-level window of its own whose controls
-// hold the header values. Creating it loads it (the read-back of the main
-// window's document fills the fields); closing it discards it.
+// hold the header values. Whoever opens it reads the document back into it
+// (readBack) and does what its Generate asks (generateRequested); closing
+// it, by its close box or Escape, discards it.
 class HeaderDialog : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit HeaderDialog(MainWindow &main);
+    explicit HeaderDialog(Prompts &prompts);
 
     HeaderFields fields() const;
     void setFields(const HeaderFields &fields);
     // The header read-back: empties the fields, then fills them from the
-    // main window's document as it is now.
-    void readBack();
+    // document's text.
+    void readBack(QStringView text);
+    // Puts the dialog in the middle of the window, within the window's screen.
+    void centreOver(const QWidget &window);
+
+signals:
+    // Generate was pressed with values the block can hold: the document's
+    // header is to be replaced by a block of these fields.
+    void generateRequested(const quillmark::HeaderFields &fields);
 
 private:
     void createControls();
+    void createForumBox();
+    void nameAndOrderControls();
     void generateClicked();
+    void showForum(const QString &forum);
 
-    MainWindow &m_main;
+    Prompts &m_prompts;
     QLineEdit *m_titleBox = nullptr;
     QLineEdit *m_versionBox = nullptr;
     QLineEdit *m_versionsBox = nullptr;
@@ -49,9 +61,10 @@ private:
     QPushButton *m_generateButton = nullptr;
     QButtonGroup *m_affectsDbGroup = nullptr;
     QLabel *m_versionsLabel = nullptr;
+    QComboBox *m_forumBox = nullptr;
     // The header values no box shows, kept from the read-back for Generate.
-    QString m_forum = QStringLiteral("PunBB");
     QString m_effectsDbDetails;
+    HeaderLanguage m_language = HeaderLanguage::English;
 };
 
 } // namespace quillmark

@@ -13,25 +13,33 @@
 #include "files/readmefile.h"
 #include "ui/appicon.h"
 #include "ui/captionedframe.h"
+#include "ui/clientarea.h"
 #include "ui/dialogfont.h"
 #include "ui/draftcommand.h"
 #include "ui/enterclicksbutton.h"
 #include "ui/headerdialog.h"
 #include "ui/prompts.h"
+#include "ui/recentfiles.h"
 #include "ui/separatorline.h"
 #include "ui/sourcecheckcommands.h"
 #include "ui/steplist.h"
 #include "ui/steplistproblems.h"
+#include "ui/windowmenus.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -101,21 +109,19 @@ QString withShortcut(const QString &tip, const QKeySequence &keys)
 
 } // namespace
 
-MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QWidget(parent), m_prompts(prompts)
+MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QMainWindow(parent), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(AppIcon());
-    // Fixed single border without a maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(TwipsToPixels(9675), TwipsToPixels(8040));
     setFont(DialogFont());
     setAcceptDrops(true);
+    m_client = new ClientArea(QSize(TwipsToPixels(9675), TwipsToPixels(8040)), this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(m_client);
 
     createControls();
-    createShortcuts();
     createSourceCheckCommands();
+    createMenus();
     connectSignals();
 
     // Load: the nine step types with none chosen, then the idle layout.
@@ -123,10 +129,59 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QWidget(parent), m_p
         m_stepTypeList->addItem(type);
     m_stepTypeList->setCurrentIndex(-1);
     applyIdleLayout(false);
+    m_client->captureDesign();
+    m_client->setMinimumSize(m_client->minimumFor(TwipsToPixels(kReadmeComposingHeight)));
     markClean();
-
     m_fileWatch = new FileWatch(this);
     connect(m_fileWatch, &FileWatch::touched, this, &MainWindow::fileTouched);
+    resize(sizeHint());
+    fitOnScreen();
+    // The first keys typed go into the document.
+    m_readme->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *MainWindow::clientArea() const
+{
+    return m_client;
+}
+
+void MainWindow::useSettings(QSettings *settings)
+{
+    settings->setParent(this);
+    m_settings = settings;
+    m_recentFiles->setSettings(settings);
+    if (restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray()))
+        fitOnScreen();
+}
+
+// As large as the screen's free area allows (a 2x scale can make the design
+// taller than the screen), and never partly off it.
+void MainWindow::fitOnScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    // What the window manager adds around the client size, guessed until the
+    // window has a frame.
+    const QSize frame = frameGeometry().size() - size() == QSize(0, 0)
+                            ? QSize(8, 32)
+                            : frameGeometry().size() - size();
+    const QSize room = (free.size() - frame).expandedTo(minimumSizeHint());
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    if (!free.contains(frameGeometry()))
+        move(std::clamp(x(), free.left(),
+                        std::max(free.left(), free.right() - width() - frame.width())),
+             std::clamp(y(), free.top(),
+                        std::max(free.top(), free.bottom() - height() - frame.height())));
+}
+
+void MainWindow::openRecent(const QString &path)
+{
+    // A recent file that is gone leaves the list once Open has said so.
+    if (!openFile(path) && !QFileInfo::exists(path))
+        m_recentFiles->forget(path);
 }
 
 MainWindow::~MainWindow()
@@ -141,7 +196,7 @@ HeaderDialog *MainWindow::headerDialog() const
 
 void MainWindow::createControls()
 {
-    m_stepList = makeControl<StepList>(this, "TreeList", TwipsRect(0, 120, 2535, 7815));
+    m_stepList = makeControl<StepList>(m_client, "TreeList", TwipsRect(0, 120, 2535, 7815));
     m_stepList->setAccessibleName(tr("Steps"));
     // Commands that write steps from elsewhere live in the step list's menu.
     m_draftStepsAction = new QAction(tr("Draft steps from changes…"), m_stepList);
@@ -149,55 +204,56 @@ void MainWindow::createControls()
     m_stepList->addAction(m_draftStepsAction);
     m_stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    m_readme =
-        makeControl<EditorControl>(this, "readme", TwipsRect(2640, 120, 6975, kReadmeIdleHeight));
+    m_readme = makeControl<EditorControl>(m_client, "readme",
+                                          TwipsRect(2640, 120, 6975, kReadmeIdleHeight));
     m_readme->setAccessibleName(tr("Readme"));
     m_stepListProblems = new StepListProblems(*m_stepList, *m_readme);
 
-    m_entryPanelTop = new SeparatorLine(palette().color(QPalette::WindowText), this);
+    m_entryPanelTop = new SeparatorLine(palette().color(QPalette::WindowText), m_client);
     m_entryPanelTop->setObjectName(QStringLiteral("Line3"));
     m_entryPanelTop->placeTwips(2640, 9600, 4440);
 
-    m_newMarkerBox = makeControl<QLineEdit>(this, "NewType", TwipsRect(2640, 4560, 6975, 285));
+    m_newMarkerBox = makeControl<QLineEdit>(m_client, "NewType", TwipsRect(2640, 4560, 6975, 285));
     m_newMarkerBox->setMaxLength(std::numeric_limits<int>::max());
     m_newMarkerBox->setAccessibleName(tr("New step's marker"));
     m_newBodyEditor =
-        makeControl<EditorControl>(this, "NewField", TwipsRect(2640, 4920, 6975, 1335));
+        makeControl<EditorControl>(m_client, "NewField", TwipsRect(2640, 4920, 6975, 1335));
     m_newBodyEditor->setAccessibleName(tr("New step's text"));
-    m_addButton = makeButton(this, "AddButton", tr("Add"), TwipsRect(5520, 6360, 855, 255));
+    m_addButton = makeButton(m_client, "AddButton", tr("Add"), TwipsRect(5520, 6360, 855, 255));
     m_cancelButton =
-        makeButton(this, "CancelButton", tr("Cancel"), TwipsRect(6360, 6360, 855, 250));
+        makeButton(m_client, "CancelButton", tr("Cancel"), TwipsRect(6360, 6360, 855, 250));
     m_cancelButton->setVisible(false);
 
     // A two-tone separator between the editor area and the frames.
-    m_separatorDark = new SeparatorLine(palette().color(QPalette::WindowText), this);
+    m_separatorDark = new SeparatorLine(palette().color(QPalette::WindowText), m_client);
     m_separatorDark->setObjectName(QStringLiteral("Line1"));
     m_separatorDark->placeTwips(2520, 9600, 6710);
-    m_separatorLight = new SeparatorLine(QColor(192, 192, 192), this);
+    m_separatorLight = new SeparatorLine(QColor(192, 192, 192), m_client);
     m_separatorLight->setObjectName(QStringLiteral("Line2"));
     m_separatorLight->placeTwips(2520, 9600, 6720);
 
-    m_fileFrame =
-        makeControl<CaptionedFrame>(this, "Frame1", TwipsRect(2640, 6840, 1695, 1095), tr("File"));
+    m_fileFrame = makeControl<CaptionedFrame>(m_client, "Frame1", TwipsRect(2640, 6840, 1695, 1095),
+                                              tr("File"));
     m_openButton = makeButton(m_fileFrame, "Openbtn", tr("Open"), TwipsRect(120, 240, 1455, 255));
     m_saveButton = makeButton(m_fileFrame, "Savebtn", tr("Save"), TwipsRect(120, 600, 1455, 255));
 
-    m_actionsFrame = makeControl<CaptionedFrame>(this, "Frame2", TwipsRect(4320, 6840, 3855, 1095),
-                                                 tr("Actions"));
+    m_actionsFrame = makeControl<CaptionedFrame>(m_client, "Frame2",
+                                                 TwipsRect(4320, 6840, 3855, 1095), tr("Actions"));
     m_renumberButton = makeButton(m_actionsFrame, "Command2", tr("Re-Number File"),
                                   TwipsRect(480, 240, 1335, 255));
     m_createHeadersButton = makeButton(m_actionsFrame, "Open_Header", tr("Create Headers"),
                                        TwipsRect(2040, 240, 1335, 255));
 
-    m_listFrame =
-        makeControl<CaptionedFrame>(this, "Frame3", TwipsRect(8160, 6840, 1335, 1095), tr("List"));
+    m_listFrame = makeControl<CaptionedFrame>(m_client, "Frame3", TwipsRect(8160, 6840, 1335, 1095),
+                                              tr("List"));
     m_refreshButton =
         makeButton(m_listFrame, "Command3", tr("Refresh"), TwipsRect(240, 360, 975, 495));
 
     // Insert and the step-type list belong to the window but lie over the
     // lower part of the "Actions" frame.
-    m_insertButton = makeButton(this, "Command1", tr("Insert"), TwipsRect(4440, 7440, 1095, 375));
-    m_stepTypeList = makeControl<QComboBox>(this, "Options", TwipsRect(5640, 7440, 2415, 315));
+    m_insertButton =
+        makeButton(m_client, "Command1", tr("Insert"), TwipsRect(4440, 7440, 1095, 375));
+    m_stepTypeList = makeControl<QComboBox>(m_client, "Options", TwipsRect(5640, 7440, 2415, 315));
     m_stepTypeList->setEditable(false);
     m_stepTypeList->setAccessibleName(tr("Step type"));
     m_insertButton->raise();
@@ -211,31 +267,95 @@ void MainWindow::createControls()
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
-void MainWindow::createShortcuts()
+// Every command in the menu bar, with its shortcut; the buttons stay and say
+// their shortcut in their tooltip.
+void MainWindow::createMenus()
 {
-    auto add = [this](QList<QKeySequence> keys, auto handler) {
-        auto *action = new QAction(this);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        connect(action, &QAction::triggered, this, handler);
+    using Menu = WindowMenus::Menu;
+    m_menus = new WindowMenus(*this, *menuBar());
+    WindowMenus &m = *m_menus;
+    const auto keys = [](QKeySequence::StandardKey key) {
+        return QKeySequence::keyBindings(key);
     };
-    add(QKeySequence::keyBindings(QKeySequence::New), [this] { newDocument(); });
-    add(QKeySequence::keyBindings(QKeySequence::Open), [this] { openClicked(); });
-    add(QKeySequence::keyBindings(QKeySequence::Save), [this] { save(); });
+    const auto key = [](QKeyCombination combination) {
+        return QList<QKeySequence>{QKeySequence(combination)};
+    };
+
+    m.add(Menu::File, "actionNew", tr("&New"), keys(QKeySequence::New), [this] { newDocument(); });
+    m.add(Menu::File, "actionOpen", tr("&Open…"), keys(QKeySequence::Open),
+          [this] { openClicked(); });
+    m_recentFiles = new RecentFiles(*m.addSubmenu(Menu::File, "menuOpenRecent", tr("Open &Recent")),
+                                    nullptr, this);
+    connect(m_recentFiles, &RecentFiles::openRequested, this, &MainWindow::openRecent);
+    m.add(Menu::File, "actionSave", tr("&Save"), keys(QKeySequence::Save), [this] { save(); });
     QList<QKeySequence> saveAsKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
-    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::SaveAs)) {
-        if (!saveAsKeys.contains(keys))
-            saveAsKeys.append(keys);
+    for (const QKeySequence &k : keys(QKeySequence::SaveAs)) {
+        if (!saveAsKeys.contains(k))
+            saveAsKeys.append(k);
     }
-    add(saveAsKeys, [this] { saveAs(); });
-    add({QKeySequence(Qt::Key_F5)}, [this] { reloadList(); });
-    // With the focus in an editor, the editor takes these keys for itself.
-    add(QKeySequence::keyBindings(QKeySequence::Undo), [this] { m_readme->undo(); });
-    add(QKeySequence::keyBindings(QKeySequence::Redo), [this] { m_readme->redo(); });
-    add(QKeySequence::keyBindings(QKeySequence::Close) +
-            QKeySequence::keyBindings(QKeySequence::Quit),
-        [this] { close(); });
+    m.add(Menu::File, "actionSaveAs", tr("Save &As…"), saveAsKeys, [this] { saveAs(); });
+    m.addSeparator(Menu::File);
+    QList<QKeySequence> quitKeys = keys(QKeySequence::Quit);
+    if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
+        quitKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (const QKeySequence &k : keys(QKeySequence::Close)) {
+        if (!quitKeys.contains(k))
+            quitKeys.append(k);
+    }
+    m.add(Menu::File, "actionQuit", tr("&Quit"), quitKeys, [this] { close(); });
+
+    // With the focus in an editor, the editor takes the editing keys for itself.
+    m.add(Menu::Edit, "actionUndo", tr("&Undo"), keys(QKeySequence::Undo),
+          [this] { runInFocusedEditor("undo"); });
+    m.add(Menu::Edit, "actionRedo", tr("&Redo"), keys(QKeySequence::Redo),
+          [this] { runInFocusedEditor("redo"); });
+    m.addSeparator(Menu::Edit);
+    m.add(Menu::Edit, "actionCut", tr("Cu&t"), keys(QKeySequence::Cut),
+          [this] { runInFocusedEditor("cut"); });
+    m.add(Menu::Edit, "actionCopy", tr("&Copy"), keys(QKeySequence::Copy),
+          [this] { runInFocusedEditor("copy"); });
+    m.add(Menu::Edit, "actionPaste", tr("&Paste"), keys(QKeySequence::Paste),
+          [this] { runInFocusedEditor("paste"); });
+    m.addSeparator(Menu::Edit);
+
+    m.add(Menu::Steps, "actionInsert", tr("&Insert"), key(Qt::CTRL | Qt::Key_I),
+          [this] { insertClicked(); });
+    m.add(Menu::Steps, "actionAdd", tr("&Add"), key(Qt::CTRL | Qt::Key_Return), [this] {
+        if (m_composing)
+            addClicked();
+    });
+    m.add(Menu::Steps, "actionCancel", tr("&Cancel"), key(QKeyCombination(Qt::Key_Escape)), [this] {
+        if (m_composing)
+            cancelClicked();
+    });
+    m.addSeparator(Menu::Steps);
+    m.add(Menu::Steps, "actionRenumber", tr("Re-&Number File"), key(Qt::CTRL | Qt::Key_R),
+          [this] { renumberClicked(); });
+    m.add(Menu::Steps, "actionRefresh", tr("&Refresh"), key(QKeyCombination(Qt::Key_F5)),
+          [this] { reloadList(); });
+    m.add(Menu::Steps, "actionCreateHeaders", tr("Create &Headers…"),
+          key(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [this] { createHeadersClicked(); });
+
+    for (QAction *action : m_stepList->actions()) {
+        if (action != m_draftStepsAction)
+            m.addExisting(Menu::Check, action);
+    }
+    m_draftStepsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    m_draftStepsAction->setShortcutContext(Qt::WindowShortcut);
+    m.addSeparator(Menu::Check);
+    m.addExisting(Menu::Check, m_draftStepsAction);
+    m.addUnavailable(Menu::Check, "actionPackage", tr("&Package…"),
+                     tr("Packaging is not available in this build yet."));
+
+    m.add(Menu::Help, "actionAbout", tr("&About Quillmark"), keys(QKeySequence::HelpContents),
+          [this] { showAbout(); });
+
+    // Shift+F10 and the Menu key open the step list's menu where the focus is in it.
+    for (const QKeySequence &menuKeys :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto *shortcut = new QShortcut(menuKeys, m_stepList, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, &MainWindow::openStepListMenu);
+    }
 
     m_openButton->setToolTip(withShortcut(tr("Open a readme"), QKeySequence::Open));
     m_saveButton->setToolTip(
@@ -243,6 +363,51 @@ void MainWindow::createShortcuts()
         tr("; %1 saves to the file it came from")
             .arg(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
     m_refreshButton->setToolTip(withShortcut(tr("Rebuild the step list"), Qt::Key_F5));
+    m_insertButton->setToolTip(
+        withShortcut(tr("Start a step of the chosen type"), Qt::CTRL | Qt::Key_I));
+    m_addButton->setToolTip(withShortcut(tr("Add the step"), Qt::CTRL | Qt::Key_Return));
+    m_cancelButton->setToolTip(withShortcut(tr("Drop the step"), Qt::Key_Escape));
+    m_renumberButton->setToolTip(
+        withShortcut(tr("Number the steps 1, 2, 3…"), Qt::CTRL | Qt::Key_R));
+    m_createHeadersButton->setToolTip(
+        withShortcut(tr("Write the header block"), Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+}
+
+void MainWindow::runInFocusedEditor(const char *slot)
+{
+    // The entry box or the marker box when one of them has the focus, else the document.
+    QWidget *focus = QApplication::focusWidget();
+    QObject *target = m_readme;
+    if (focus == m_newBodyEditor || focus == m_newMarkerBox ||
+        (focus && qobject_cast<QLineEdit *>(focus) && isAncestorOf(focus)))
+        target = focus;
+    QMetaObject::invokeMethod(target, slot);
+}
+
+void MainWindow::showAbout()
+{
+    m_prompts.showMessage(
+        this, tr("About Quillmark"),
+        tr("Quillmark %1\nEdits the install readme of a PunBB or FluxBB forum mod.")
+            .arg(QCoreApplication::applicationVersion()),
+        QString());
+}
+
+void MainWindow::openStepListMenu()
+{
+    // Where the current entry is, else at the list's top-left corner.
+    QTreeWidgetItem *current = m_stepList->currentItem();
+    const QRect at = current ? m_stepList->visualItemRect(current) : QRect();
+    const QPoint pos = at.isValid() ? at.bottomLeft() : QPoint(4, 4);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, pos,
+                            m_stepList->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(m_stepList->viewport(), &event);
+}
+
+void MainWindow::newDocument()
+{
+    if (maySetDocumentAside())
+        showOpened(QString(), OpenResult());
 }
 
 // Checking the steps against a forum folder: commands in the step list's
@@ -269,6 +434,9 @@ void MainWindow::createSourceCheckCommands()
     add("ShowInstallDiff", tr("Show install diff…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
         &SourceCheckCommands::showInstallDiff);
     connect(m_sourceCheck, &SourceCheckCommands::showLine, this, &MainWindow::showLine);
+    // The results follow the steps whenever the list does.
+    connect(m_stepListProblems, &StepListProblems::refreshed, m_sourceCheck,
+            &SourceCheckCommands::annotateStepList);
 }
 
 void MainWindow::connectSignals()
@@ -305,12 +473,12 @@ void MainWindow::applyIdleLayout(bool includingCancelButton)
     m_composing = false;
     m_newBodyEditor->setVisible(false);
     m_newMarkerBox->setVisible(false);
-    m_readme->resize(m_readme->width(), TwipsToPixels(kReadmeIdleHeight));
+    m_client->setDesignedHeight(m_readme, TwipsToPixels(kReadmeIdleHeight));
     m_entryPanelTop->setVisible(false);
     m_addButton->setVisible(false);
     if (includingCancelButton)
         m_cancelButton->setVisible(false);
-    m_insertButton->setEnabled(true);
+    updateComposingCommands();
 }
 
 void MainWindow::applyComposingLayout()
@@ -318,12 +486,23 @@ void MainWindow::applyComposingLayout()
     m_composing = true;
     m_newBodyEditor->setVisible(true);
     m_newMarkerBox->setVisible(true);
-    m_readme->resize(m_readme->width(), TwipsToPixels(kReadmeComposingHeight));
+    m_client->setDesignedHeight(m_readme, TwipsToPixels(kReadmeComposingHeight));
     m_entryPanelTop->setVisible(true);
     m_addButton->setVisible(true);
     m_cancelButton->setVisible(true);
-    // One step at a time: a second Insert would add a second marker.
-    m_insertButton->setEnabled(false);
+    updateComposingCommands();
+}
+
+// Add and Cancel (Escape) only while a step is composed; Insert only while
+// none is, for a second Insert would add a second marker.
+void MainWindow::updateComposingCommands()
+{
+    m_insertButton->setEnabled(!m_composing);
+    if (!m_menus)
+        return;
+    for (const QString &name : {QStringLiteral("actionAdd"), QStringLiteral("actionCancel")})
+        m_menus->action(name)->setEnabled(m_composing);
+    m_menus->action(QStringLiteral("actionInsert"))->setEnabled(!m_composing);
 }
 
 void MainWindow::refitMargin(EditorControl &editor)
@@ -408,33 +587,22 @@ void MainWindow::renumberClicked()
 
 void MainWindow::reloadList()
 {
-    const StepIndex index = BuildStepIndex(m_readme->text());
-    if (m_stepLines.size() < index.size() + 1)
-        m_stepLines.resize(index.size() + 1);
-    for (const StepIndexEntry &entry : index)
-        m_stepLines[entry.number] = entry.line;
-    // Entries another annotator (the source check) wrote on are built anew,
-    // so that nothing of its last results stays.
-    const bool annotated = m_sourceCheck && m_sourceCheck->annotatedStepList();
-    const int kept = m_stepList->showSteps(index, !annotated);
-    m_stepListProblems->refresh(kept);
-    if (m_sourceCheck)
-        m_sourceCheck->annotateStepList();
+    m_stepListProblems->refresh();
 }
 
 void MainWindow::nodeClicked(QTreeWidgetItem *node)
 {
     // The entries above the steps (the problems' summary, the header's
-    // problems) have no step number to show.
-    if (!StepList::stepOf(node))
+    // problems) have no step to show; a step's entry goes to the line its
+    // step starts at now.
+    const std::optional<int> position = StepList::stepOf(node);
+    if (!position)
         return;
-    const QString text = node->text(0);
-    bool ok = false;
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    const int n = QStringView(text).left(space < 0 ? text.size() : space).toInt(&ok);
-    if (!ok || n < 1 || n >= m_stepLines.size())
-        return;
-    showLine(m_stepLines[n]);
+    // Changes not yet shown are shown first: the entry at that place is then
+    // the step the text has there.
+    m_stepListProblems->refreshAfterTyping();
+    if (const std::optional<qint32> line = m_stepListProblems->stepLine(*position))
+        showLine(*line);
 }
 
 void MainWindow::showLine(qint32 line)
@@ -508,17 +676,15 @@ void MainWindow::showOpened(const QString &path, const OpenResult &opened)
     m_askedAbout = FileStamp();
     m_fileWatch->watch(m_document.path());
     markClean();
+    if (!path.isEmpty())
+        m_recentFiles->remember(path);
     reloadList();
+    // A file opens at its top, whatever the previous one showed.
+    m_readme->setSelStart(0);
+    m_readme->horizontalScrollBar()->setValue(0);
+    m_readme->verticalScrollBar()->setValue(0);
     refitMargin(*m_readme);
     headerDialogAfterOpen();
-}
-
-bool MainWindow::newDocument()
-{
-    if (!maySetDocumentAside())
-        return false;
-    showOpened(QString(), OpenResult());
-    return true;
 }
 
 void MainWindow::headerDialogAfterOpen()
@@ -528,7 +694,7 @@ void MainWindow::headerDialogAfterOpen()
     // A hidden dialog holds the previous file's values: unloading it makes the
     // next Create Headers read this file. A visible one reads it now.
     if (m_headerDialog->isVisible())
-        m_headerDialog->readBack();
+        m_headerDialog->readBack(m_readme->text());
     else
         delete m_headerDialog.data();
 }
@@ -555,6 +721,7 @@ bool MainWindow::saveTo(const QString &path)
             m_askedAbout = FileStamp();
             m_fileWatch->watch(m_document.path());
             markClean();
+            m_recentFiles->remember(path);
             return true;
         case Document::SaveStatus::Unencodable:
             switch (m_prompts.askUnencodable(this, saved.unencodable)) {
@@ -667,8 +834,14 @@ void MainWindow::updateTitle()
 
 void MainWindow::createHeadersClicked()
 {
-    if (!m_headerDialog)
-        m_headerDialog = new HeaderDialog(*this);
+    if (!m_headerDialog) {
+        // Loading it: the header in the document fills its fields.
+        m_headerDialog = new HeaderDialog(m_prompts);
+        m_headerDialog->readBack(m_readme->text());
+        connect(m_headerDialog, &HeaderDialog::generateRequested, this,
+                &MainWindow::generateHeader);
+        m_headerDialog->centreOver(*this);
+    }
     m_headerDialog->show();
     m_headerDialog->raise();
     m_headerDialog->activateWindow();
@@ -686,21 +859,9 @@ void MainWindow::draftStepsClicked()
     reloadList();
 }
 
-void MainWindow::clearHeader()
+void MainWindow::generateHeader(const HeaderFields &fields)
 {
-    const QString old = m_readme->text();
-    const QString cleared = quillmark::ClearHeader(old);
-    m_readme->setText(cleared);
-    m_joinNextGenerate = cleared != old;
-}
-
-void MainWindow::generateHeader()
-{
-    if (!m_headerDialog)
-        return;
-    m_readme->setText(quillmark::Generate(m_headerDialog->fields(), m_readme->text()),
-                      m_joinNextGenerate);
-    m_joinNextGenerate = false;
+    m_readme->setText(Generate(fields, ClearHeader(m_readme->text())));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -718,7 +879,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    return QWidget::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool MainWindow::handleEditorKey(QKeyEvent *event)
@@ -793,6 +954,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (m_settings)
+        m_settings->setValue(QStringLiteral("window/geometry"), saveGeometry());
     // Unloading the main window unloads the header dialog in whatever state.
     delete m_headerDialog.data();
     event->accept();

@@ -4,34 +4,39 @@
 #include "files/filestamp.h"
 
 #include <QList>
+#include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QTextCursor>
-#include <QWidget>
 
 class QAction;
 class QComboBox;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class QSettings;
 class QTreeWidgetItem;
 
 namespace quillmark {
 
 class CaptionedFrame;
+class ClientArea;
 class EditorControl;
 class FileWatch;
 class HeaderDialog;
+struct HeaderFields;
+class RecentFiles;
 class Prompts;
 class SeparatorLine;
 class SourceCheckCommands;
 class StepList;
 class StepListProblems;
+class WindowMenus;
 
 // The main window: the document editor, the step list, the step-type list
 // with Insert, the entry panel for a new step's body, and the file, action
-// and list buttons.
-class MainWindow : public QWidget
+// and list buttons, beneath a menu bar that holds every command.
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -41,27 +46,31 @@ public:
 
     // Rebuilds the step list and the line table from the document.
     void reloadList();
-    // Remove the document's header lines / put a block composed from the
-    // header dialog's values in front of the document.
-    void clearHeader();
-    void generateHeader();
+    // The header dialog's Generate: the document's header lines give way to
+    // a block composed from the fields, as one undoable edit.
+    void generateHeader(const quillmark::HeaderFields &fields);
 
     // Opens a readme as Open does, without the file dialog: a file that cannot
     // be read is reported, and a modified document is asked about first.
     // False when nothing was opened.
     bool openFile(const QString &path);
-    // New: an empty, untitled document, once a modified one has been asked
-    // about. False when the document stays.
-    bool newDocument();
+
+    // Keeps the window's size and place, the recent files and the zoom in
+    // these settings from now on (the window takes them over), and takes the
+    // size and place stored there. Without settings nothing outlives the window.
+    void useSettings(QSettings *settings);
+    RecentFiles *recentFiles() const { return m_recentFiles; }
 
     EditorControl *readme() const { return m_readme; }
     EditorControl *newField() const { return m_newBodyEditor; }
     // The header dialog while it is loaded, else null.
     HeaderDialog *headerDialog() const;
+    WindowMenus *menus() const { return m_menus; }
+    // The area beneath the menu bar that holds the controls.
+    QWidget *clientArea() const;
 
     const QString &savedText() const { return m_savedText; }
     qint32 marginWidth() const { return m_marginWidth; }
-    const QList<qint32> &stepLines() const { return m_stepLines; }
     TextEncoding documentEncoding() const { return m_document.format().encoding; }
     // The file last opened or saved; empty while there is none.
     const QString &filePath() const { return m_document.path(); }
@@ -77,12 +86,21 @@ protected:
 
 private:
     void createControls();
-    void createShortcuts();
+    void createMenus();
+    void fitOnScreen();
+    void openRecent(const QString &path);
     void createSourceCheckCommands();
     void connectSignals();
     void applyIdleLayout(bool includingCancelButton);
     void applyComposingLayout();
+    void updateComposingCommands();
     void refitMargin(EditorControl &editor);
+
+    // New: an empty, untitled document, once the one shown may go.
+    void newDocument();
+    void runInFocusedEditor(const char *slot);
+    void showAbout();
+    void openStepListMenu();
 
     void insertClicked();
     void addClicked();
@@ -100,7 +118,8 @@ private:
     bool save();
     bool saveAs();
     bool saveTo(const QString &path);
-    // Shows a file read from the path as the document, with a new undo history.
+    // Shows a file read from the path as the document, with a new undo
+    // history; an empty path and result make a new, untitled document.
     void showOpened(const QString &path, const OpenResult &opened);
     // Loads the document's file anew, as it is on disk.
     void reloadFromDisk();
@@ -123,6 +142,11 @@ private:
     void openDroppedFile(const QMimeData *mime);
 
     Prompts &m_prompts;
+
+    ClientArea *m_client = nullptr;
+    WindowMenus *m_menus = nullptr;
+    QSettings *m_settings = nullptr;
+    RecentFiles *m_recentFiles = nullptr;
 
     StepList *m_stepList = nullptr;
     StepListProblems *m_stepListProblems = nullptr;
@@ -156,12 +180,7 @@ private:
     QString m_savedText;
     QTextCursor m_composedStart;
     QTextCursor m_composedEnd;
-    // Line of step n at index n; index 0 is unused. Grows with the list.
-    QList<qint32> m_stepLines;
     qint32 m_marginWidth = 0;
-    // Set by ClearHeader when it changed the text, so that the Generate that
-    // follows joins it into one undo step.
-    bool m_joinNextGenerate = false;
 
     // The file, its format and its clean text; and the clean text's size in
     // the editor's characters, which settles most comparisons without

@@ -40,6 +40,26 @@ QStyle::StandardPixmap IconFor(const StepResult &result)
     return QStyle::SP_CustomBase; // no icon
 }
 
+// How much a result asks for attention beside the lint's marks: a step not
+// found outranks any note.
+Attention AttentionOf(const StepResult &result)
+{
+    switch (result.outcome) {
+    case StepOutcome::NotFound:
+    case StepOutcome::Failed:
+        return Attention::Error;
+    case StepOutcome::Ambiguous:
+        return Attention::Warning;
+    case StepOutcome::Skipped:
+        return Attention::Note;
+    case StepOutcome::Ok:
+        return result.outOfOrder ? Attention::Warning : Attention::Ok;
+    case StepOutcome::NotApplicable:
+        break;
+    }
+    return Attention::None;
+}
+
 } // namespace
 
 SourceCheckCommands::SourceCheckCommands(QWidget *window, EditorControl &readme,
@@ -96,15 +116,19 @@ void SourceCheckCommands::checkAgainstSource()
 
 void SourceCheckCommands::annotateStepList()
 {
-    // Called on a list just filled: without a folder, no entry has results.
-    m_annotated = haveFolder();
-    if (!m_annotated)
+    // Without a folder no entry has results; those of an earlier one go.
+    const bool annotate = haveFolder();
+    if (!annotate && !m_annotated)
         return;
-    play();
+    m_annotated = annotate;
     QHash<qint32, const StepResult *> byMarker;
-    for (const StepResult &step : std::as_const(m_result.steps))
-        byMarker.insert(step.markerLine, &step);
-    const StepIndex index = BuildStepIndex(m_readme.text());
+    StepIndex index;
+    if (annotate) {
+        play();
+        for (const StepResult &step : std::as_const(m_result.steps))
+            byMarker.insert(step.markerLine, &step);
+        index = BuildStepIndex(m_readme.text());
+    }
     // One icon of each kind for all entries, and the view told once.
     QHash<int, QIcon> icons;
     StepList::Batch batch(m_stepList);
@@ -112,41 +136,23 @@ void SourceCheckCommands::annotateStepList()
         batch.touched(StepList::firstStepRow(m_stepList));
         batch.touched(m_stepList.topLevelItemCount() - 1);
     }
-    for (int i = 0; i < index.size(); ++i) {
-        const StepResult *step = byMarker.value(index.at(i).line);
-        // The list's entries name their step; the ones above the steps
-        // (the lint's summary and header problems) name none.
-        QTreeWidgetItem *node = step ? StepList::stepEntry(m_stepList, i) : nullptr;
-        if (!node)
-            continue;
-        // An icon this command set before may be replaced; one another
-        // annotation (the lint's) set is left alone.
-        const QStyle::StandardPixmap icon = IconFor(*step);
-        const bool iconIsMine = node->data(0, kIconRole).toBool();
-        if (icon != QStyle::SP_CustomBase && (node->icon(0).isNull() || iconIsMine)) {
-            auto shared = icons.find(icon);
-            if (shared == icons.end())
-                shared = icons.insert(icon, m_stepList.style()->standardIcon(icon));
-            node->setIcon(0, *shared);
-            node->setData(0, kIconRole, true);
-        } else if (iconIsMine) {
-            node->setIcon(0, QIcon());
-            node->setData(0, kIconRole, QVariant());
+    const int steps = StepList::stepCount(m_stepList);
+    for (int i = 0; i < steps; ++i) {
+        const StepResult *step = i < index.size() ? byMarker.value(index.at(i).line) : nullptr;
+        StepAnnotation annotation;
+        if (step) {
+            annotation.attention = AttentionOf(*step);
+            const QStyle::StandardPixmap icon = IconFor(*step);
+            if (icon != QStyle::SP_CustomBase) {
+                auto shared = icons.find(icon);
+                if (shared == icons.end())
+                    shared = icons.insert(icon, m_stepList.style()->standardIcon(icon));
+                annotation.icon = *shared;
+            }
+            annotation.lines = {OutcomeName(step->outcome).toString() + QStringLiteral(": ") +
+                                step->message};
         }
-        // Tooltips are rich text when they look like it: the message names
-        // files and holds the readme's text, so it goes in escaped, as a
-        // paragraph after whatever the entry shows already.
-        const QString mine =
-            OutcomeName(step->outcome).toString() + QStringLiteral(": ") + step->message;
-        // A check run again on the same entries replaces its paragraph.
-        QString tip = node->toolTip(0);
-        const QString before = node->data(0, kTipRole).toString();
-        if (!before.isEmpty() && tip.endsWith(before))
-            tip.chop(before.size());
-        const QString paragraph = QStringLiteral("<p style='white-space:pre'>") +
-                                  mine.toHtmlEscaped() + QStringLiteral("</p>");
-        node->setToolTip(0, tip + paragraph);
-        node->setData(0, kTipRole, paragraph);
+        StepList::annotate(StepList::stepEntry(m_stepList, i), Annotator::SourceCheck, annotation);
     }
 }
 

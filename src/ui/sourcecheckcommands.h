@@ -37,8 +37,9 @@ public:
     void showInstallDiff();
     void goToNextFailingStep();
 
-    // Puts the results on the step list's entries; the window calls it after
-    // every rebuild of the list. Plays the current text again (a few ms).
+    // Puts the results on the step list's entries (or takes back those of a
+    // folder no longer checked against); the window calls it after every
+    // refresh of the list. Plays the current text again (a few ms).
     void annotateStepList();
     // Whether the list's entries carry results of the last annotation.
     bool annotatedStepList() const { return m_annotated; }
@@ -54,11 +55,6 @@ private:
     bool haveFolder() const;
     bool chooseFolder();
     void play();
-
-    // On an entry: the tooltip paragraph and whether the icon come from this
-    // command, so that a second check replaces them instead of adding to them.
-    static constexpr int kTipRole = Qt::UserRole + 20;
-    static constexpr int kIconRole = Qt::UserRole + 21;
 
     QWidget *m_window;
     EditorControl &m_readme;

@@ -6,6 +6,83 @@
 
 namespace quillmark {
 
+namespace {
+
+// Tooltips are rich text when they look like it: file text is escaped.
+QString Paragraph(const QStringList &lines)
+{
+    QStringList escaped;
+    for (const QString &line : lines)
+        escaped << line.toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre'>") + escaped.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
+// Shrinking the list by many entries one at a time costs more than taking
+// them all out and putting the kept ones back.
+constexpr int kMostEntriesRemoved = 64;
+
+} // namespace
+
+// A step's entry: its text, key and tooltip are made from its position, its
+// title and the annotations when asked for, so that renumbering the entries
+// below a new step changes a number in each, not their data.
+class StepList::StepEntry : public QTreeWidgetItem
+{
+public:
+    StepEntry(int position, const QString &title)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), m_position(position), m_title(title)
+    {
+    }
+
+    int position() const { return m_position; }
+    void setPosition(int position) { m_position = position; }
+    StepAnnotation &annotation(Annotator annotator)
+    {
+        return annotator == Annotator::Lint ? m_lint : m_sourceCheck;
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column != 0)
+            return QTreeWidgetItem::data(column, role);
+        switch (role) {
+        case Qt::DisplayRole:
+            return shownText();
+        case Qt::ToolTipRole: {
+            QString tip = Paragraph(QStringList{shownText()} + m_lint.lines);
+            if (!m_sourceCheck.lines.isEmpty())
+                tip += Paragraph(m_sourceCheck.lines);
+            return tip;
+        }
+        case Qt::DecorationRole: {
+            const StepAnnotation &shown =
+                m_lint.attention > m_sourceCheck.attention ? m_lint : m_sourceCheck;
+            if (shown.attention == Attention::None)
+                return QVariant();
+            return shown.icon;
+        }
+        case Qt::UserRole: // the key the window's first version found the marker by
+            return QString(QLatin1Char('a') + QString::number(m_position + 1));
+        case kStepRole:
+            return m_position;
+        default:
+            return QTreeWidgetItem::data(column, role);
+        }
+    }
+
+private:
+    QString shownText() const
+    {
+        return QString::number(m_position + 1) + QLatin1Char(' ') + m_title;
+    }
+
+    int m_position;
+    QString m_title;
+    StepAnnotation m_lint;
+    StepAnnotation m_sourceCheck;
+};
+
 StepList::StepList(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
@@ -14,10 +91,7 @@ StepList::StepList(QWidget *parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemClicked, this, &StepList::choose);
 }
 
-void StepList::markStep(QTreeWidgetItem &entry, int position)
-{
-    entry.setData(0, kStepRole, position);
-}
+StepList::~StepList() = default;
 
 void StepList::markLine(QTreeWidgetItem &entry, qint32 line)
 {
@@ -42,6 +116,8 @@ std::optional<qint32> StepList::lineOf(const QTreeWidgetItem *entry)
 
 int StepList::firstStepRow(const QTreeWidget &list)
 {
+    if (const auto *steps = qobject_cast<const StepList *>(&list))
+        return list.topLevelItemCount() - int(steps->m_steps.size());
     const int rows = list.topLevelItemCount();
     int row = 0;
     while (row < rows && !stepOf(list.topLevelItem(row)))
@@ -51,13 +127,9 @@ int StepList::firstStepRow(const QTreeWidget &list)
 
 QTreeWidgetItem *StepList::stepEntry(const QTreeWidget &list, int position)
 {
-    if (position < 0)
-        return nullptr;
-    // The steps follow the entries of no step, in order; look further only
-    // when that does not hold.
-    QTreeWidgetItem *entry = list.topLevelItem(firstStepRow(list) + position);
-    if (entry && stepOf(entry) == position)
-        return entry;
+    if (const auto *steps = qobject_cast<const StepList *>(&list))
+        return position >= 0 && position < steps->m_steps.size() ? steps->m_steps[position]
+                                                                 : nullptr;
     for (int row = 0; row < list.topLevelItemCount(); ++row) {
         if (stepOf(list.topLevelItem(row)) == position)
             return list.topLevelItem(row);
@@ -67,71 +139,78 @@ QTreeWidgetItem *StepList::stepEntry(const QTreeWidget &list, int position)
 
 int StepList::stepCount(const QTreeWidget &list)
 {
+    if (const auto *steps = qobject_cast<const StepList *>(&list))
+        return int(steps->m_steps.size());
     int count = 0;
     for (int row = 0; row < list.topLevelItemCount(); ++row)
         count += stepOf(list.topLevelItem(row)) ? 1 : 0;
     return count;
 }
 
-namespace {
-
-// Shrinking the list by many entries one at a time costs more than new ones.
-constexpr int kMostEntriesRemoved = 64;
-
-QString EntryText(const StepIndexEntry &step)
+void StepList::replaceSteps(int first, int removed, const QStringList &titles)
 {
-    return QString::number(step.number) + QLatin1Char(' ') + step.title;
-}
+    first = std::clamp(first, 0, int(m_steps.size()));
+    removed = std::clamp(removed, 0, int(m_steps.size()) - first);
+    const int top = firstStepRow(*this);
+    QList<StepEntry *> added;
+    added.reserve(titles.size());
+    for (qsizetype i = 0; i < titles.size(); ++i)
+        added.append(new StepEntry(first + int(i), titles[i]));
 
-// What the window finds the step's marker by.
-QString EntryKey(const StepIndexEntry &step)
-{
-    return QLatin1Char('a') + QString::number(step.number);
-}
-
-} // namespace
-
-int StepList::showSteps(const StepIndex &index, bool keepEntries)
-{
-    const int wanted = int(index.size());
-    int first = firstStepRow(*this);
-    if (keepEntries && topLevelItemCount() - first - wanted > kMostEntriesRemoved)
-        keepEntries = false;
-    if (!keepEntries) {
-        clear();
-        first = 0;
-    }
-    // The list's steps follow the entries of no step, in order.
-    const int kept = std::min(topLevelItemCount() - first, wanted);
-    {
-        Batch batch(*this);
-        for (int i = 0; i < kept; ++i) {
-            QTreeWidgetItem *entry = topLevelItem(first + i);
-            const QString text = EntryText(index[i]);
-            if (entry->text(0) != text) {
-                entry->setText(0, text);
-                entry->setData(0, Qt::UserRole, EntryKey(index[i]));
-                batch.touched(first + i);
-            }
+    if (removed > kMostEntriesRemoved) {
+        QList<QTreeWidgetItem *> all = invisibleRootItem()->takeChildren();
+        for (int i = first; i < first + removed; ++i)
+            delete m_steps[i];
+        QList<QTreeWidgetItem *> kept = all.mid(0, top);
+        m_steps.remove(first, removed);
+        m_steps.insert(first, added.size(), nullptr);
+        std::copy(added.begin(), added.end(), m_steps.begin() + first);
+        kept.reserve(top + m_steps.size());
+        for (StepEntry *entry : std::as_const(m_steps))
+            kept.append(entry);
+        addTopLevelItems(kept);
+    } else {
+        for (int i = first + removed - 1; i >= first; --i) {
+            delete takeTopLevelItem(top + i);
+            m_steps.remove(i);
         }
+        m_steps.insert(first, added.size(), nullptr);
+        std::copy(added.begin(), added.end(), m_steps.begin() + first);
+        QList<QTreeWidgetItem *> items(added.begin(), added.end());
+        insertTopLevelItems(top + first, items);
     }
-    for (int row = topLevelItemCount() - 1; row >= first + wanted; --row)
-        delete takeTopLevelItem(row);
-    QList<QTreeWidgetItem *> added;
-    added.reserve(wanted - kept);
-    for (int i = kept; i < wanted; ++i) {
-        auto *entry = new QTreeWidgetItem(QStringList{EntryText(index[i])});
-        entry->setData(0, Qt::UserRole, EntryKey(index[i]));
-        markStep(*entry, i);
-        added.append(entry);
+    // The entries below show their new numbers.
+    const int moved = first + int(added.size());
+    if (removed != added.size() && moved < m_steps.size()) {
+        Batch batch(*this);
+        for (int i = moved; i < m_steps.size(); ++i)
+            m_steps[i]->setPosition(i);
+        batch.touched(top + moved);
+        batch.touched(top + int(m_steps.size()) - 1);
     }
-    addTopLevelItems(added);
-    if (keepEntries) {
-        clearSelection();
-        setCurrentItem(nullptr);
-        scrollToTop();
-    }
-    return kept;
+}
+
+void StepList::resetView()
+{
+    clearSelection();
+    setCurrentItem(nullptr);
+    scrollToTop();
+}
+
+bool StepList::annotate(QTreeWidgetItem *entry, Annotator annotator,
+                        const StepAnnotation &annotation)
+{
+    auto *step = dynamic_cast<StepEntry *>(entry);
+    if (!step)
+        return false;
+    step->annotation(annotator) = annotation;
+    return true;
+}
+
+const StepAnnotation *StepList::annotation(const QTreeWidgetItem *entry, Annotator annotator)
+{
+    auto *step = dynamic_cast<StepEntry *>(const_cast<QTreeWidgetItem *>(entry));
+    return step ? &step->annotation(annotator) : nullptr;
 }
 
 StepList::Batch::Batch(QTreeWidget &list) : m_list(list), m_blocker(list.model()) {}

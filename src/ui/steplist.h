@@ -1,14 +1,28 @@
 #pragma once
 
-#include "document/stepindex.h"
-
+#include <QIcon>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QTreeWidget>
 
 #include <climits>
 #include <optional>
 
 namespace quillmark {
+
+// How much a mark on a step asks for attention; the higher, the more.
+enum class Attention { None, Ok, Note, Warning, Error };
+
+// What one annotator (the lint, the source check) says of a step: a mark,
+// its icon, and plain-text lines for the entry's tooltip.
+struct StepAnnotation
+{
+    Attention attention = Attention::None;
+    QIcon icon;
+    QStringList lines;
+};
+
+enum class Annotator { Lint, SourceCheck };
 
 // The step list: one entry per step of the document, beneath a few entries
 // that belong to no step (the summary of the readme's problems and the
@@ -19,7 +33,10 @@ namespace quillmark {
 //
 // Entries say what they are in their data, never by their row: a step's entry
 // holds its position among the steps (kStepRole), a problem's entry its line
-// (kLineRole), and the summary neither.
+// (kLineRole), and the summary neither. A step's entry shows "N title", N its
+// position from 1, and carries what each annotator says of the step: its icon
+// is that of the mark asking for the most attention (the source check's on a
+// tie), its tooltip the full title and then every annotator's lines.
 class StepList : public QTreeWidget
 {
     Q_OBJECT
@@ -29,9 +46,8 @@ public:
     static constexpr int kLineRole = Qt::UserRole + 2;
 
     explicit StepList(QWidget *parent);
+    ~StepList() override;
 
-    // Makes an entry the list's step at position (0-based, in text order).
-    static void markStep(QTreeWidgetItem &entry, int position);
     // Makes an entry one that shows the given line (0-based) and no step.
     static void markLine(QTreeWidgetItem &entry, qint32 line);
     static std::optional<int> stepOf(const QTreeWidgetItem *entry);
@@ -43,13 +59,18 @@ public:
     // The row of the first step's entry: the rows above it belong to no step.
     static int firstStepRow(const QTreeWidget &list);
 
-    // Shows the steps of the index, one entry each, beneath the entries of no
-    // step. With keepEntries, the entries there already stay and only those
-    // whose step changed are altered (a rebuild after Add touches one), else
-    // the list starts empty. Either way the list is as a new one would be:
-    // no current entry, scrolled to the top. Returns how many step entries
-    // stayed from before (the first ones); the rest are new.
-    int showSteps(const StepIndex &index, bool keepEntries);
+    // Replaces the entries of the steps [first, first + removed) with new
+    // ones for steps of these titles, and renumbers the entries below. The
+    // other entries stay as they are, with what the annotators said of them.
+    void replaceSteps(int first, int removed, const QStringList &titles);
+    // As a new list is: no current entry, scrolled to the top.
+    void resetView();
+
+    // What an annotator says of a step's entry; an empty annotation takes
+    // back what it said. False for an entry that is no step's.
+    static bool annotate(QTreeWidgetItem *entry, Annotator annotator,
+                         const StepAnnotation &annotation);
+    static const StepAnnotation *annotation(const QTreeWidgetItem *entry, Annotator annotator);
 
     // Changes to many entries' data (tooltips, icons) that the view hears of
     // once, as one range, when the batch ends. Each change heard on its own
@@ -80,7 +101,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    class StepEntry;
     void choose(QTreeWidgetItem *entry);
+
+    QList<StepEntry *> m_steps; // in text order, below the entries of no step
 };
 
 } // namespace quillmark

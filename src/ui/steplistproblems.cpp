@@ -2,13 +2,12 @@
 
 #include "editor/editorcontrol.h"
 #include "ui/steplist.h"
+#include "ui/steplistlines.h"
 
 #include <QPainter>
 #include <QPixmap>
-#include <QTreeWidget>
 
 #include <algorithm>
-#include <optional>
 
 namespace quillmark {
 
@@ -41,6 +40,19 @@ QIcon IconFor(Severity severity)
     return note;
 }
 
+Attention AttentionOf(Severity severity)
+{
+    switch (severity) {
+    case Severity::Error:
+        return Attention::Error;
+    case Severity::Warning:
+        return Attention::Warning;
+    case Severity::Note:
+        break;
+    }
+    return Attention::Note;
+}
+
 QString Described(const Finding &finding)
 {
     return QStringLiteral("%1: %2 [%3]")
@@ -59,108 +71,116 @@ QString PlainTip(const QStringList &lines)
 
 } // namespace
 
-StepListProblems::StepListProblems(QTreeWidget &list, EditorControl &editor)
+StepListProblems::StepListProblems(StepList &list, EditorControl &editor)
     : QObject(&list), m_list(list), m_editor(editor)
 {
     m_typingTimer.setSingleShot(true);
     m_typingTimer.setInterval(kTypingDelayMs);
+    connect(&m_editor, &EditorControl::linesChanged, this, &StepListProblems::linesChanged);
     connect(&m_editor, &EditorControl::changed, &m_typingTimer, qOverload<>(&QTimer::start));
     connect(&m_typingTimer, &QTimer::timeout, this, &StepListProblems::refreshAfterTyping);
 }
 
-void StepListProblems::refresh(int keptEntries)
+void StepListProblems::linesChanged(qsizetype first, qsizetype removed, qsizetype added)
 {
-    // The new entries get their icon and tooltip; the kept ones only when
-    // their step or its problems changed.
-    if (keptEntries < m_shown.size())
-        m_shown.resize(std::max(keptEntries, 0));
-    refreshAfterTyping();
+    const LineChange change{first, removed, added};
+    m_pending = m_pending ? m_pending->then(change) : change;
+}
+
+void StepListProblems::refresh()
+{
+    m_typingTimer.stop();
+    m_pending.reset();
+    m_session.reset(m_editor.text());
+    show(m_session.lastChange());
+    m_list.resetView();
+    emit refreshed();
 }
 
 void StepListProblems::refreshAfterTyping()
 {
     m_typingTimer.stop();
-    const QString text = m_editor.text();
-    QList<qint32> steps; // the first line of each step, as the list has them
-    m_findings = CheckReadme(text, &steps);
+    if (!m_pending)
+        return;
+    EditorLines lines(*m_editor.document());
+    m_session.update(*m_pending, lines);
+    m_pending.reset();
+    show(m_session.lastChange());
+    emit refreshed();
+}
 
-    // Which step each finding lies in: the last step that starts at or above it.
-    QList<QStringList> stepMessages(steps.size());
-    QList<std::optional<Severity>> stepWorst(steps.size());
-    QList<const Finding *> outside;
-    qsizetype step = -1;
-    for (const Finding &finding : std::as_const(m_findings)) {
-        while (step + 1 < steps.size() && steps[step + 1] <= finding.line)
-            ++step;
-        // The header's problems are the readme's, also when it starts with a step.
-        if (step < 0 || finding.rule.startsWith(u"header-")) {
-            outside.append(&finding);
-            continue;
-        }
-        stepMessages[step] << Described(finding);
-        if (!stepWorst[step] || finding.severity < *stepWorst[step])
-            stepWorst[step] = finding.severity;
-    }
+std::optional<qint32> StepListProblems::stepLine(int position) const
+{
+    if (position < 0 || position >= m_session.stepCount())
+        return std::nullopt;
+    const qint32 line = m_session.step(position).line;
+    return m_pending ? qint32(m_pending->map(line)) : line;
+}
 
-    // Only entries whose problems changed are touched: a key typed in a large
-    // readme changes one step at most. Entries are matched to steps by the
-    // position they hold, not by their row.
-    m_shown.resize(m_list.topLevelItemCount());
+void StepListProblems::show(const ReadmeCheckSession::StepChange &change)
+{
+    QStringList titles;
+    titles.reserve(change.added);
+    for (qsizetype i = change.first; i < change.first + change.added; ++i)
+        titles.append(m_session.step(i).title);
+    m_list.replaceSteps(int(change.first), int(change.removed), titles);
     {
+        // Only the new entries and those whose problems changed are touched:
+        // a key typed in a large readme changes one step at most.
         StepList::Batch batch(m_list);
-        for (int row = StepList::firstStepRow(m_list); row < m_list.topLevelItemCount(); ++row) {
-            QTreeWidgetItem *entry = m_list.topLevelItem(row);
-            const std::optional<int> position = StepList::stepOf(entry);
-            if (!position || *position < 0 || *position >= m_shown.size())
-                continue;
-            const int i = *position;
-            const bool inText = i < steps.size();
-            const QStringList &messages = inText ? stepMessages[i] : QStringList();
-            const std::optional<Severity> worst = inText ? stepWorst[i] : std::nullopt;
-            Shown &shown = m_shown[i];
-            const bool known = shown.entry == entry;
-            const QString title = entry->text(0);
-            if (known && shown.title == title && shown.messages == messages && shown.worst == worst)
-                continue;
-            // Others (the source check) add their paragraphs after ours and may
-            // set the icon where ours is none: what they added stays.
-            const QString current = entry->toolTip(0);
-            const QString theirs = known && current.startsWith(shown.tip)
-                                       ? current.sliced(shown.tip.size())
-                                       : (known ? QString() : current);
-            const bool iconIsOurs = !known || entry->icon(0).cacheKey() == shown.iconKey;
-            shown.entry = entry;
-            shown.title = title;
-            shown.messages = messages;
-            shown.worst = worst;
-            shown.tip = PlainTip(QStringList{title} + messages);
-            entry->setToolTip(0, shown.tip + theirs);
-            if (iconIsOurs)
-                entry->setIcon(0, worst ? IconFor(*worst) : QIcon());
-            shown.iconKey = entry->icon(0).cacheKey();
-            batch.touched(row);
+        const int top = StepList::firstStepRow(m_list);
+        for (qsizetype i = change.first; i < change.first + change.added; ++i) {
+            annotate(i);
+            batch.touched(top + int(i));
+        }
+        for (const qsizetype i : change.findingsChanged) {
+            annotate(i);
+            batch.touched(top + int(i));
         }
     }
+    showAboveTheSteps();
+}
 
-    // Above the steps: the summary, then one entry per problem of no step.
-    const qsizetype count = m_findings.size();
+void StepListProblems::annotate(qsizetype position)
+{
+    const Findings &findings = m_session.step(position).findings;
+    StepAnnotation annotation;
+    if (!findings.isEmpty()) {
+        Severity worst = Severity::Note;
+        for (const Finding &finding : findings) {
+            worst = std::min(worst, finding.severity);
+            annotation.lines.append(Described(finding));
+        }
+        annotation.attention = AttentionOf(worst);
+        annotation.icon = IconFor(worst);
+    }
+    StepList::annotate(StepList::stepEntry(m_list, int(position)), Annotator::Lint, annotation);
+}
+
+// Above the steps: the summary, then one entry per problem of no step. The
+// entries there already are reused in place, so that the current entry stays
+// where it is while the author types.
+void StepListProblems::showAboveTheSteps()
+{
+    struct Top
+    {
+        QString text;
+        QString tip;
+        std::optional<Severity> severity;
+        std::optional<qint32> line;
+    };
+    const qsizetype count = m_session.findingCount();
     const QString summary = count == 0   ? tr("No problems")
                             : count == 1 ? tr("1 problem")
                                          : tr("%1 problems").arg(count);
     QList<Top> top{{summary, PlainTip({summary}), std::nullopt, std::nullopt}};
-    for (const Finding *finding : std::as_const(outside)) {
+    for (const Finding &finding : m_session.headerFindings()) {
         top.append(
-            {finding->message,
-             PlainTip({tr("line %1: %2").arg(qint64(finding->line) + 1).arg(Described(*finding))}),
-             finding->severity, finding->line});
+            {finding.message,
+             PlainTip({tr("line %1: %2").arg(qint64(finding.line) + 1).arg(Described(finding))}),
+             finding.severity, finding.line});
     }
-    showAboveTheSteps(top);
-}
 
-void StepListProblems::showAboveTheSteps(const QList<Top> &top)
-{
-    // The entries that are there already are reused in place, so the
-    // current entry stays where it is while the author types.
     const int before = StepList::firstStepRow(m_list);
     for (int row = 0; row < top.size(); ++row) {
         const Top &want = top[row];

@@ -1,27 +1,29 @@
 #pragma once
 
-#include "document/checkreadme.h"
+#include "document/checkreadmesession.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <optional>
 
-class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quillmark {
 
 class EditorControl;
+class StepList;
 
-// Shows the readme's problems in the step list: an icon on each step that has
-// one, its messages in the step's tooltip (beneath the full title), and, as
-// entries above the steps, a summary ("N problems" or "No problems") followed
-// by one entry per problem that belongs to no step (the header's), each with
-// its severity's icon and showing its line when chosen. Step entries are found
-// by the position they hold (StepList::kStepRole), not by their row.
-// Refreshed when the list is rebuilt and, while the author types, 300 ms after
-// the last change.
+// Keeps the step list in step with the document: one entry per step, the
+// readme's problems on the steps they belong to (an icon and, in the step's
+// tooltip beneath its full title, the messages), and, as entries above the
+// steps, a summary ("N problems" or "No problems") followed by one entry per
+// problem of no step (the header's), each with its severity's icon and
+// showing its line when chosen.
+// Refreshed whole when the window asks (Open, Add, Refresh) and, while the
+// author types, undoes or redoes, 300 ms after the last change: then only
+// the steps the changes touched are read and checked again, and only the
+// entries whose step changed are touched.
 class StepListProblems : public QObject
 {
     Q_OBJECT
@@ -29,45 +31,34 @@ class StepListProblems : public QObject
 public:
     static constexpr int kTypingDelayMs = 300;
 
-    StepListProblems(QTreeWidget &list, EditorControl &editor);
+    StepListProblems(StepList &list, EditorControl &editor);
 
-    // Lints the editor's text now and shows the result. The window calls it
-    // right after it has filled the list with the steps, saying how many of
-    // the first step entries it kept from before (the others are new).
-    void refresh(int keptEntries = 0);
-
-    const Findings &findings() const { return m_findings; }
-
-    // Lints again after the author typed; the entries are those of the last refresh().
+    // Reads the whole document again and shows its steps and problems, the
+    // list's view as a new list's: no current entry, at the top.
+    void refresh();
+    // Shows what the changes since the last refresh changed.
     void refreshAfterTyping();
 
+    Findings findings() const { return m_session.findings(); }
+    // The line the step at this position starts at now, the changes not yet
+    // shown included; none for a position that is no step's.
+    std::optional<qint32> stepLine(int position) const;
+
+signals:
+    // After every refresh: the entries are those of the document's steps.
+    void refreshed();
+
 private:
-    // An entry above the steps: the summary (no severity, no line) or a problem.
-    struct Top
-    {
-        QString text;
-        QString tip;
-        std::optional<Severity> severity;
-        std::optional<qint32> line;
-    };
-    void showAboveTheSteps(const QList<Top> &top);
+    void linesChanged(qsizetype first, qsizetype removed, qsizetype added);
+    void show(const ReadmeCheckSession::StepChange &change);
+    void annotate(qsizetype position);
+    void showAboveTheSteps();
 
-    // What an entry shows, so that an unchanged one is left alone.
-    struct Shown
-    {
-        const QTreeWidgetItem *entry = nullptr;
-        QString title;
-        QStringList messages;
-        std::optional<Severity> worst;
-        QString tip;        // the part of the tooltip we wrote
-        qint64 iconKey = 0; // the icon the entry had after we set ours
-    };
-
-    QTreeWidget &m_list;
+    StepList &m_list;
     EditorControl &m_editor;
     QTimer m_typingTimer;
-    Findings m_findings;
-    QList<Shown> m_shown;
+    ReadmeCheckSession m_session;
+    std::optional<LineChange> m_pending; // the changes since the last refresh
 };
 
 } // namespace quillmark

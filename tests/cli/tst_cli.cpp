@@ -4,6 +4,9 @@
 #include "document/checkreadme.h"
 #include "document/stepindex.h"
 #include "files/readmefile.h"
+#include "support/clirun.h"
+#include "support/shareddata.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,53 +23,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run Cli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList CorpusFiles()
-{
-    const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
-    QStringList paths;
-    for (const QString &name : dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name))
-        paths << dir.filePath(name);
-    return paths;
-}
+using Run = test::CliRun;
+using test::ReadFileBytes;
+using test::RunCli;
+using test::WriteFileBytes;
 
 void AddCorpusRows()
 {
     QTest::addColumn<QString>("path");
-    const QStringList paths = CorpusFiles();
-    if (paths.isEmpty())
-        QSKIP("corpus folder not found or empty");
+    QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
+    const QStringList paths = test::CorpusReadmes();
     for (const QString &path : paths)
         QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
 }
@@ -143,13 +109,14 @@ private:
 // neither on CMake's link line nor among the libraries the loader opens.
 void TestCli::linksNoGuiLibrary()
 {
-    const QString linked = QString::fromUtf8(ReadAll(QStringLiteral(QUILLMARK_CLI_LINK_LIBRARIES)));
+    const QString linked =
+        QString::fromUtf8(ReadFileBytes(QStringLiteral(QUILLMARK_CLI_LINK_LIBRARIES)));
     QCOMPARE(linked.split(u';'),
              (QStringList{u"quillmark_document"_s, u"quillmark_files"_s, u"quillmark_sourcecheck"_s,
-                          u"quillmark_draft"_s, u"Qt6::Core"_s}));
+                          u"quillmark_draft"_s, u"quillmark_config"_s, u"Qt6::Core"_s}));
 
     QProcess readelf;
-    readelf.start(u"readelf"_s, {u"--dynamic"_s, u"--wide"_s, QStringLiteral(QUILLMARK_CLI)});
+    readelf.start(u"readelf"_s, {u"--dynamic"_s, u"--wide"_s, test::CliProgram()});
     if (!readelf.waitForFinished() || readelf.exitCode() != 0)
         QSKIP("readelf is not available");
     const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
@@ -160,15 +127,15 @@ void TestCli::linksNoGuiLibrary()
 
 void TestCli::helpAndVersion()
 {
-    const Run program = Cli({u"--help"_s});
+    const Run program = RunCli({u"--help"_s});
     QCOMPARE(program.status, 0);
     for (const char *command : {"steps", "renumber", "header", "check"}) {
         QVERIFY2(program.out.contains(command), command);
-        const Run help = Cli({QString::fromLatin1(command), u"--help"_s});
+        const Run help = RunCli({QString::fromLatin1(command), u"--help"_s});
         QCOMPARE(help.status, 0);
         QVERIFY(help.out.startsWith("Usage: quillmark-cli "_ba + command));
     }
-    const Run version = Cli({u"--version"_s});
+    const Run version = RunCli({u"--version"_s});
     QCOMPARE(version.status, 0);
     QVERIFY(version.out.startsWith("quillmark-cli "));
 }
@@ -181,7 +148,7 @@ void TestCli::stepsAgreesWithStepList()
     QVERIFY(opened.ok);
     const StepIndex index = BuildStepIndex(opened.decoded.text);
 
-    const Run run = Cli({u"steps"_s, u"--json"_s, path});
+    const Run run = RunCli({u"steps"_s, u"--json"_s, path});
     QCOMPARE(run.status, 0);
     const QJsonArray steps = QJsonDocument::fromJson(run.out).array();
     QCOMPARE(steps.size(), index.size());
@@ -197,8 +164,9 @@ void TestCli::stepsText()
 {
     // From standard input; a title's escape sequence is not passed to the terminal.
     // A tab in a title is escaped too, so that every line keeps its three columns.
-    const Run run = Cli({u"steps"_s, u"-"_s}, kMisnumbered + "#---------[ 4. \x1B[2J ]---\r\n"
-                                                             "#---------[ 5. ADD\tAFTER ]---\r\n");
+    const Run run =
+        RunCli({u"steps"_s, u"-"_s}, kMisnumbered + "#---------[ 4. \x1B[2J ]---\r\n"
+                                                    "#---------[ 5. ADD\tAFTER ]---\r\n");
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, "1\tOPEN\t4\n"
                       "2\tFIND (line:12)\t8\n"
@@ -209,7 +177,7 @@ void TestCli::stepsText()
 
     // JSON holds the title exactly, quotes and backslashes escaped.
     const Run json =
-        Cli({u"steps"_s, u"--json"_s, u"-"_s}, "#---------[ 1. \"A\\B\x01\tC ]---\r\n");
+        RunCli({u"steps"_s, u"--json"_s, u"-"_s}, "#---------[ 1. \"A\\B\x01\tC ]---\r\n");
     QCOMPARE(QJsonDocument::fromJson(json.out).array().at(0)[u"title"].toString(),
              u"\"A\\B\x01\tC"_s);
 }
@@ -218,8 +186,8 @@ void TestCli::renumberThenCheckIsClean()
 {
     QFETCH(QString, path);
     const QString out = this->path(u"renumbered.txt"_s);
-    QCOMPARE(Cli({u"renumber"_s, path, u"-o"_s, out}).status, 0);
-    const Run check = Cli({u"renumber"_s, u"--check"_s, out});
+    QCOMPARE(RunCli({u"renumber"_s, path, u"-o"_s, out}).status, 0);
+    const Run check = RunCli({u"renumber"_s, u"--check"_s, out});
     QVERIFY2(check.status == 0, check.out.constData());
     QVERIFY(check.out.isEmpty());
 }
@@ -227,24 +195,24 @@ void TestCli::renumberThenCheckIsClean()
 void TestCli::renumberOutputs()
 {
     const QString file = path(u"readme.txt"_s);
-    QVERIFY(WriteAll(file, kMisnumbered));
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
 
-    const Run toStdout = Cli({u"renumber"_s, file});
+    const Run toStdout = RunCli({u"renumber"_s, file});
     QCOMPARE(toStdout.status, 0);
     QVERIFY(toStdout.out.contains("#---------[ 3. AFTER, ADD ]"));
     // Still Windows-1252: the byte of "é" is kept, not turned into UTF-8.
     QVERIFY(toStdout.out.contains("caf\xE9.php\r\n"));
 
     const QString out = path(u"out.txt"_s);
-    QCOMPARE(Cli({u"renumber"_s, file, u"-o"_s, out}).status, 0);
-    QCOMPARE(ReadAll(out), toStdout.out);
-    QCOMPARE(Cli({u"renumber"_s, u"-"_s}, kMisnumbered).out, toStdout.out);
+    QCOMPARE(RunCli({u"renumber"_s, file, u"-o"_s, out}).status, 0);
+    QCOMPARE(ReadFileBytes(out), toStdout.out);
+    QCOMPARE(RunCli({u"renumber"_s, u"-"_s}, kMisnumbered).out, toStdout.out);
 
-    QCOMPARE(ReadAll(file), kMisnumbered);
-    const Run inPlace = Cli({u"renumber"_s, u"-i"_s, file});
+    QCOMPARE(ReadFileBytes(file), kMisnumbered);
+    const Run inPlace = RunCli({u"renumber"_s, u"-i"_s, file});
     QCOMPARE(inPlace.status, 0);
     QVERIFY(inPlace.out.isEmpty());
-    QCOMPARE(ReadAll(file), toStdout.out);
+    QCOMPARE(ReadFileBytes(file), toStdout.out);
 }
 
 // A file's lines with their own line ends (CR LF, LF, CR, or none at the end).
@@ -280,19 +248,19 @@ QByteArray LineEndOf(const QByteArray &line)
 void TestCli::renumberKeepsTheFileBytes()
 {
     QFETCH(QString, path);
-    const QByteArray original = ReadAll(path);
+    const QByteArray original = ReadFileBytes(path);
     const QString copy = this->path(u"copy.txt"_s);
-    QVERIFY(WriteAll(copy, original));
-    QCOMPARE(Cli({u"renumber"_s, u"-i"_s, copy}).status, 0);
-    const QByteArray renumbered = ReadAll(copy);
-    QCOMPARE(Cli({u"renumber"_s, u"-i"_s, copy}).status, 0);
-    QCOMPARE(ReadAll(copy), renumbered);
+    QVERIFY(WriteFileBytes(copy, original));
+    QCOMPARE(RunCli({u"renumber"_s, u"-i"_s, copy}).status, 0);
+    const QByteArray renumbered = ReadFileBytes(copy);
+    QCOMPARE(RunCli({u"renumber"_s, u"-i"_s, copy}).status, 0);
+    QCOMPARE(ReadFileBytes(copy), renumbered);
     const QString out = this->path(u"out.txt"_s);
-    QCOMPARE(Cli({u"renumber"_s, path, u"-o"_s, out}).status, 0);
-    QCOMPARE(ReadAll(out), renumbered);
-    QCOMPARE(Cli({u"renumber"_s, u"-"_s}, original).out, renumbered);
+    QCOMPARE(RunCli({u"renumber"_s, path, u"-o"_s, out}).status, 0);
+    QCOMPARE(ReadFileBytes(out), renumbered);
+    QCOMPARE(RunCli({u"renumber"_s, u"-"_s}, original).out, renumbered);
 
-    if (Cli({u"renumber"_s, u"--check"_s, path}).status == 0)
+    if (RunCli({u"renumber"_s, u"--check"_s, path}).status == 0)
         QCOMPARE(renumbered, original);
     const QList<QByteArray> before = LinesWithEnds(original);
     const QList<QByteArray> after = LinesWithEnds(renumbered);
@@ -310,19 +278,19 @@ void TestCli::renumberCheckStatuses()
 {
     const QString bad = path(u"bad.txt"_s);
     const QString good = path(u"good.txt"_s);
-    QVERIFY(WriteAll(bad, kMisnumbered));
-    QCOMPARE(Cli({u"renumber"_s, bad, u"-o"_s, good}).status, 0);
+    QVERIFY(WriteFileBytes(bad, kMisnumbered));
+    QCOMPARE(RunCli({u"renumber"_s, bad, u"-o"_s, good}).status, 0);
 
-    const Run one = Cli({u"renumber"_s, u"--check"_s, good, bad});
+    const Run one = RunCli({u"renumber"_s, u"--check"_s, good, bad});
     QCOMPARE(one.status, 1);
     // Only the misnumbered file, at the first line that would change.
     QVERIFY2(one.out.startsWith(bad.toUtf8() + ":8: "), one.out.constData());
     QCOMPARE(one.out.count('\n'), 1);
-    QVERIFY(ReadAll(bad) == kMisnumbered);
+    QVERIFY(ReadFileBytes(bad) == kMisnumbered);
 
-    QCOMPARE(Cli({u"renumber"_s, u"--check"_s, good}).status, 0);
+    QCOMPARE(RunCli({u"renumber"_s, u"--check"_s, good}).status, 0);
     // A file that cannot be read outweighs a misnumbered one.
-    const Run missing = Cli({u"renumber"_s, u"--check"_s, bad, path(u"none.txt"_s)});
+    const Run missing = RunCli({u"renumber"_s, u"--check"_s, bad, path(u"none.txt"_s)});
     QCOMPARE(missing.status, 2);
     QVERIFY(missing.err.contains("none.txt"));
 }
@@ -339,15 +307,16 @@ QStringList SetArguments(const QJsonObject &fields)
 void TestCli::headerSetOfPrintedValues()
 {
     QFETCH(QString, path);
-    const Run printed = Cli({u"header"_s, u"--json"_s, path});
+    const Run printed = RunCli({u"header"_s, u"--json"_s, path});
     QCOMPARE(printed.status, 0);
     const QJsonObject fields = QJsonDocument::fromJson(printed.out).object();
     QVERIFY(fields.contains(u"Title"));
 
     const QString out = this->path(u"header.txt"_s);
-    const Run set = Cli(QStringList{u"header"_s, path, u"-o"_s, out} + SetArguments(fields));
+    const Run set = RunCli(QStringList{u"header"_s, path, u"-o"_s, out} + SetArguments(fields));
     QVERIFY2(set.status == 0, set.err.constData());
-    QJsonObject again = QJsonDocument::fromJson(Cli({u"header"_s, u"--json"_s, out}).out).object();
+    QJsonObject again =
+        QJsonDocument::fromJson(RunCli({u"header"_s, u"--json"_s, out}).out).object();
     // The block always says yes or no; without a choice it says no.
     QJsonObject expected = fields;
     if (expected[u"AffectsDB"].toString().isEmpty())
@@ -355,18 +324,19 @@ void TestCli::headerSetOfPrintedValues()
     QCOMPARE(again, expected);
     // Doing it again over the block it wrote changes nothing.
     const QString twice = this->path(u"header-twice.txt"_s);
-    QCOMPARE(Cli(QStringList{u"header"_s, out, u"-o"_s, twice} + SetArguments(fields)).status, 0);
-    QCOMPARE(ReadAll(twice), ReadAll(out));
+    QCOMPARE(RunCli(QStringList{u"header"_s, out, u"-o"_s, twice} + SetArguments(fields)).status,
+             0);
+    QCOMPARE(ReadFileBytes(twice), ReadFileBytes(out));
 }
 
 void TestCli::headerSetChangesFields()
 {
     const QString file = path(u"readme.txt"_s);
-    QVERIFY(WriteAll(file, kMisnumbered));
-    const Run set = Cli({u"header"_s, file, u"-i"_s, u"--set"_s, u"title=New: name"_s, u"--set"_s,
-                         u"AffectsDB=YES"_s, u"--set"_s, u"Files=a.php b.php"_s});
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
+    const Run set = RunCli({u"header"_s, file, u"-i"_s, u"--set"_s, u"title=New: name"_s,
+                            u"--set"_s, u"AffectsDB=YES"_s, u"--set"_s, u"Files=a.php b.php"_s});
     QCOMPARE(set.status, 0);
-    const QByteArray text = ReadAll(file);
+    const QByteArray text = ReadFileBytes(file);
     QVERIFY(text.contains("##        Mod title:  New: name \r\n"));
     QVERIFY(text.contains("##       Affects DB:  Yes \r\n"));
     QVERIFY(text.contains("##   Affected files:  a.php \r\n##                    b.php \r\n"));
@@ -374,14 +344,14 @@ void TestCli::headerSetChangesFields()
     QVERIFY(!text.contains("Demo"));
     QVERIFY(text.contains("caf\xE9.php\r\n"));
 
-    const Run printed = Cli({u"header"_s, file});
+    const Run printed = RunCli({u"header"_s, file});
     QCOMPARE(printed.status, 0);
     QVERIFY(printed.out.startsWith("Title:            New: name\n"));
     QVERIFY(printed.out.contains("\nAffectsDB:        yes\n"));
 
     // The field's old misspelt name still works in scripts.
-    QCOMPARE(Cli({u"header"_s, file, u"-i"_s, u"--set"_s, u"EffectsDB=no"_s}).status, 0);
-    QVERIFY(ReadAll(file).contains("##       Affects DB:  No \r\n"));
+    QCOMPARE(RunCli({u"header"_s, file, u"-i"_s, u"--set"_s, u"EffectsDB=no"_s}).status, 0);
+    QVERIFY(ReadFileBytes(file).contains("##       Affects DB:  No \r\n"));
 }
 
 // A Windows-1252 readme given a character that encoding lacks is written only
@@ -389,27 +359,28 @@ void TestCli::headerSetChangesFields()
 void TestCli::unencodableNeedsAnAnswer()
 {
     const QString file = path(u"readme.txt"_s);
-    QVERIFY(WriteAll(file, kMisnumbered));
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
     const QString out = path(u"unencodable.txt"_s);
     const QStringList set{u"header"_s, file, u"-o"_s, out, u"--set"_s, u"Author=\u0141ukasz"_s};
 
-    const Run refused = Cli(set);
+    const Run refused = RunCli(set);
     QCOMPARE(refused.status, 2);
     QVERIFY2(refused.err.contains("--encoding"), refused.err.constData());
     QVERIFY(!QFile::exists(out));
 
-    QCOMPARE(Cli(set + QStringList{u"--encoding"_s, u"utf-8"_s}).status, 0);
-    const QByteArray utf8 = ReadAll(out);
+    QCOMPARE(RunCli(set + QStringList{u"--encoding"_s, u"utf-8"_s}).status, 0);
+    const QByteArray utf8 = ReadFileBytes(out);
     QVERIFY(utf8.contains("Author:  \xC5\x81ukasz \r\n"));
     QVERIFY(utf8.contains("caf\xC3\xA9.php")); // the whole file is UTF-8 now
 
-    QCOMPARE(Cli(set + QStringList{u"--encoding"_s, u"windows-1252"_s}).status, 0);
-    const QByteArray questionMark = ReadAll(out);
+    QCOMPARE(RunCli(set + QStringList{u"--encoding"_s, u"windows-1252"_s}).status, 0);
+    const QByteArray questionMark = ReadFileBytes(out);
     QVERIFY(questionMark.contains("Author:  ?ukasz \r\n"));
     QVERIFY(questionMark.contains("caf\xE9.php"));
 }
 
-// The window shows CheckReadme of the opened text; check prints the same.
+// The window shows CheckReadme of the opened text; check prints the same, and
+// fails on its errors alone.
 void TestCli::checkAgreesWithLint()
 {
     QFETCH(QString, path);
@@ -417,9 +388,9 @@ void TestCli::checkAgreesWithLint()
     QVERIFY(opened.ok);
     const Findings findings = CheckReadme(opened.decoded.text);
 
-    const Run run = Cli({u"check"_s, u"--json"_s, path});
+    const Run run = RunCli({u"check"_s, u"--json"_s, path});
     const bool problems = std::any_of(findings.begin(), findings.end(), [](const Finding &f) {
-        return f.severity != Severity::Note;
+        return f.severity == Severity::Error;
     });
     QCOMPARE(run.status, problems ? 1 : 0);
     const QJsonArray printed = QJsonDocument::fromJson(run.out).array();
@@ -428,6 +399,7 @@ void TestCli::checkAgreesWithLint()
         const QJsonObject f = printed[i].toObject();
         QCOMPARE(f[u"file"].toString(), path);
         QCOMPARE(f[u"line"].toInt(), findings[i].line + 1);
+        QCOMPARE(f[u"column"].toInt(), findings[i].column + 1);
         QCOMPARE(f[u"severity"].toString(), SeverityName(findings[i].severity).toString());
         QCOMPARE(f[u"rule"].toString(), findings[i].rule);
         QCOMPARE(f[u"message"].toString(), findings[i].message);
@@ -437,32 +409,34 @@ void TestCli::checkAgreesWithLint()
 void TestCli::checkStatuses()
 {
     const QString bad = path(u"check-bad.txt"_s);
-    QVERIFY(WriteAll(bad, kMisnumbered));
-    const Run problems = Cli({u"check"_s, bad});
+    QVERIFY(WriteFileBytes(bad, kMisnumbered));
+    const Run problems = RunCli({u"check"_s, bad});
     QCOMPARE(problems.status, 1);
     QVERIFY2(problems.out.contains(bad.toUtf8() +
-                                   ":12: error: step number 3 is repeated; 4 was expected "
+                                   ":12:1: error: step number 3 is repeated; 4 was expected "
                                    "[step-number-sequence]\n"),
              problems.out.constData());
 
     // Renumbered and with a whole header, only the note on a variant is left.
     const QString clean = path(u"check-clean.txt"_s);
-    QCOMPARE(Cli({u"renumber"_s, bad, u"-o"_s, clean}).status, 0);
-    QCOMPARE(
-        Cli({u"header"_s, clean, u"-i"_s, u"--set"_s, u"Version=1.0"_s, u"--set"_s,
-             u"Versions=1.2"_s, u"--set"_s, u"Author=Ann"_s, u"--set"_s, u"Files=caf\u00e9.php"_s})
-            .status,
-        0);
-    const Run none = Cli({u"check"_s, clean});
+    QCOMPARE(RunCli({u"renumber"_s, bad, u"-o"_s, clean}).status, 0);
+    QCOMPARE(RunCli({u"header"_s, clean, u"-i"_s, u"--set"_s, u"Version=1.0"_s, u"--set"_s,
+                     u"Versions=1.2"_s, u"--set"_s, u"Author=Ann"_s, u"--set"_s,
+                     u"Files=caf\u00e9.php"_s})
+                 .status,
+             0);
+    const Run none = RunCli({u"check"_s, clean});
     QVERIFY2(none.status == 0 && none.out.isEmpty(), none.out.constData());
     const Run note =
-        Cli({u"check"_s, u"-"_s}, ReadAll(clean).replace("3. AFTER, ADD", "3. ADD AFTER"));
+        RunCli({u"check"_s, u"-"_s}, ReadFileBytes(clean).replace("3. AFTER, ADD", "3. ADD AFTER"));
     QCOMPARE(note.status, 0);
     QVERIFY2(note.out.startsWith("-:") && note.out.contains(": note: "), note.out.constData());
 
-    const Run missing = Cli({u"check"_s, clean, path(u"none.txt"_s), bad});
+    // A check that could not read everything prints no result.
+    const Run missing = RunCli({u"check"_s, clean, path(u"none.txt"_s), bad});
     QCOMPARE(missing.status, 2);
-    QVERIFY(missing.out.contains("check-bad.txt:12:"));
+    QVERIFY(missing.out.isEmpty());
+    QVERIFY(missing.err.contains("none.txt"));
 }
 
 // A file name whose bytes are Latin-1, not UTF-8, reaches its file.
@@ -475,7 +449,7 @@ void TestCli::latin1FileName()
                  uR"(name=$(printf 'caf\351.txt'); printf '#---------[ 1. OPEN ]---\r\n' >"$name"
                               "$0" renumber "$name" -o "$name.out" && "$0" steps "$name.out"; status=$?
                               rm -f "$name" "$name.out"; exit $status)"_s,
-                 QStringLiteral(QUILLMARK_CLI)});
+                 test::CliProgram()});
     QVERIFY(shell.waitForFinished());
     QCOMPARE(shell.readAllStandardError(), QByteArray());
     QCOMPARE(shell.exitCode(), 0);
@@ -493,15 +467,15 @@ void TestCli::fileNamesPrintedAsTheirBytes()
                      printf '#---------[ 1. OPEN ]---\r\n' >"$name"; cp "$name" "$c1"
                      "$0" check "$name" "$c1" >text.out; "$0" check --json "$name" >json.out
                      "$0" steps "$name.none" 2>error.out; rm -f "$name" "$c1")"_s,
-                          QStringLiteral(QUILLMARK_CLI)});
+                          test::CliProgram()});
     QVERIFY(shell.waitForFinished());
-    const QByteArray text = ReadAll(path(u"text.out"_s));
-    QVERIFY2(text.startsWith("caf\xE9.txt:1: warning: "), text.constData());
-    QVERIFY2(text.contains("\nx\\x9b.txt:1: warning: "), text.constData());
-    const QByteArray json = ReadAll(path(u"json.out"_s));
+    const QByteArray text = ReadFileBytes(path(u"text.out"_s));
+    QVERIFY2(text.startsWith("caf\xE9.txt:1:1: warning: "), text.constData());
+    QVERIFY2(text.contains("\nx\\x9b.txt:1:1: warning: "), text.constData());
+    const QByteArray json = ReadFileBytes(path(u"json.out"_s));
     QVERIFY2(json.contains(R"("file": "caf\udce9.txt")"), json.constData());
     QVERIFY(!QJsonDocument::fromJson(json).array().isEmpty());
-    const QByteArray error = ReadAll(path(u"error.out"_s));
+    const QByteArray error = ReadFileBytes(path(u"error.out"_s));
     QVERIFY2(error.startsWith("Cannot open \"caf\xE9.txt.none\": "), error.constData());
 }
 
@@ -512,7 +486,7 @@ void TestCli::failedStandardOutput_data()
     QTest::addColumn<QStringList>("arguments");
     QVERIFY(m_dir.isValid());
     const QString in = path(u"in.txt"_s);
-    QVERIFY(WriteAll(in, kMisnumbered));
+    QVERIFY(WriteFileBytes(in, kMisnumbered));
 
     QTest::newRow("steps") << QStringList{u"steps"_s, in};
     QTest::newRow("steps --json") << QStringList{u"steps"_s, u"--json"_s, in};
@@ -526,11 +500,11 @@ void TestCli::failedStandardOutput_data()
     // An install that changes a file, so that its diff has something to write.
     const QString tree = path(u"tree"_s);
     QVERIFY(QDir().mkpath(tree));
-    QVERIFY(WriteAll(tree + u"/a.php"_s, "a\n"));
+    QVERIFY(WriteFileBytes(tree + u"/a.php"_s, "a\n"));
     const QString install = path(u"install.txt"_s);
-    QVERIFY(WriteAll(install, "#---------[ 1. OPEN ]---\r\n\r\na.php\r\n\r\n"
-                              "#---------[ 2. FIND ]---\r\n\r\na\r\n\r\n"
-                              "#---------[ 3. AFTER, ADD ]---\r\n\r\nb\r\n"));
+    QVERIFY(WriteFileBytes(install, "#---------[ 1. OPEN ]---\r\n\r\na.php\r\n\r\n"
+                                    "#---------[ 2. FIND ]---\r\n\r\na\r\n\r\n"
+                                    "#---------[ 3. AFTER, ADD ]---\r\n\r\nb\r\n"));
     QTest::newRow("install --diff")
         << QStringList{u"install"_s, install, u"--source"_s, tree, u"--diff"_s};
     QTest::newRow("--version") << QStringList{u"--version"_s};
@@ -544,9 +518,9 @@ void TestCli::failedStandardOutput()
     if (!QFile::exists(u"/dev/full"_s))
         QSKIP("no /dev/full");
     QProcess shell;
-    shell.start(u"sh"_s, QStringList{u"-c"_s, u"exec \"$0\" \"$@\" >/dev/full"_s,
-                                     QStringLiteral(QUILLMARK_CLI)} +
-                             arguments);
+    shell.start(u"sh"_s,
+                QStringList{u"-c"_s, u"exec \"$0\" \"$@\" >/dev/full"_s, test::CliProgram()} +
+                    arguments);
     QVERIFY(shell.waitForFinished());
     const QByteArray error = shell.readAllStandardError();
     QCOMPARE(shell.exitCode(), 2);
@@ -564,7 +538,7 @@ void TestCli::failuresWriteNothing_data()
 
     QVERIFY(m_dir.isValid());
     const QString in = path(u"in.txt"_s);
-    QVERIFY(WriteAll(in, kMisnumbered));
+    QVERIFY(WriteFileBytes(in, kMisnumbered));
     const QString out = path(u"out.txt"_s);
 
     QTest::newRow("usage: no command") << QStringList{} << u"no command"_s;
@@ -588,6 +562,15 @@ void TestCli::failuresWriteNothing_data()
     QTest::newRow("usage: AffectsDB neither yes nor no")
         << QStringList{u"header"_s, in, u"--set"_s, u"AffectsDB=maybe"_s, u"-o"_s, out}
         << u"maybe"_s;
+    QTest::newRow("header: a value holding the marker sign")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Notes=#---------"_s, u"-o"_s, out}
+        << u"#---------"_s;
+    QTest::newRow("header: a forum too long for its label")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Forum=ABCDEFGHIJKLMN"_s, u"-o"_s, out}
+        << u"room for 13"_s;
+    QTest::newRow("header: a language neither English nor French")
+        << QStringList{u"header"_s, in, u"--set"_s, u"Language=Dutch"_s, u"-o"_s, out}
+        << u"Dutch"_s;
     QTest::newRow("usage: -o without --set")
         << QStringList{u"header"_s, in, u"-o"_s, out} << u"--set"_s;
     QTest::newRow("missing file") << QStringList{u"renumber"_s, path(u"no.txt"_s), u"-o"_s, out}
@@ -623,12 +606,12 @@ void TestCli::failuresWriteNothing()
 
     const QStringList before =
         QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const Run run = Cli(arguments);
+    const Run run = RunCli(arguments);
     QCOMPARE(run.status, 2);
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
     QVERIFY(run.out.isEmpty());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    QCOMPARE(ReadAll(path(u"in.txt"_s)), kMisnumbered);
+    QCOMPARE(ReadFileBytes(path(u"in.txt"_s)), kMisnumbered);
 }
 
 // Runs the program through sh, so that the test can close or redirect its
@@ -637,7 +620,7 @@ Run Shell(const QString &script, const QString &folder)
 {
     QProcess shell;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"Q"_s, QStringLiteral(QUILLMARK_CLI));
+    environment.insert(u"Q"_s, test::CliProgram());
     environment.insert(u"D"_s, folder);
     shell.setProcessEnvironment(environment);
     shell.setWorkingDirectory(folder);
@@ -672,12 +655,12 @@ void TestCli::closedStandardStreams()
     QFETCH(QString, script);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    QVERIFY(WriteAll(dir.filePath(u"one.txt"_s), "#---------[ 1. RUN ]---\r\n"));
-    QVERIFY(WriteAll(dir.filePath(u"out.txt"_s), "kept"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"one.txt"_s), "#---------[ 1. RUN ]---\r\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"out.txt"_s), "kept"));
     const Run run = Shell(script, dir.path());
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
-    QCOMPARE(ReadAll(dir.filePath(u"out.txt"_s)), QByteArray("kept"));
+    QCOMPARE(ReadFileBytes(dir.filePath(u"out.txt"_s)), QByteArray("kept"));
 }
 
 // A value of bytes that are not UTF-8 is refused, never written as "?".
@@ -686,12 +669,12 @@ void TestCli::headerSetRefusesBytesNotUtf8()
     QTemporaryDir dir;
     for (const QByteArray &readme :
          {QByteArray("## Title: x\r\n"), QByteArray("## T\xc3\xadtulo: x\n")}) {
-        QVERIFY(WriteAll(dir.filePath(u"r.txt"_s), readme));
+        QVERIFY(WriteFileBytes(dir.filePath(u"r.txt"_s), readme));
         const Run run =
             Shell(u"$Q header r.txt -i --set \"$(printf 'Title=caf\\351')\""_s, dir.path());
         QCOMPARE(run.status, 2);
         QVERIFY2(run.err.contains("not UTF-8 text (it holds the byte 0xe9)"), run.err.constData());
-        QCOMPARE(ReadAll(dir.filePath(u"r.txt"_s)), readme);
+        QCOMPARE(ReadFileBytes(dir.filePath(u"r.txt"_s)), readme);
     }
 }
 
@@ -702,9 +685,9 @@ QStringList Traced(const QStringList &options, const QStringList &arguments, int
         QDir::temp().filePath(u"quillmark-strace-%1.log"_s.arg(QCoreApplication::applicationPid()));
     QProcess strace;
     strace.start(u"strace"_s, QStringList{u"-f"_s, u"-o"_s, log} + options +
-                                  QStringList{QStringLiteral(QUILLMARK_CLI)} + arguments);
+                                  QStringList{test::CliProgram()} + arguments);
     status = strace.waitForFinished(60000) ? strace.exitCode() : -1;
-    const QStringList lines = QString::fromUtf8(ReadAll(log)).split(u'\n');
+    const QStringList lines = QString::fromUtf8(ReadFileBytes(log)).split(u'\n');
     QFile::remove(log);
     return lines;
 }
@@ -727,7 +710,7 @@ void TestCli::saveSystemCalls()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"real"_s));
     const QString target = dir.filePath(u"real/r.txt"_s);
-    QVERIFY(WriteAll(target, kMisnumbered));
+    QVERIFY(WriteFileBytes(target, kMisnumbered));
     QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(QFile::link(target, dir.filePath(u"link.txt"_s)));
     int status = -1;
@@ -790,12 +773,12 @@ void TestCli::failedSyncWritesNothing()
         QSKIP("strace is not installed or cannot trace here.");
     QTemporaryDir dir;
     const QString file = dir.filePath(u"r.txt"_s);
-    QVERIFY(WriteAll(file, kMisnumbered));
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
     int status = -1;
     Traced({u"-e"_s, u"trace=fsync"_s, u"-e"_s, u"inject=fsync:error=EIO:when=1"_s},
            {u"renumber"_s, u"-i"_s, file}, status);
     QCOMPARE(status, 2);
-    QCOMPARE(ReadAll(file), kMisnumbered);
+    QCOMPARE(ReadFileBytes(file), kMisnumbered);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"r.txt"_s});
 }
@@ -808,21 +791,21 @@ void TestCli::inPlaceRefusesFileChangedMeanwhile()
         QSKIP("strace is not installed or cannot trace here.");
     QTemporaryDir dir;
     const QString file = dir.filePath(u"r.txt"_s);
-    QVERIFY(WriteAll(file, kMisnumbered));
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
     QProcess strace;
     strace.start(u"strace"_s, {u"-f"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace=fsync"_s, u"-e"_s,
-                               u"inject=fsync:delay_enter=1500000:when=1"_s,
-                               QStringLiteral(QUILLMARK_CLI), u"renumber"_s, u"-i"_s, file});
+                               u"inject=fsync:delay_enter=1500000:when=1"_s, test::CliProgram(),
+                               u"renumber"_s, u"-i"_s, file});
     QVERIFY(strace.waitForStarted());
     QDeadlineTimer deadline(10000);
     while (QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size() < 2 &&
            !deadline.hasExpired())
         QTest::qWait(10);
-    QVERIFY(WriteAll(file, "theirs"));
+    QVERIFY(WriteFileBytes(file, "theirs"));
     QVERIFY(strace.waitForFinished(30000));
     QCOMPARE(strace.exitCode(), 2);
     QVERIFY2(strace.readAllStandardError().contains("another program has changed it"), "");
-    QCOMPARE(ReadAll(file), QByteArray("theirs"));
+    QCOMPARE(ReadFileBytes(file), QByteArray("theirs"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"r.txt"_s});
 }

@@ -4,6 +4,11 @@
 
 #include "files/readmefile.h"
 #include "sourcecheck/player.h"
+#include "support/clirun.h"
+#include "support/shareddata.h"
+#include "support/testfiles.h"
+
+#include "cli/patchtree.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,86 +21,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run Cli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
+using Run = quillmark::test::CliRun;
+using quillmark::test::ApplyWithPatch;
+using quillmark::test::Patched;
+using quillmark::test::RunCli;
+using quillmark::test::SnapshotFolder;
+using quillmark::test::WriteFileBytes;
 
 const QString kData = QStringLiteral(QUILLMARK_SOURCECHECK_DATA_DIR);
 
-// Every file of a folder with its bytes.
-QMap<QString, QByteArray> Snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(file.fileName(), file.readAll());
-    }
-    return files;
-}
-
-const QString kForums = QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src");
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The files a diff names ("+++ b/PATH" after "--- a/PATH"), copied from the
-// tree to a scratch folder and patched there with patch -p1, strictly (no
-// fuzz, no offset hidden: the hunks must apply as written). Gives every file
-// of the scratch folder afterwards, by path relative to it.
-struct Patched
-{
-    bool ok = false;
-    QByteArray log;
-    QMap<QString, QByteArray> files;
-};
-
-Patched ApplyWithPatch(const QString &tree, const QByteArray &diff)
-{
-    Patched patched;
-    QTemporaryDir scratch;
-    const QList<QByteArray> lines = diff.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (!lines.at(i - 1).startsWith("--- a/") || !lines.at(i).startsWith("+++ b/"))
-            continue;
-        const QString path = QString::fromUtf8(lines.at(i).mid(6));
-        QFile source(tree + u'/' + path);
-        if (!source.open(QIODevice::ReadOnly) ||
-            !WriteFile(scratch.filePath(path), source.readAll()))
-            return patched;
-    }
-    QProcess patch;
-    patch.setWorkingDirectory(scratch.path());
-    patch.setProcessChannelMode(QProcess::MergedChannels);
-    patch.start(u"patch"_s, {u"-p1"_s, u"--fuzz=0"_s, u"--batch"_s, u"--no-backup-if-mismatch"_s});
-    patch.write(diff);
-    patch.closeWriteChannel();
-    if (!patch.waitForFinished(60000))
-        return patched;
-    patched.log = patch.readAll();
-    patched.ok = patch.exitStatus() == QProcess::NormalExit && patch.exitCode() == 0 &&
-                 !patched.log.contains("offset");
-    const QDir root(scratch.path());
-    for (const auto &[path, bytes] : Snapshot(scratch.path()).asKeyValueRange())
-        patched.files.insert(root.relativeFilePath(path), bytes);
-    return patched;
-}
+const QString kForums = quillmark::test::ForumSourceDir();
 
 // The files the player makes of the tree, in their own bytes, for the paths given.
 QMap<QString, QByteArray> PlayedFiles(const QString &readme, const QString &tree,
@@ -121,6 +56,7 @@ private slots:
     void installPrintsDiffAndLeavesTheFolder();
     void installStatuses_data();
     void installStatuses();
+    void installVersionMismatchIsAWarning();
     void checkAddsSourceFindingsToTheLint();
     void installDiffPatchesLineEndsAndEncodings();
     void installDiffPatchesRealForumFiles_data();
@@ -130,18 +66,19 @@ private slots:
 void TestCliSource::installPrintsDiffAndLeavesTheFolder()
 {
     const QString tree = kData + u"/tree"_s;
-    const auto before = Snapshot(tree);
+    const auto before = SnapshotFolder(tree);
     const Run diff =
-        Cli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree, u"--diff"_s});
+        RunCli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree, u"--diff"_s});
     QCOMPARE(diff.status, 0);
     // index.php is CR LF: each line keeps its CR, as patch(1) expects.
     QCOMPARE(diff.out, QByteArray("--- a/index.php\n+++ b/index.php\n@@ -1,2 +1,3 @@\n <?php\r\n"
                                   " echo 'x';\r\n+echo 'y';\r\n"));
-    const Run steps = Cli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree});
+    const Run steps = RunCli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree});
     QCOMPARE(steps.status, 0);
-    QVERIFY2(steps.out.contains("2\tFIND\tOK\tFound at line 2\n"), steps.out);
-    QVERIFY2(steps.out.contains("4\tSAVE/UPLOAD\tNOT APPLICABLE\t"), steps.out);
-    QCOMPARE(Snapshot(tree), before);
+    // The readme's step numbers and marker lines.
+    QVERIFY2(steps.out.contains("\n2\t7\tFIND\tOK\tFound at stock line 2\n"), steps.out);
+    QVERIFY2(steps.out.contains("\n4\t15\tSAVE/UPLOAD\tNOT APPLICABLE\t"), steps.out);
+    QCOMPARE(SnapshotFolder(tree), before);
 }
 
 void TestCliSource::installStatuses_data()
@@ -149,11 +86,8 @@ void TestCliSource::installStatuses_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     const QString tree = kData + u"/tree"_s;
-    const QString corpus = QStringLiteral(QUILLMARK_CORPUS_DIR);
     QTest::newRow("steps that do not apply")
-        << QStringList{u"install"_s, corpus + u"/lebgeeks+fluxbb-mods__reveal-ip_readme.txt"_s,
-                       u"--source"_s, tree}
-        << 1;
+        << QStringList{u"install"_s, kData + u"/notfound.txt"_s, u"--source"_s, tree} << 1;
     QTest::newRow("no --source") << QStringList{u"install"_s, kData + u"/install.txt"_s} << 2;
     QTest::newRow("folder missing")
         << QStringList{u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree + u"/none"_s}
@@ -165,27 +99,43 @@ void TestCliSource::installStatuses_data()
 void TestCliSource::installStatuses()
 {
     QFETCH(QStringList, arguments);
-    const Run run = Cli(arguments);
+    const Run run = RunCli(arguments);
     QTEST(run.status, "status");
     if (run.status == 2)
         QVERIFY(!run.err.isEmpty());
 }
 
+// A forum of another version than "Works on" names: a warning on a row of
+// the same five columns, and exit status 0 when every step applies.
+void TestCliSource::installVersionMismatchIsAWarning()
+{
+    const Run run =
+        RunCli({u"install"_s, kData + u"/otherversion.txt"_s, u"--source"_s, kData + u"/tree"_s});
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> rows = run.out.split('\n');
+    QVERIFY2(rows.first().startsWith("-\t1\tWorks on\tWARNING\tThe tree is version 1.4.9"),
+             run.out);
+    for (const QByteArray &row : rows)
+        QVERIFY2(row.isEmpty() || row.count('\t') == 4, row);
+}
+
 void TestCliSource::checkAddsSourceFindingsToTheLint()
 {
     const QString readme = kData + u"/notfound.txt"_s;
-    const Run lint = Cli({u"check"_s, readme});
+    const Run lint = RunCli({u"check"_s, readme});
     QVERIFY2(!lint.out.contains("[source-"), lint.out);
 
-    const Run run = Cli({u"check"_s, readme, u"--source"_s, kData + u"/tree"_s});
+    const Run run = RunCli({u"check"_s, readme, u"--source"_s, kData + u"/tree"_s});
     QCOMPARE(run.status, 1);
     const QByteArray file = readme.toUtf8();
-    QVERIFY2(run.out.contains(file + ":5: error: not found in index.php [source-not-found]\n"),
+    QVERIFY2(run.out.contains(file + ":5:1: error: not found in index.php; nearest place: stock "
+                                     "line 2, \"echo 'x';\", which shares its first 6 characters "
+                                     "[source-not-found]\n"),
              run.out);
-    QVERIFY2(run.out.contains(file + ":9: note: index.php: not played"), run.out);
+    QVERIFY2(run.out.contains(file + ":9:1: note: index.php: not applied"), run.out);
     QVERIFY2(run.out.startsWith(lint.out.left(lint.out.indexOf('\n') + 1)), run.out);
 
-    QCOMPARE(Cli({u"check"_s, readme, u"--source"_s, kData + u"/none"_s}).status, 2);
+    QCOMPARE(RunCli({u"check"_s, readme, u"--source"_s, kData + u"/none"_s}).status, 2);
 }
 
 // Files patch(1) must see in their own bytes: CR LF lines, a file mixing
@@ -234,11 +184,11 @@ void TestCliSource::installDiffPatchesLineEndsAndEncodings()
     QTemporaryDir dir;
     const QString tree = dir.filePath(u"tree"_s);
     for (const auto &[path, bytes] : stock.asKeyValueRange())
-        QVERIFY(WriteFile(tree + u'/' + path, bytes));
-    QVERIFY(WriteFile(dir.filePath(u"readme.txt"_s), readme));
+        QVERIFY(WriteFileBytes(tree + u'/' + path, bytes));
+    QVERIFY(WriteFileBytes(dir.filePath(u"readme.txt"_s), readme));
 
     const Run run =
-        Cli({u"install"_s, dir.filePath(u"readme.txt"_s), u"--source"_s, tree, u"--diff"_s});
+        RunCli({u"install"_s, dir.filePath(u"readme.txt"_s), u"--source"_s, tree, u"--diff"_s});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.err.isEmpty(), run.err);
     const Patched patched = ApplyWithPatch(tree, run.out);
@@ -282,15 +232,15 @@ void TestCliSource::installDiffPatchesRealForumFiles()
     QFETCH(QByteArray, steps);
     tree = kForums + u'/' + tree;
     if (!QFileInfo(tree).isDir())
-        QSKIP("the forum source trees are not here");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
     QTemporaryDir dir;
     if (readme.isEmpty()) {
         readme = dir.filePath(u"readme.txt"_s);
-        QVERIFY(WriteFile(readme, steps));
+        QVERIFY(WriteFileBytes(readme, steps));
     } else {
         readme = QStringLiteral(QUILLMARK_CORPUS_DIR) + u'/' + readme;
     }
-    const Run run = Cli({u"install"_s, readme, u"--source"_s, tree, u"--diff"_s});
+    const Run run = RunCli({u"install"_s, readme, u"--source"_s, tree, u"--diff"_s});
     QVERIFY2(run.status == 0 || run.status == 1, run.err);
     QVERIFY(!run.out.isEmpty());
     const Patched patched = ApplyWithPatch(tree, run.out);

@@ -4,6 +4,7 @@
 #include "document/headerblock.h"
 #include "document/headerreadback.h"
 #include "document/stepindex.h"
+#include "support/shareddata.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,7 @@ private slots:
     void pinnedCorpusFiles();
     void corpusCounts();
     void generatedHeadersPassTheirOwnRules();
+    void generatedHeadersAddNoFileOrLabelFinding();
     void arbitraryTextsStayInRange();
 };
 
@@ -217,6 +219,17 @@ void TestCheckReadme::rules_data()
                             u"https://quillmark.example.org/Quillmark.zip"_s} +
                 header.mid(5) + CleanSteps())
         << QStringList{u"header-line-long: xxx"_s, u"header-tab: Support"_s};
+    QTest::newRow("header: a label holding a field's name is another label")
+        << Text(QStringList{u"## Demo mod by Ann"_s, header[1], header[2], header[3],
+                            u"##  Original Author:  Bob "_s} +
+                header.mid(5) + CleanSteps())
+        << QStringList{u"header-field-empty: ## Demo mod by Ann"_s};
+    QTest::newRow("header: a file line of spaces does not end the list")
+        << Text(
+               Header(u"header.php"_s).mid(0, 7) +
+               QStringList{u"##   "_s, u"##                    footer.php "_s, u"##"_s, QString()} +
+               open + Step(u"2. OPEN"_s, u"footer.php"_s))
+        << QStringList{};
 }
 
 void TestCheckReadme::rules()
@@ -284,9 +297,9 @@ void TestCheckReadme::pinnedCorpusFiles_data()
                        u"19 header-tab"_s,
                        u"63 step-type-variant"_s,
                        u"82 step-number-not-digits"_s,
-                       u"82 step-type-unknown"_s,
+                       u"82 step-type-variant"_s,
                        u"87 step-number-not-digits"_s,
-                       u"87 step-type-unknown"_s,
+                       u"87 step-type-variant"_s,
                        u"91 step-type-unknown"_s,
                        u"92 step-number-not-digits"_s,
                        u"92 step-type-unknown"_s};
@@ -295,7 +308,7 @@ void TestCheckReadme::pinnedCorpusFiles_data()
         << QStringList{
                u"11 header-tab"_s,        u"12 header-tab"_s,        u"52 step-before-open"_s,
                u"52 step-without-find"_s, u"52 step-type-variant"_s, u"58 step-without-find"_s,
-               u"58 step-type-variant"_s, u"69 step-type-unknown"_s, u"69 step-empty-body"_s};
+               u"58 step-type-variant"_s, u"69 step-empty-body"_s,   u"69 step-type-variant"_s};
     QTest::newRow("6 after 7, files opened but not listed")
         << u"neofutur+MyBestBB__integrated_plugins_PunRewrite_Readme.txt"_s
         << QStringList{u"11 header-line-long"_s, u"14 header-line-long"_s,
@@ -308,9 +321,9 @@ void TestCheckReadme::pinnedCorpusFiles()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, expected);
+    QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
     const QString text = ReadCorpusFile(name);
-    if (text.isEmpty())
-        QSKIP("corpus file not found");
+    QVERIFY2(!text.isEmpty(), qPrintable(name));
     QStringList got;
     for (const Finding &f : CheckReadme(text))
         got << QString::number(f.line + 1) + u' ' + f.rule;
@@ -324,7 +337,7 @@ void TestCheckReadme::corpusCounts()
     const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
     const QStringList names = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
     if (names.isEmpty())
-        QSKIP("corpus folder not found or empty");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
     QMap<QString, int> counts;
     QMap<QString, int> files;
     for (const LintRule &rule : LintRules())
@@ -365,7 +378,7 @@ void TestCheckReadme::generatedHeadersPassTheirOwnRules()
     const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
     const QStringList names = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
     if (names.isEmpty())
-        QSKIP("corpus folder not found or empty");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
     QSet<QString> forums;
     for (const QString &name : names) {
         const QString text = ReadCorpusFile(name);
@@ -391,6 +404,37 @@ void TestCheckReadme::generatedHeadersPassTheirOwnRules()
     }
     // The corpus names both forums, so both disclaimers were checked.
     QVERIFY(forums.contains(u"PunBB"_s) && forums.contains(u"FluxBB"_s));
+}
+
+// Create Headers then Generate on every corpus file finds no more of the
+// header's fields missing, and no more files listed or unlisted, than the
+// readme had: the read-back, Generate and the lint agree on the header.
+void TestCheckReadme::generatedHeadersAddNoFileOrLabelFinding()
+{
+    const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
+    const QStringList names = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        QSKIP("corpus folder not found or empty");
+    const QStringList rules = {u"header-missing"_s, u"header-field-empty"_s, u"open-not-listed"_s,
+                               u"listed-not-opened"_s};
+    const auto headerFindings = [&rules](const QString &text) {
+        QStringList found;
+        for (const Finding &f : CheckReadme(text)) {
+            // The field or file it names: a field without its line is
+            // written empty, the same fault in other words.
+            if (rules.contains(f.rule))
+                found << f.rule + u": "_s + f.message.section(u'"', 1, 1);
+        }
+        return found;
+    };
+    for (const QString &name : names) {
+        const QString text = ReadCorpusFile(name);
+        HeaderFields fields;
+        ReadHeader(text, fields);
+        QStringList before = headerFindings(text);
+        for (const QString &finding : headerFindings(Generate(fields, ClearHeader(text))))
+            QVERIFY2(before.removeOne(finding), qPrintable(name + u": "_s + finding));
+    }
 }
 
 // Texts made of the pieces markers and headers are built from, in any order:

@@ -131,30 +131,30 @@ void TestDraft::contextChoice_data()
     // "\trun();" and "    run();" differ in indentation only: the same line
     // to a FIND, so the nearest telling context is taken from above.
     QTest::newRow("indentation is no difference")
-        << twoBlocks << 8 << 8 << QStringList{u"\tstop();"_s} << int(DraftAction::AddAfter)
+        << twoBlocks << 8 << 8 << QStringList{u"\tstop();"_s} << int(StepRole::AddAfter)
         << QStringList{u"if ($b)"_s, u"{"_s, u"\trun();"_s} << 0;
     // Above the insertion stands a lone brace, below it a telling line: the
     // brace, though it stands once, says too little to be the FIND.
     QTest::newRow("a lone brace is passed over")
         << QStringList{u"start();"_s, u"}"_s, u"finish();"_s} << 2 << 2 << QStringList{u"more();"_s}
-        << int(DraftAction::AddBefore) << QStringList{u"finish();"_s} << 0;
+        << int(StepRole::AddBefore) << QStringList{u"finish();"_s} << 0;
     // Nothing telling above the start of the file: BEFORE, ADD.
     QTest::newRow("top of file") << twoBlocks << 0 << 0 << QStringList{u"<?php"_s}
-                                 << int(DraftAction::AddBefore) << QStringList{u"if ($a)"_s} << 0;
+                                 << int(StepRole::AddBefore) << QStringList{u"if ($a)"_s} << 0;
     // New code that begins with a blank line cannot be an ADD body: the
     // context is written again in a REPLACE WITH.
     QTest::newRow("blank edge becomes a replacement")
-        << twoBlocks << 4 << 4 << QStringList{u""_s, u"// between"_s} << int(DraftAction::Replace)
+        << twoBlocks << 4 << 4 << QStringList{u""_s, u"// between"_s} << int(StepRole::Replace)
         << QStringList{u"}"_s, u""_s, u"if ($b)"_s} << 0;
     // A removed line that stands once is its own FIND, replaced by nothing.
-    QTest::newRow("removal") << twoBlocks << 5 << 6 << QStringList{} << int(DraftAction::Replace)
+    QTest::newRow("removal") << twoBlocks << 5 << 6 << QStringList{} << int(StepRole::Replace)
                              << QStringList{u"if ($b)"_s} << 0;
     // The line above the insertion belongs to the previous FIND, and the
     // blank line below rules out BEFORE, ADD: the FIND overlaps the previous
     // one rather than leave the change out ("{" is passed over for "end();").
     QTest::newRow("overlap when nothing else will do")
         << QStringList{u"if (x)"_s, u"{"_s, u"\tt();"_s, u""_s, u"end();"_s, u"\tt();"_s} << 3 << 3
-        << QStringList{u"}"_s} << int(DraftAction::Replace)
+        << QStringList{u"}"_s} << int(StepRole::Replace)
         << QStringList{u"\tt();"_s, u""_s, u"end();"_s} << 3;
 }
 
@@ -214,10 +214,10 @@ void TestDraft::codeAddedAtTheEndOfFile_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("action");
 
-    QTest::newRow("empty file") << QStringList{} << int(DraftAction::AddAtEnd);
-    QTest::newRow("only blank lines") << QStringList{u""_s, u"  "_s} << int(DraftAction::AddAtEnd);
+    QTest::newRow("empty file") << QStringList{} << int(StepRole::AddAtEnd);
+    QTest::newRow("only blank lines") << QStringList{u""_s, u"  "_s} << int(StepRole::AddAtEnd);
     QTest::newRow("a line to find comes first")
-        << QStringList{u"<?php"_s} << int(DraftAction::AddAfter);
+        << QStringList{u"<?php"_s} << int(StepRole::AddAfter);
 }
 
 // Code added below the last line: after a FIND when one stands once, else

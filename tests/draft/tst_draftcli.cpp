@@ -1,5 +1,7 @@
 #include "draft/draftreadme.h"
 #include "files/textencoding.h"
+#include "support/clirun.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,29 +16,12 @@ namespace {
 
 const QString kData = QStringLiteral(QUILLMARK_TEST_DATA_DIR);
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QString err;
-};
+using Run = quillmark::test::CliRun;
+using quillmark::test::WriteFileBytes;
 
 Run cli(const QStringList &arguments, const QString &workingDirectory = QString())
 {
-    QProcess process;
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return quillmark::test::RunCli(arguments, {}, workingDirectory);
 }
 
 } // namespace
@@ -60,7 +45,7 @@ void TestDraftCli::writesTheSameDraftAsTheCore()
     const QString folder = kData + u"/not-unique"_s;
     const Run run = cli({u"draft"_s, u"--stock"_s, u"stock"_s, u"--modded"_s, u"modded"_s}, folder);
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.err, QString());
+    QCOMPARE(run.err, QByteArray());
 
     const SourceTree stock = ReadSourceTree(folder + u"/stock"_s).tree;
     const SourceTree modded = ReadSourceTree(folder + u"/modded"_s).tree;
@@ -75,13 +60,13 @@ void TestDraftCli::writesTheSameDraftAsTheCore()
 void TestDraftCli::reportsWhatItLeavesOut()
 {
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(u"stock/a.php"_s), "<?php\nfirst();\n"));
-    QVERIFY(writeFile(dir.filePath(u"modded/a.php"_s), "<?php\nfirst();\n#---------[ x ]\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"stock/a.php"_s), "<?php\nfirst();\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"modded/a.php"_s), "<?php\nfirst();\n#---------[ x ]\n"));
     const QString out = dir.filePath(u"draft.txt"_s);
     const Run run = cli({u"draft"_s, u"--stock"_s, dir.filePath(u"stock"_s), u"--modded"_s,
                          dir.filePath(u"modded"_s), u"-o"_s, out});
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(u"a.php:3: left out of the draft"_s), qPrintable(run.err));
+    QVERIFY2(run.err.contains("a.php:3: left out of the draft"), run.err);
     QVERIFY(QFile::exists(out));
 }
 
@@ -90,14 +75,14 @@ void TestDraftCli::reportsWhatItLeavesOut()
 void TestDraftCli::sameFilesGiveNoReadme()
 {
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(u"stock/a.php"_s), "<?php\nfirst();\n"));
-    QVERIFY(writeFile(dir.filePath(u"modded/a.php"_s), "<?php\r\nfirst();\r\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"stock/a.php"_s), "<?php\nfirst();\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"modded/a.php"_s), "<?php\r\nfirst();\r\n"));
     const QStringList folders{u"draft"_s, u"--stock"_s, dir.filePath(u"stock"_s), u"--modded"_s,
                               dir.filePath(u"modded"_s)};
     const Run toStdout = cli(folders);
     QCOMPARE(toStdout.status, 1);
     QCOMPARE(toStdout.out, QByteArray());
-    QVERIFY2(toStdout.err.startsWith(u"no differences: "_s), qPrintable(toStdout.err));
+    QVERIFY2(toStdout.err.startsWith("no differences: "), toStdout.err);
 
     const QString out = dir.filePath(u"draft.txt"_s);
     const Run toFile = cli(folders + QStringList{u"-o"_s, out});

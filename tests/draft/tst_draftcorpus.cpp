@@ -1,6 +1,7 @@
 #include "draft/draftproof.h"
 #include "files/readmefile.h"
 #include "sourcecheck/player.h"
+#include "support/shareddata.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -51,8 +52,7 @@ FindFigures findFigures(const QString &readme)
 {
     FindFigures f;
     for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
-        if (step.action != StepAction::Find && step.action != StepAction::FindInLine &&
-            step.action != StepAction::FindAndDelete)
+        if (!LocatesCode(step.role) && step.role != StepRole::DeleteCode)
             continue;
         ++f.finds;
         for (const QString &line : step.body)
@@ -80,7 +80,7 @@ void TestDraftCorpus::draftsReproduceTheModdedTrees()
     const QDir corpus(kCorpus);
     const QDir forums(kCorpus + u"/../forum-src"_s);
     if (!corpus.exists() || !forums.exists())
-        QSKIP("corpus or forum trees not found");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
 
     QMap<QString, SourceTree> trees;
     int withTree = 0, clean = 0, reproduced = 0, edited = 0, reproducedAny = 0;

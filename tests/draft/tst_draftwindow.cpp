@@ -1,7 +1,7 @@
 #include "draft/draftreadme.h"
 #include "editor/editorcontrol.h"
+#include "support/scriptedprompts.h"
 #include "ui/mainwindow.h"
-#include "ui/scriptedprompts.h"
 #include "ui/steplist.h"
 
 #include <QAction>

@@ -23,7 +23,7 @@ using namespace quillmark;
 
 using EditSteps = QList<std::function<void(EditorControl &)>>;
 Q_DECLARE_METATYPE(EditSteps)
-Q_DECLARE_METATYPE(QList<LineHunk>)
+Q_DECLARE_METATYPE(QList<DiffHunk>)
 
 namespace {
 
@@ -87,11 +87,11 @@ QList<QStringView> viewsOf(const QStringList &list)
 }
 
 QStringList applied(const QStringList &oldLines, const QStringList &newLines,
-                    const QList<LineHunk> &hunks)
+                    const QList<DiffHunk> &hunks)
 {
     QStringList result;
     qsizetype next = 0;
-    for (const LineHunk &h : hunks) {
+    for (const DiffHunk &h : hunks) {
         result << oldLines.mid(next, h.oldStart - next) << newLines.mid(h.newStart, h.newCount);
         next = h.oldStart + h.oldCount;
     }
@@ -395,40 +395,40 @@ void TestEditorControl::diffLines_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
-    QTest::addColumn<QList<LineHunk>>("hunks");
+    QTest::addColumn<QList<DiffHunk>>("hunks");
 
-    QTest::newRow("same") << QStringList{"a", "b"} << QStringList{"a", "b"} << QList<LineHunk>{};
+    QTest::newRow("same") << QStringList{"a", "b"} << QStringList{"a", "b"} << QList<DiffHunk>{};
     QTest::newRow("append") << QStringList{"a", "b"} << QStringList{"a", "b", "c", "d"}
-                            << QList<LineHunk>{{2, 0, 2, 2}};
+                            << QList<DiffHunk>{{2, 0, 2, 2}};
     QTest::newRow("truncate") << QStringList{"a", "b", "c"} << QStringList{"a"}
-                              << QList<LineHunk>{{1, 2, 1, 0}};
+                              << QList<DiffHunk>{{1, 2, 1, 0}};
     QTest::newRow("renumbering with a break at the end")
         << QStringList{"#", "[ 4. A ]", "#", "x", "#", "[ 9. B ]", "#", "y"}
         << QStringList{"#", "[ 1. A ]", "#", "x", "#", "[ 2. B ]", "#", "y", ""}
-        << QList<LineHunk>{{1, 1, 1, 1}, {5, 1, 5, 1}, {8, 0, 8, 1}};
+        << QList<DiffHunk>{{1, 1, 1, 1}, {5, 1, 5, 1}, {8, 0, 8, 1}};
     QTest::newRow("renumbering without unique lines")
         << QStringList{"#", "m4", "#", "#", "m9", "#", "#"}
         << QStringList{"#", "m1", "#", "#", "m2", "#", "#", ""}
-        << QList<LineHunk>{{1, 1, 1, 1}, {4, 1, 4, 1}, {7, 0, 7, 1}};
+        << QList<DiffHunk>{{1, 1, 1, 1}, {4, 1, 4, 1}, {7, 0, 7, 1}};
     QTest::newRow("new header and a break at the end")
         << QStringList{"## a", "## b", "body", "#", "#", "end"}
         << QStringList{"## A", "## B", "## C", "body", "#", "#", "end", ""}
-        << QList<LineHunk>{{0, 2, 0, 3}, {6, 0, 7, 1}};
+        << QList<DiffHunk>{{0, 2, 0, 3}, {6, 0, 7, 1}};
     QTest::newRow("two insertions among repeated lines")
         << QStringList{"a", "b", "a", "b"} << QStringList{"c", "a", "b", "a", "b", "c"}
-        << QList<LineHunk>{{0, 0, 0, 1}, {4, 0, 5, 1}};
+        << QList<DiffHunk>{{0, 0, 0, 1}, {4, 0, 5, 1}};
     QTest::newRow("lines moved keep the longest ordered run")
         << QStringList{"a", "b", "c", "d", "e"} << QStringList{"a", "d", "b", "c", "e"}
-        << QList<LineHunk>{{1, 0, 1, 1}, {3, 1, 4, 0}};
+        << QList<DiffHunk>{{1, 0, 1, 1}, {3, 1, 4, 0}};
 }
 
 void TestEditorControl::diffLines()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
-    QFETCH(QList<LineHunk>, hunks);
+    QFETCH(QList<DiffHunk>, hunks);
 
-    const QList<LineHunk> result = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
+    const QList<DiffHunk> result = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
     QCOMPARE(applied(before, after, result), after);
     QCOMPARE(result, hunks);
 }
@@ -474,10 +474,10 @@ void TestEditorControl::diffLinesOnLongTexts()
     QFETCH(QStringList, after);
     QFETCH(int, changedLines);
 
-    const QList<LineHunk> hunks = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
+    const QList<DiffHunk> hunks = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
     QCOMPARE(applied(before, after, hunks), after);
     qsizetype changed = 0;
-    for (const LineHunk &h : hunks)
+    for (const DiffHunk &h : hunks)
         changed += h.oldCount + h.newCount;
     QCOMPARE(changed, changedLines);
 }
@@ -511,7 +511,7 @@ void TestEditorControl::diffLinesRandomEdits()
                     after[at] = "changed" + QString::number(e);
             }
         }
-        const QList<LineHunk> hunks = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
+        const QList<DiffHunk> hunks = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
         QCOMPARE(applied(before, after, hunks), after);
         for (qsizetype i = 0; i < hunks.size(); ++i) {
             QVERIFY(hunks[i].oldCount > 0 || hunks[i].newCount > 0);

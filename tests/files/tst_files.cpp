@@ -5,6 +5,8 @@
 #include "files/nativepath.h"
 #include "files/readmefile.h"
 #include "files/textencoding.h"
+#include "support/shareddata.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,15 +71,10 @@ const char *Name(TextEncoding encoding)
 
 QByteArray ReadAll(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    return test::ReadFileBytes(path, "<unreadable>");
 }
 
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using test::WriteFileBytes;
 
 // Every line end (CR LF, lone CR, lone LF) as CR LF.
 QByteArray ToCrLf(QByteArray bytes)
@@ -373,7 +370,7 @@ private slots:
                 bytes += char(b);
         }
         const QString file = path("bytes.txt");
-        QVERIFY(WriteAll(file, bytes));
+        QVERIFY(WriteFileBytes(file, bytes));
         const OpenResult opened = OpenReadme(file);
         QVERIFY2(opened.ok, qPrintable(opened.error));
         QCOMPARE(Name(opened.decoded.encoding), Name(TextEncoding::Windows1252));
@@ -541,7 +538,7 @@ private slots:
     void saveShorterOverLonger()
     {
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, QByteArray(10000, 'x')));
+        QVERIFY(WriteFileBytes(file, QByteArray(10000, 'x')));
         QVERIFY(SaveReadme(file, "ab", TextEncoding::Windows1252).ok);
         QCOMPARE(ReadAll(file), Bytes("ab\r\n"));
     }
@@ -566,7 +563,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, bytes));
+        QVERIFY(WriteFileBytes(file, bytes));
         for (int round = 0; round < 2; ++round) {
             const OpenResult opened = OpenReadme(file);
             QVERIFY2(opened.ok, qPrintable(opened.error));
@@ -608,7 +605,7 @@ private slots:
         QFETCH(QByteArray, saved);
         QFETCH(QString, encoding);
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, bytes));
+        QVERIFY(WriteFileBytes(file, bytes));
         const OpenResult opened = OpenReadme(file);
         QVERIFY2(opened.ok, qPrintable(opened.error));
         QCOMPARE(opened.decoded.text, text);
@@ -626,7 +623,7 @@ private slots:
         const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
         const QStringList names = corpus.entryList(QDir::Files, QDir::Name);
         if (names.isEmpty())
-            QSKIP("The corpus of real readmes is not there.");
+            QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
         for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << corpus.filePath(name);
     }
@@ -646,7 +643,7 @@ private slots:
 
         // Open then Save through the document gives the bytes back, twice over.
         const QString copy = path("copy.txt");
-        QVERIFY(WriteAll(copy, original));
+        QVERIFY(WriteFileBytes(copy, original));
         for (int round = 0; round < 2; ++round) {
             Document document;
             const OpenResult again = Document::read(copy);
@@ -676,7 +673,7 @@ private slots:
         QFETCH(QByteArray, meanwhile);
         QFETCH(bool, changed);
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "old\n"));
+        QVERIFY(WriteFileBytes(file, "old\n"));
         Document document;
         document.take(file, Document::read(file));
         QVERIFY(!document.changedOnDisk());
@@ -685,7 +682,7 @@ private slots:
         if (meanwhile == "<removed>")
             QVERIFY(QFile::remove(file));
         else
-            QVERIFY(WriteAll(file, meanwhile));
+            QVERIFY(WriteFileBytes(file, meanwhile));
         QCOMPARE(document.changedOnDisk(), changed);
 
         const Document::SaveOutcome first = document.save("mine\r\n", file, {});
@@ -705,14 +702,14 @@ private slots:
         // compared with what it was any more.
         QCOMPARE(int(document.save("mine\r\n", path("other.txt"), {}).status),
                  int(Document::SaveStatus::Saved));
-        QVERIFY(WriteAll(path("other.txt"), "theirs"));
+        QVERIFY(WriteFileBytes(path("other.txt"), "theirs"));
         QCOMPARE(int(document.save("mine\r\n", file, {}).status), int(Document::SaveStatus::Saved));
         QCOMPARE(ReadAll(file), Bytes("mine\n"));
         // Told to overwrite, it does.
         Document again;
         again.take(file, Document::read(file));
         QTest::qWait(20);
-        QVERIFY(WriteAll(file, "theirs"));
+        QVERIFY(WriteFileBytes(file, "theirs"));
         QCOMPARE(int(again.save("ours", file, {}).status),
                  int(Document::SaveStatus::ChangedOnDisk));
         Document::SaveOptions overwrite;
@@ -751,11 +748,11 @@ private slots:
     void staleTemporariesRemoved()
     {
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         for (const char *name :
              {".r.txt.quillmark-abc123", ".r.txt.quillmark-LOCKED", ".r.txt.quillmark-toolong1",
               "r.txt.abc123", ".other.txt.quillmark-abc123"})
-            QVERIFY(WriteAll(path(name), "partial"));
+            QVERIFY(WriteFileBytes(path(name), "partial"));
         const int held =
             ::open(QFile::encodeName(path(".r.txt.quillmark-LOCKED")).constData(), O_RDONLY);
         QVERIFY(held >= 0);
@@ -796,7 +793,7 @@ private slots:
             QSKIP("Needs root, to make links that belong to another user.");
         QVERIFY(QDir().mkpath(path("private")) && QDir().mkpath(path("pub")));
         const QString victim = path("private/victim.txt");
-        QVERIFY(WriteAll(victim, "victim"));
+        QVERIFY(WriteFileBytes(victim, "victim"));
         const QByteArray pub = QFile::encodeName(path("pub"));
         QCOMPARE(::chmod(pub.constData(), sticky ? 01777 : 0777), 0);
         QCOMPARE(::chown(pub.constData(), uid_t(folderOwner), gid_t(folderOwner)), 0);
@@ -834,7 +831,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, reason);
         QVERIFY(QDir(m_dir->path()).mkdir("folder"));
-        QVERIFY(WriteAll(path("folder/old.txt"), "old"));
+        QVERIFY(WriteFileBytes(path("folder/old.txt"), "old"));
         const QString file = target.isEmpty() ? QString() : path(target);
 
         const SaveResult failed = SaveReadme(file, "new", TextEncoding::Windows1252);
@@ -901,7 +898,7 @@ private slots:
     void saveOverReadOnlyFile()
     {
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         QVERIFY(
             QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         // The folder is writable by anyone so that only the file's own mode stops the save.
@@ -926,7 +923,7 @@ private slots:
     {
         QVERIFY(QDir(m_dir->path()).mkdir("locked"));
         const QString file = path("locked/r.txt");
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
         QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7755)));
         QVERIFY(QFile::setPermissions(path("locked"), QFileDevice::Permissions(0x5555)));
@@ -976,7 +973,7 @@ private slots:
         QByteArray old;
         for (int i = 0; old.size() < 32 * 1024; ++i)
             old += "old line " + QByteArray::number(i) + "\r\n";
-        QVERIFY(WriteAll(file, old));
+        QVERIFY(WriteFileBytes(file, old));
         const QString text(size - 2, u'n');
 
         const int status = StatusInChild([&] {
@@ -1025,7 +1022,7 @@ private slots:
                 mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
                 return CannotMount;
-            if (!WriteAll(file, old))
+            if (!WriteFileBytes(file, old))
                 return Failed;
             // Fill the disk, then give back what should stay free.
             const QByteArray filler = disk + "/filler";
@@ -1062,7 +1059,7 @@ private slots:
             QSKIP("Only root can save a file that belongs to someone else.");
         const QString file = path("r.txt");
         const QByteArray native = QFile::encodeName(file);
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
         QCOMPARE(::chmod(native.constData(), 06754), 0);
         QVERIFY(SaveReadme(file, "new", TextEncoding::Windows1252).ok);
@@ -1129,7 +1126,7 @@ private slots:
     void saveUnderLongestName()
     {
         const QString file = path(QString(255, u'n'));
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         const SaveResult saved = SaveReadme(file, "new", TextEncoding::Windows1252);
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(ReadAll(file), Bytes("new\r\n"));
@@ -1145,7 +1142,7 @@ private slots:
         if (geteuid() != 0)
             QSKIP("Needs root, to save as another user than the file's owner.");
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
         QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 01777), 0);
         const int result = AsOrdinaryUser([&] {
@@ -1167,7 +1164,7 @@ private slots:
 
     void saveThroughSymbolicLink()
     {
-        QVERIFY(WriteAll(path("target.txt"), "old"));
+        QVERIFY(WriteFileBytes(path("target.txt"), "old"));
         QVERIFY(QFile::link(path("target.txt"), path("link.txt")));
         QVERIFY(SaveReadme(path("link.txt"), "new", TextEncoding::Windows1252).ok);
         QVERIFY(QFileInfo(path("link.txt")).isSymLink());
@@ -1178,7 +1175,7 @@ private slots:
     void savePermissionsKept()
     {
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "old"));
+        QVERIFY(WriteFileBytes(file, "old"));
         const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup;
         QVERIFY(QFile::setPermissions(file, mode));
         QVERIFY(SaveReadme(file, "new", TextEncoding::Windows1252).ok);
@@ -1203,7 +1200,7 @@ private slots:
         QByteArray old;
         for (int i = 0; old.size() < 32 * 1024; ++i)
             old += "old line " + QByteArray::number(i) + "\r\n";
-        QVERIFY(WriteAll(file, old));
+        QVERIFY(WriteFileBytes(file, old));
         const QString big = QString(1024 * 1024, u'n');
 
         const int status = StatusInChild([&] {
@@ -1279,9 +1276,9 @@ private slots:
             QVERIFY(sparse.open(QIODevice::WriteOnly));
             QVERIFY(sparse.resize(kMaxOpenBytes + 1));
         } else if (kind == "too many lines") {
-            QVERIFY(WriteAll(file, QByteArray(kMaxOpenLines + 1, '\n')));
+            QVERIFY(WriteFileBytes(file, QByteArray(kMaxOpenLines + 1, '\n')));
         } else if (kind == "UTF-16 without BOM") {
-            QVERIFY(WriteAll(file, Bytes("#\0#\0\r\0\n\0"sv)));
+            QVERIFY(WriteFileBytes(file, Bytes("#\0#\0\r\0\n\0"sv)));
         }
         if (kind != "missing" && !QFileInfo::exists(file))
             QSKIP("No such file here.");
@@ -1299,7 +1296,7 @@ private slots:
     void openUnreadable()
     {
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, "secret"));
+        QVERIFY(WriteFileBytes(file, "secret"));
         QVERIFY(QFile::setPermissions(file, {}));
         QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7755)));
         const int result = AsOrdinaryUser([&] {
@@ -1334,7 +1331,7 @@ private slots:
         QFETCH(qint64, sparseSize);
         QFETCH(qsizetype, textSize);
         const QString file = path("r.txt");
-        QVERIFY(WriteAll(file, bytes));
+        QVERIFY(WriteFileBytes(file, bytes));
         if (sparseSize > 0)
             QVERIFY(QFile::resize(file, sparseSize));
         const OpenResult opened = OpenReadme(file);

@@ -1,7 +1,7 @@
 // Prints the corpus figures of docs/source-check.md: every real readme played
 // against the forum tree its "Works on" line names, the FINDs counted per
 // outcome, and every FIND that is not located, listed for reading by hand.
-//   corpusfigures [--every-find] [--list-ok SEED COUNT]
+//   corpusfigures [--list-ok SEED COUNT]
 
 #include "document/stepindex.h"
 #include "files/readmefile.h"
@@ -34,10 +34,9 @@ QString TreeFor(const QString &readme)
     return QStringLiteral("fluxbb-1.5.11");
 }
 
-bool IsFind(StepAction action)
+bool IsFind(StepRole role)
 {
-    return action == StepAction::Find || action == StepAction::FindInLine ||
-           action == StepAction::FindAndDelete;
+    return LocatesCode(role) || role == StepRole::DeleteCode;
 }
 
 QString Outcome(const StepResult &step)
@@ -55,8 +54,6 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    // --every-find: go on after a failure, so that every FIND is searched.
-    const bool keepGoing = args.contains(QStringLiteral("--every-find"));
     const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
     QMap<QString, SourceTree> trees;
     QTextStream out(stdout);
@@ -65,6 +62,7 @@ int main(int argc, char **argv)
     int finds = 0;
     int readmes = 0;
     QStringList notLocated;
+    QStringList fragments; // FINDs matched as part of a line
     struct Ok
     {
         QString readme;
@@ -83,17 +81,18 @@ int main(int argc, char **argv)
         if (!trees.contains(tree))
             trees.insert(
                 tree, ReadSourceTree(corpus.filePath(QStringLiteral("../forum-src/") + tree)).tree);
-        PlayOptions options;
-        options.keepGoingAfterFailure = keepGoing;
-        const PlayResult result = PlayReadme(text, trees[tree], options);
+        const PlayResult result = PlayReadme(text, trees[tree]);
         // One count per step of the step list: a translated pair is one FIND.
         QSet<qint32> stepLines;
         for (const StepIndexEntry &entry : BuildStepIndex(text))
             stepLines.insert(entry.line);
         readmes += named ? 1 : 0;
         for (const StepResult &step : result.steps) {
-            if (!IsFind(step.action) || !stepLines.contains(step.markerLine))
+            if (!IsFind(step.role) || !stepLines.contains(step.markerLine))
                 continue;
+            if (step.fragment)
+                fragments << QStringLiteral("%1 | %2 | %3 | %4")
+                                 .arg(name, tree, step.title, step.message);
             QMap<QString, int> &into = named ? counts : noWorksOn;
             ++into[Outcome(step)];
             if (!named)
@@ -124,6 +123,9 @@ int main(int argc, char **argv)
     out << "\nreadmes without a version, against the latest tree of the forum they name:\n";
     for (auto it = noWorksOn.cbegin(); it != noWorksOn.cend(); ++it)
         out << "  " << it.key() << ": " << it.value() << "\n";
+    out << "\nmatched as part of a line (" << fragments.size() << "):\n";
+    for (const QString &line : fragments)
+        out << "  " << line << "\n";
     out << "\nnot located, ambiguous or out of order:\n";
     for (const QString &line : notLocated)
         out << "  " << line << "\n";

@@ -4,6 +4,7 @@
 #include "sourcecheck/sourcefindings.h"
 #include "sourcecheck/sourcepath.h"
 #include "sourcecheck/unifieddiff.h"
+#include "support/shareddata.h"
 
 #include "files/readmefile.h"
 
@@ -45,14 +46,16 @@ class TestSourceCheck : public QObject
     Q_OBJECT
 
 private slots:
-    void classifiesMarkerTitles_data();
-    void classifiesMarkerTitles();
     void locatesFind_data();
     void locatesFind();
     void appliesEdits_data();
     void appliesEdits();
     void laterFindSeesEarlierEdits();
     void failureSkipsToNextOpen();
+    void editsWhatTheAuthorMeant_data();
+    void editsWhatTheAuthorMeant();
+    void messagesNameThePlaces_data();
+    void messagesNameThePlaces();
     void stepsThatCannotBeApplied_data();
     void stepsThatCannotBeApplied();
     void leavesTheTreeGivenUnchanged();
@@ -71,48 +74,6 @@ private slots:
     void corpusFillRoundTrips_data();
     void corpusFillRoundTrips();
 };
-
-void TestSourceCheck::classifiesMarkerTitles_data()
-{
-    QTest::addColumn<QString>("marker");
-    QTest::addColumn<StepAction>("action");
-    auto row = [](const char *name, const char *marker, StepAction action) {
-        QTest::newRow(name) << QString::fromUtf8(marker) << action;
-    };
-    row("open", "#---------[ 4. OPEN ]-------", StepAction::Open);
-    row("ouvrir", "#---------[ 4. OUVRIR ]-------", StepAction::Open);
-    row("open with remark", "#---------[ 4. OPEN (or any Air based style) ]---", StepAction::Open);
-    row("ftp client is no file", "#---------[ 7. OPEN YOUR FTP CLIENT ]---",
-        StepAction::NoFileChange);
-    row("find with reference", "#---------[ 5. FIND (line: 37) ]----", StepAction::Find);
-    row("find with loose reference", "#---------[ 5. FIND line 17 ]----", StepAction::Find);
-    row("lower-case find", "#---------[ 5. Find (line: 1500 ]----", StepAction::Find);
-    row("trouver", "#---------[ 5. TROUVER ]----", StepAction::Find);
-    row("in this line find", "#---------[ 6. IN THIS LINE FIND ]---", StepAction::FindInLine);
-    row("dans la ligne", "#---------[ 6. DANS LA LIGNE, TROUVER ]---", StepAction::FindInLine);
-    row("find and delete", "#---------[ 3. FIND AND DELETE ]---", StepAction::FindAndDelete);
-    row("replace", "#---------[ 6. REPLACE WITH ]---", StepAction::Replace);
-    row("remplacer", "#---------[ 6. REMPLACER PAR ]---", StepAction::Replace);
-    row("after add", "#---------[ 6. AFTER, ADD ]---", StepAction::AddAfter);
-    row("apres accented", "#---------[ 6. APRÈS, AJOUTER ]---", StepAction::AddAfter);
-    row("add after", "#---------[ 6. ADD AFTER ]---", StepAction::AddAfter);
-    row("before add", "#---------[ 6. BEFORE, ADD ]---", StepAction::AddBefore);
-    row("avant", "#---------[ 6. AVANT, AJOUTER ]---", StepAction::AddBefore);
-    row("at end", "#---------[ 6. AT THE END OF FILE ADD ]---", StepAction::AddAtEnd);
-    row("ajouter en bas", "#---------[ 45. AJOUTER EN BAS ]---", StepAction::AddAtEnd);
-    row("save/upload", "#---------[ 9. SAVE/UPLOAD ]---", StepAction::NoFileChange);
-    row("upload", "#---------[ 1. UPLOAD ]---", StepAction::NoFileChange);
-    row("notes bis", "#---------[ 2 bis. NOTES (Français) ]---", StepAction::NoFileChange);
-    row("bare rule", "#------------------------------------", StepAction::NoFileChange);
-    row("unknown", "#---------[ 5. ADD NEW ELEMENTS OF ARRAY ]---", StepAction::Unknown);
-}
-
-void TestSourceCheck::classifiesMarkerTitles()
-{
-    QFETCH(QString, marker);
-    QFETCH(StepAction, action);
-    QCOMPARE(ClassifyStepMarker(marker), action);
-}
 
 void TestSourceCheck::locatesFind_data()
 {
@@ -235,8 +196,8 @@ void TestSourceCheck::appliesEdits_data()
     QTest::newRow("mixed line ends: each line keeps its own")
         << "a\r\nb\nc\r\n"
         << QList<Step>{{"FIND", "b"}, {"AFTER, ADD", "x"}} << "a\r\nb\nx\r\nc\r\n";
-    QTest::newRow("a plain find's fragment is edited as its whole line")
-        << file << QList<Step>{{"FIND", "thr"}, {"REPLACE WITH", "3"}} << "one\n  two\n3\n";
+    QTest::newRow("a plain find's fragment is replaced inside its line")
+        << file << QList<Step>{{"FIND", "thr"}, {"REPLACE WITH", "3"}} << "one\n  two\n3ee\n";
 }
 
 void TestSourceCheck::appliesEdits()
@@ -289,15 +250,147 @@ void TestSourceCheck::failureSkipsToNextOpen()
                                  StepOutcome::Ok, StepOutcome::NotApplicable}));
     QCOMPARE(result.editedFiles, QStringList{QStringLiteral("b.php")});
     QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("a\n"));
-    // Going on in the same file: the later FIND is searched, the ADD that
-    // needed the failed one still fails.
-    PlayOptions keepGoing;
-    keepGoing.keepGoingAfterFailure = true;
-    const PlayResult all = PlayReadme(
-        Readme({{"OPEN", "a.php"}, {"FIND", "missing"}, {"AFTER, ADD", "x"}, {"FIND", "a"}}), tree,
-        keepGoing);
-    QCOMPARE(all.steps.at(2).outcome, StepOutcome::Failed);
-    QCOMPARE(all.steps.at(3).outcome, StepOutcome::Ok);
+    // The later FIND of the failed file is still searched, and says where
+    // it would be.
+    QCOMPARE(result.steps.at(3).line, 1);
+    QVERIFY2(result.steps.at(3).message.startsWith(u"Would be at stock line 1; not applied"),
+             qPrintable(result.steps.at(3).message));
+}
+
+// What the author meant, from the real readmes' shapes: the outcomes of the
+// steps after OPEN a.php, and the file they leave.
+void TestSourceCheck::editsWhatTheAuthorMeant_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<Step>>("steps"); // after OPEN a.php
+    QTest::addColumn<QString>("outcomes");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char *name, const char *file, const QList<Step> &steps,
+                  const char *outcomes, const char *expected) {
+        QTest::newRow(name) << QString::fromUtf8(file) << steps << QString::fromUtf8(outcomes)
+                            << QString::fromUtf8(expected);
+    };
+    // Fragments (Social-Profile-Links, profile.php: the FIND is the start of
+    // a long query line).
+    row("replace a fragment keeps the rest of the line",
+        "\t$r = q('SELECT a, b, c FROM t') or error();\n",
+        {{"FIND", "$r = q('SELECT a, b,"}, {"REPLACE WITH", "$r = q('SELECT a, b, x,"}}, "OK OK",
+        "\t$r = q('SELECT a, b, x, c FROM t') or error();\n");
+    row("replace a fragment with several lines", "a(1, 2);\n",
+        {{"FIND", "1,"}, {"REPLACE WITH", "1,\n  9,"}}, "OK OK", "a(1,\n  9, 2);\n");
+    row("delete a fragment", "a(1, 2);\n", {{"FIND AND DELETE", " 2"}}, "OK", "a(1,);\n");
+    row("add after a fragment that ends its line", "a = 1; b = 2;\nc;\n",
+        {{"FIND", "b = 2;"}, {"AFTER, ADD", "d;"}}, "OK OK", "a = 1; b = 2;\nd;\nc;\n");
+    row("add before a fragment that starts its line", "\ta = 1; b = 2;\n",
+        {{"FIND", "a = 1;"}, {"BEFORE, ADD", "z;"}}, "OK OK", "z;\n\ta = 1; b = 2;\n");
+    row("one line after a fragment inside a line: in the line, both readings named",
+        "SELECT a, b FROM t\n", {{"FIND", "a, b"}, {"AFTER, ADD", ", c"}}, "OK AMBIGUOUS",
+        "SELECT a, b, c FROM t\n");
+    row("lines after a fragment inside a line: after the line, both readings named", "a(1, 2);\n",
+        {{"FIND", "1,"}, {"AFTER, ADD", "x;\ny;"}}, "OK AMBIGUOUS", "a(1, 2);\nx;\ny;\n");
+    // mailchimp, register.php: "<?php endif; ?>" is the start of a line.
+    row("after a FIND that starts a line and stops inside it: after the line",
+        "<?php endif; ?>\t\t</div>\n", {{"FIND", "<?php endif; ?>"}, {"AFTER, ADD", "<p>"}},
+        "OK OK", "<?php endif; ?>\t\t</div>\n<p>\n");
+    row("before a FIND that ends a line: before the line", "\tx = 1; y = 2;\n",
+        {{"FIND", "y = 2;"}, {"BEFORE, ADD", "z;"}}, "OK OK", "z;\n\tx = 1; y = 2;\n");
+    // daris sub-forum, viewtopic.php: the same code found twice in a row.
+    row("a repeated FIND finds the next place", "X\n1\nX\n2\n",
+        {{"FIND", "X"}, {"AFTER, ADD", "a"}, {"FIND", "X"}, {"AFTER, ADD", "b"}},
+        "AMBIGUOUS OK OK OK", "X\na\n1\nX\nb\n2\n");
+    row("a repeated FIND of the only place stays there", "X\n1\n",
+        {{"FIND", "X"}, {"AFTER, ADD", "a"}, {"FIND", "X"}, {"BEFORE, ADD", "b"}}, "OK OK OK OK",
+        "b\nX\na\n1\n");
+    // pms_new update 172 to 180: DELETE with code right after the OPEN.
+    row("DELETE with code deletes it", "a\nb\nc\n", {{"DELETE", "b"}}, "OK", "a\nc\n");
+    row("SUPPRIMER with code deletes it", "a\nb\nc\n", {{"SUPPRIMER", "b\nc"}}, "OK", "a\n");
+    row("DELETE naming a file of the tree deletes no code", "a\n", {{"DELETE", "a.php"}},
+        "NOT_APPLICABLE", "a\n");
+    // Readmes with an install part and an update part.
+    row("already applied after", "a\nx\nb\n", {{"FIND", "a"}, {"AFTER, ADD", "x"}}, "OK OK",
+        "a\nx\nb\n");
+    row("already applied before", "x\n\na\n", {{"FIND", "a"}, {"BEFORE, ADD", "x"}}, "OK OK",
+        "x\n\na\n");
+    row("already applied replacement", "new\n", {{"FIND", "old"}, {"REPLACE WITH", "new"}}, "OK OK",
+        "new\n");
+    row("already applied at the end", "a\nend\n", {{"AT THE END OF FILE ADD", "end"}}, "OK",
+        "a\nend\n");
+    row("already applied inside the line", "SELECT a, b, c FROM t\n",
+        {{"FIND", "SELECT a, b, c FROM t"}, {"IN THIS LINE FIND", "a, b"}, {"AFTER, ADD", ", c"}},
+        "OK OK OK", "SELECT a, b, c FROM t\n");
+    // What a person locates.
+    row("PHP tags the FIND adds (PunRewrite)", "\t<td>x</td>\n</tr>\n",
+        {{"FIND", "?><td>x</td><?php"}, {"REPLACE WITH", "?><td>y</td><?php"}}, "OK OK",
+        "<td>y</td>\n</tr>\n");
+    row("the author's remark in the FIND (EasySmilies)", "//$s = f($s);\n",
+        {{"FIND", "# Only if you want it\n//$s = f($s);"}, {"REPLACE WITH", "$s = f($s);"}},
+        "OK OK", "$s = f($s);\n");
+    row("a comment the FIND lacks", "a();\nb(); // note\nc();\n",
+        {{"FIND", "a();\nb();\nc();"}, {"REPLACE WITH", "z();"}}, "OK OK", "z();\n");
+    row("code wrapped over other lines (Board_Logo)",
+        "<td><input a\n  b />\n<span>t</span></td>\n<p>\n",
+        {{"FIND", "<td>\n<input a b />\n<span>t</span>\n</td>"}, {"AFTER, ADD", "<tr>"}}, "OK OK",
+        "<td><input a\n  b />\n<span>t</span></td>\n<tr>\n<p>\n");
+    // poll, edit.php on 1.5.11: a line put between an if's branch and its else.
+    row("code between an if and its else is named", "if (a)\n\tx();\nelse\n\ty();\n",
+        {{"FIND", "x();"}, {"AFTER, ADD", "w();"}}, "OK AMBIGUOUS",
+        "if (a)\n\tx();\nw();\nelse\n\ty();\n");
+}
+
+void TestSourceCheck::editsWhatTheAuthorMeant()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<Step>, steps);
+    steps.prepend({QStringLiteral("OPEN"), QStringLiteral("a.php")});
+    const PlayResult result = PlayReadme(Readme(steps), {{QStringLiteral("a.php"), file}});
+    QStringList played, messages;
+    for (const StepResult &r : result.steps.mid(1)) {
+        played.append(OutcomeName(r.outcome).toString().replace(u' ', u'_'));
+        messages.append(r.message);
+    }
+    QFETCH(QString, outcomes);
+    QVERIFY2(played.join(u' ') == outcomes, qPrintable(messages.join(u'\n')));
+    QTEST(result.files.value(QStringLiteral("a.php")), "expected");
+}
+
+// The messages name every place of an ambiguous FIND, and the nearest place
+// and the first differing line of one that is not found, in stock lines.
+void TestSourceCheck::messagesNameThePlaces_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<Step>>("steps"); // after OPEN a.php
+    QTest::addColumn<QString>("message");   // of the last step
+    QTest::newRow("ambiguous: every place")
+        << "x\ny\nx\nx\n"
+        << QList<Step>{{"FIND", "x"}}
+        << "Found at 3 places, stock lines 1, 3 and 4; the first is used";
+    QTest::newRow("not found: nearest place and first difference")
+        << "a\nb\nc\nd\n"
+        << QList<Step>{{"FIND", "b\nc\nX\nd"}}
+        << "Not found in a.php; nearest place: stock line 2, where 2 of its 4 lines stand; its "
+           "line 3, \"X\", differs from stock line 4, \"d\"";
+    QTest::newRow("not found, one line: the line that starts with most of it")
+        << "abc(1);\nabd(2);\n"
+        << QList<Step>{{"FIND", "abd(3);"}}
+        << "Not found in a.php; nearest place: stock line 2, \"abd(2);\", which shares its "
+           "first 4 characters";
+    QTest::newRow("line numbers count in the stock file")
+        << "a\nb\n"
+        << QList<Step>{{"FIND", "a"}, {"BEFORE, ADD", "1\n2\n3"}, {"FIND", "b"}}
+        << "Found at stock line 2";
+    QTest::newRow("in lines an earlier step added")
+        << "a\nb\n"
+        << QList<Step>{{"FIND", "a"}, {"AFTER, ADD", "new"}, {"FIND", "new"}}
+        << "Found at the lines step 3 added";
+}
+
+void TestSourceCheck::messagesNameThePlaces()
+{
+    QFETCH(QString, file);
+    QFETCH(QList<Step>, steps);
+    steps.prepend({QStringLiteral("OPEN"), QStringLiteral("a.php")});
+    const PlayResult result = PlayReadme(Readme(steps), {{QStringLiteral("a.php"), file}});
+    QTEST(result.steps.last().message, "message");
 }
 
 void TestSourceCheck::stepsThatCannotBeApplied_data()
@@ -349,8 +442,8 @@ void TestSourceCheck::stackedTranslatedMarkersPlayOnce()
         "]------\r\n#\r\n\r\nb\r\n");
     const PlayResult result =
         PlayReadme(readme, {{QStringLiteral("a.php"), QStringLiteral("a\n")}});
-    QCOMPARE(result.steps.size(), 6); // one result per marker line
-    QCOMPARE(result.steps.at(1).title, QStringLiteral("OUVRIR"));
+    QCOMPARE(result.steps.size(), 3); // one result per step, as the step list counts
+    QCOMPARE(result.steps.at(0).title, QStringLiteral("OPEN / OUVRIR"));
     for (const StepResult &r : result.steps)
         QCOMPARE(r.outcome, StepOutcome::Ok);
     QCOMPARE(result.files.value(QStringLiteral("a.php")), QStringLiteral("a\nb\n"));
@@ -493,7 +586,7 @@ void TestSourceCheck::forumTreesComeBackInTheirOwnBytes()
 {
     const QDir forums(QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src"));
     if (!forums.exists())
-        QSKIP("the forum source trees are not here");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
     for (const QString &name : forums.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const SourceTreeReadResult read = ReadSourceTree(forums.filePath(name));
         QVERIFY(read.ok);
@@ -535,22 +628,33 @@ void TestSourceCheck::unifiedDiffOfAnInstall()
 
 void TestSourceCheck::fillsLineNumbers()
 {
+    // Markers 2 and 4 are padded to 78 and 80 columns, as many readmes pad them.
+    const auto padded = [](const char *start, qsizetype width) {
+        const QString line = QString::fromLatin1(start);
+        return line + QString(width - line.size(), u'-');
+    };
     const SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("a\nb\nc\nd\n")}};
-    const QString readme = QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n"
-                                          "#---------[ 2. FIND (line: 40) ]---\r\n\r\nb\r\n"
-                                          "#---------[ 3. FIND (line:7) ]---\r\n\r\nc\r\n"
-                                          "#---------[ 4. FIND ]---\r\n\r\nd\r\n"
+    const QString readme = QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n") +
+                           padded("#---------[ 2. FIND (line: 40) ]", 78) +
+                           QStringLiteral("\r\n\r\nb\r\n"
+                                          "#---------[ 3. FIND (line:7) ]---\r\n\r\nc\r\n") +
+                           padded("#---------[ 4. FIND ]", 80) +
+                           QStringLiteral("\r\n\r\nd\r\n"
                                           "#---------[ 5. FIND line 1 ]---\r\n\r\nd\r\n"
                                           "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
                                           "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n");
     const QString once = FillLineNumbers(readme, PlayReadme(readme, tree));
-    QCOMPARE(once, QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n"
-                                  "#---------[ 2. FIND (line: 2) ]---\r\n\r\nb\r\n"
-                                  "#---------[ 3. FIND (line:3) ]---\r\n\r\nc\r\n"
-                                  "#---------[ 4. FIND (line:4) ]---\r\n\r\nd\r\n"
-                                  "#---------[ 5. FIND line 4 ]---\r\n\r\nd\r\n"
-                                  "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
-                                  "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n"));
+    // The new reference takes the form most markers use, "(line: N)" here;
+    // the padded markers keep their widths.
+    QCOMPARE(once, QStringLiteral("#---------[ 1. OPEN ]---\r\n\r\na.php\r\n") +
+                       padded("#---------[ 2. FIND (line: 2) ]", 78) +
+                       QStringLiteral("\r\n\r\nb\r\n"
+                                      "#---------[ 3. FIND (line:3) ]---\r\n\r\nc\r\n") +
+                       padded("#---------[ 4. FIND (line: 4) ]", 80) +
+                       QStringLiteral("\r\n\r\nd\r\n"
+                                      "#---------[ 5. FIND line 4 ]---\r\n\r\nd\r\n"
+                                      "#---------[ 6. FIND (line: 9) ]---\r\n\r\nnowhere\r\n"
+                                      "#---------[ 7. AFTER, ADD ]---\r\n\r\nx  \r\n"));
     QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
 }
 
@@ -578,7 +682,7 @@ void TestSourceCheck::findingsInTheLintsTerms()
                                  "source-not-found", "source-skipped", "source-missing-file",
                                  "source-cannot-apply"}));
     QCOMPARE(lines.first(), 1); // the Works on line
-    QCOMPARE(lines.at(1), BuildMarkerIndex(readme).at(2).line);
+    QCOMPARE(lines.at(1), BuildStepIndex(readme).at(2).line);
 }
 
 // The forum tree a corpus readme is written for, by the first version its
@@ -601,12 +705,12 @@ void TestSourceCheck::corpusFillRoundTrips_data()
     const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
     const QStringList names = corpus.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     if (names.isEmpty() || !corpus.exists(QStringLiteral("../forum-src")))
-        QSKIP("corpus or forum trees not found");
+        QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
     for (const QString &name : names)
         QTest::newRow(qPrintable(name)) << corpus.filePath(name);
 }
 
-// Over every real readme and its tree: one result per marker line, and
+// Over every real readme and its tree: one result per step, and
 // filling the line numbers twice gives the text of filling once, with no line
 // added or removed.
 void TestSourceCheck::corpusFillRoundTrips()
@@ -623,7 +727,7 @@ void TestSourceCheck::corpusFillRoundTrips()
     QVERIFY(!tree.isEmpty());
 
     const PlayResult result = PlayReadme(readme, tree);
-    QCOMPARE(result.steps.size(), BuildMarkerIndex(readme).size());
+    QCOMPARE(result.steps.size(), BuildStepIndex(readme).size());
     const QString once = FillLineNumbers(readme, result);
     QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
     QCOMPARE(SplitLines(once).size(), SplitLines(readme).size());

@@ -1,8 +1,9 @@
 #include "document/stepindex.h"
 #include "editor/editorcontrol.h"
 #include "sourcecheck/treeversion.h"
+#include "support/scriptedprompts.h"
+#include "support/shareddata.h"
 #include "ui/mainwindow.h"
-#include "ui/scriptedprompts.h"
 #include "ui/steplist.h"
 
 #include <QAction>
@@ -75,14 +76,15 @@ private slots:
 
         m_window->reloadList();
         const QTreeWidget *list = stepList();
-        QVERIFY(StepList::stepEntry(*list, 1)->toolTip(0).contains(u"OK: Found at line 2"_s));
+        QVERIFY(StepList::stepEntry(*list, 1)->toolTip(0).contains(u"OK: Found at stock line 2"_s));
         QVERIFY(!StepList::stepEntry(*list, 1)->icon(0).isNull());
         QVERIFY(StepList::stepEntry(*list, 3)->toolTip(0).contains(u"NOT FOUND: "_s));
 
         trigger(u"CheckAgainstSource"_s);
         QCOMPARE(m_prompts->folderCaptions.size(), 1);
         // Checked again without a rebuild: each result is shown once.
-        QCOMPARE(StepList::stepEntry(*list, 1)->toolTip(0).count(u"OK: Found at line 2"_s), 1);
+        QCOMPARE(StepList::stepEntry(*list, 1)->toolTip(0).count(u"OK: Found at stock line 2"_s),
+                 1);
         QCOMPARE(StepList::stepEntry(*list, 3)->toolTip(0).count(u"NOT FOUND: "_s), 1);
     }
 
@@ -122,7 +124,8 @@ private slots:
         trigger(u"FillLineNumbers"_s);
         EditorControl *readme = m_window->readme();
         const QString filled = readme->text();
-        QVERIFY2(filled.contains(u"[ 2. FIND (line:2) ]"_s), qPrintable(filled));
+        // As the readme's one reference is written.
+        QVERIFY2(filled.contains(u"[ 2. FIND (line: 2) ]"_s), qPrintable(filled));
         QVERIFY(filled.contains(u"[ 4. FIND (line: 9) ]"_s)); // not found: left alone
         trigger(u"FillLineNumbers"_s);
         QCOMPARE(readme->text(), filled);
@@ -147,7 +150,7 @@ private slots:
         const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
         const QStringList names = corpus.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
         if (names.isEmpty() || !corpus.exists(u"../forum-src"_s))
-            QSKIP("corpus or forum trees not found");
+            QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
         for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << corpus.filePath(name);
     }
@@ -175,15 +178,15 @@ private slots:
         QProcess cli;
         cli.start(QStringLiteral(QUILLMARK_CLI), {u"install"_s, path, u"--source"_s, tree});
         QVERIFY(cli.waitForFinished(60000));
+        // Rows: step number, marker line (from 1), title, outcome, message.
         QHash<qint32, QString> cliByMarker; // "OUTCOME: message" by marker line
-        const StepIndex markers = BuildMarkerIndex(text);
         for (const QString &line : QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n')) {
             const QStringList fields = line.split(u'\t');
-            if (fields.size() < 4)
+            if (fields.size() < 5 || fields.at(2) == u"Works on"_s)
                 continue;
-            const int number = fields.at(0).toInt();
-            QVERIFY(number >= 1 && number <= markers.size());
-            cliByMarker.insert(markers.at(number - 1).line, fields.at(2) + u": "_s + fields.at(3));
+            const int markerLine = fields.at(1).toInt();
+            QVERIFY(markerLine >= 1);
+            cliByMarker.insert(markerLine - 1, fields.at(3) + u": "_s + fields.at(4));
         }
         const StepIndex steps = BuildStepIndex(text);
         QCOMPARE(StepList::stepCount(*stepList()), steps.size());

@@ -2,7 +2,7 @@
 // at the scale the test runs at (registered at 100 %, 150 % and 200 % through
 // QT_SCALE_FACTOR), and the frames hold their buttons below their captions.
 
-#include "scriptedprompts.h"
+#include "support/scriptedprompts.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 

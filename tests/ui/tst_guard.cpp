@@ -2,7 +2,8 @@
 // document is closed or replaced, the file it works on, its title, and drops.
 
 #include "editor/editorcontrol.h"
-#include "scriptedprompts.h"
+#include "support/scriptedprompts.h"
+#include "support/testfiles.h"
 #include "ui/mainwindow.h"
 
 #include <QComboBox>
@@ -52,15 +53,9 @@ private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     static void write(const QString &path, const QByteArray &bytes)
     {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(bytes), bytes.size());
+        QVERIFY(test::WriteFileBytes(path, bytes));
     }
-    static QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    static QByteArray read(const QString &path) { return test::ReadFileBytes(path, "<missing>"); }
     void click(const char *name)
     {
         m_window->findChild<QPushButton *>(QString::fromLatin1(name))->click();

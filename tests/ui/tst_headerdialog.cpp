@@ -4,16 +4,19 @@
 #include "document/headerblock.h"
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
-#include "scriptedprompts.h"
+#include "support/scriptedprompts.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -237,6 +240,120 @@ private slots:
         generate(m_window->headerDialog());
         QVERIFY(text().contains(QStringLiteral("New mod")));
         QVERIFY(!text().contains(sampleFields().Author));
+    }
+
+    void escapeClosesWithoutApplying()
+    {
+        m_window->readme()->setText(QStringLiteral("##        Mod title:  From text "));
+        HeaderDialog *dialog = openHeaders();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        child<QLineEdit>(dialog, "Title")->setText(QStringLiteral("typed"));
+        QTest::keyClick(child<QLineEdit>(dialog, "Title"), Qt::Key_Escape);
+        QTRY_VERIFY(!m_window->headerDialog());
+        QCOMPARE(text(), QStringLiteral("##        Mod title:  From text "));
+    }
+
+    void opensCentredOverTheMainWindow()
+    {
+        m_window->move(40, 30);
+        HeaderDialog *dialog = openHeaders();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QPoint offset = dialog->frameGeometry().center() - m_window->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 16,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        QVERIFY(dialog->screen()->availableGeometry().contains(dialog->geometry()));
+    }
+
+    void forumChoiceFeedsTheForumField_data()
+    {
+        QTest::addColumn<QString>("choice"); // typed in when not offered
+        QTest::addColumn<QString>("versionsLine");
+        QTest::newRow("FluxBB from the list")
+            << QStringLiteral("FluxBB") << QStringLiteral("##  Works on FluxBB:  1.5 ");
+        QTest::newRow("a name typed in")
+            << QStringLiteral("MyBestBB") << QStringLiteral("##Works on MyBestBB:  1.5 ");
+    }
+    void forumChoiceFeedsTheForumField()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, versionsLine);
+        HeaderDialog *dialog = openHeaders();
+        auto *forum = child<QComboBox>(dialog, "Forum");
+        QCOMPARE(forum->currentText(), QStringLiteral("PunBB"));
+        QCOMPARE(forum->findText(QStringLiteral("FluxBB")), 1);
+        if (const int offered = forum->findText(choice); offered >= 0) {
+            forum->setCurrentIndex(offered);
+        } else {
+            forum->lineEdit()->selectAll();
+            QTest::keyClicks(forum->lineEdit(), choice);
+        }
+        QCOMPARE(child<QLabel>(dialog, "Label4")->text(),
+                 QStringLiteral("Works with %1 versions:").arg(choice));
+        child<QLineEdit>(dialog, "Versions")->setText(QStringLiteral("1.5"));
+        generate(dialog);
+        QVERIFY2(text().contains(QStringLiteral("\r\n") + versionsLine + QStringLiteral("\r\n")),
+                 qPrintable(text()));
+        QCOMPARE(dialog->fields().Forum, choice);
+    }
+
+    // Values the block cannot hold are refused with the reason, the dialog
+    // stays open and the document is left as it was.
+    void valuesThatWouldBreakTheBlockAreRefused_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("forum");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("marker sign in the notes")
+            << QStringLiteral("see #---------[ 1. OPEN ]") << QStringLiteral("PunBB")
+            << QStringLiteral("#---------");
+        QTest::newRow("forum of only spaces")
+            << QString() << QStringLiteral("   ") << QStringLiteral("only spaces");
+        QTest::newRow("forum too long")
+            << QString() << QStringLiteral("ABCDEFGHIJKLMN") << QStringLiteral("room for 13");
+    }
+    void valuesThatWouldBreakTheBlockAreRefused()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QString, forum);
+        QFETCH(QString, reason);
+        m_window->readme()->setText(QStringLiteral("rest"));
+        HeaderDialog *dialog = openHeaders();
+        child<QPlainTextEdit>(dialog, "Notes")->setPlainText(notes);
+        child<QComboBox>(dialog, "Forum")->setCurrentText(forum);
+        generate(dialog);
+        QCOMPARE(m_prompts->messages.size(), 1);
+        QVERIFY2(m_prompts->messages.first().startsWith(QStringLiteral("Headers|")) &&
+                     m_prompts->messages.first().contains(reason),
+                 qPrintable(m_prompts->messages.first()));
+        QCOMPARE(text(), QStringLiteral("rest"));
+        QVERIFY(dialog->isVisible());
+    }
+
+    void frenchHeaderComesBackFrench()
+    {
+        m_window->readme()->setText(
+            QStringLiteral("##          Titre mod :  SubForum\r\n##             Auteur :  Nico\r\n"
+                           "##      Affecte la BD :  oui\r\n##\r\n") +
+            FormatStepMarker(1, "OPEN", {}));
+        HeaderDialog *dialog = openHeaders();
+        QCOMPARE(child<QLineEdit>(dialog, "Title")->text(), QStringLiteral("SubForum"));
+        QVERIFY(child<QRadioButton>(dialog, "AffectsDB")->isChecked());
+        generate(dialog);
+        QVERIFY(text().contains(QStringLiteral("\r\n##          Titre mod :  SubForum \r\n")));
+        QVERIFY(text().contains(QStringLiteral("\r\n##      Affecte la BD :  Oui \r\n")));
+        QVERIFY(!text().contains(QStringLiteral("Mod title")));
+    }
+
+    // The dialog works without a main window: it is told the text and says
+    // what it wants done.
+    void generateIsAskedForNotDone()
+    {
+        HeaderDialog dialog(*m_prompts);
+        dialog.readBack(Generate(sampleFields(), QStringLiteral("rest")));
+        QSignalSpy asked(&dialog, &HeaderDialog::generateRequested);
+        generate(&dialog);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first().value<HeaderFields>(), sampleFields());
     }
 
     void closingMainWindowUnloadsDialog()

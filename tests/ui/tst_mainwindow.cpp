@@ -4,7 +4,7 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "editor/nowrapmargin.h"
-#include "scriptedprompts.h"
+#include "support/scriptedprompts.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
@@ -88,9 +88,9 @@ private slots:
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Quillmark[*]"));
         QVERIFY(!m_window->isWindowModified());
-        QCOMPARE(m_window->size(), QSize(645, 536));
-        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
-        QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        // The client area beneath the menu bar has the designed size.
+        QCOMPARE(m_window->clientArea()->size(), QSize(645, 536));
+        QCOMPARE(m_window->clientArea()->mapTo(m_window, QPoint(0, 0)).x(), 0);
 
         auto *options = child<QComboBox>("Options");
         QStringList items;
@@ -291,7 +291,6 @@ private slots:
         click("Command3");
         QCOMPARE(StepList::stepCount(*tree()), 2);
         QCOMPARE(StepList::stepEntry(*tree(), 0)->text(0), QStringLiteral("1 FIND (line:57)"));
-        QCOMPARE(m_window->stepLines().mid(1, 2), (QList<qint32>{200, 401}));
 
         tree()->setFocus();
         clickNode(0);

@@ -3,7 +3,8 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "editor/nowrapmargin.h"
-#include "scriptedprompts.h"
+#include "support/scriptedprompts.h"
+#include "support/testfiles.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
 
@@ -30,15 +31,9 @@ private:
     QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
     static void write(const QString &path, const QByteArray &bytes)
     {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(bytes), bytes.size());
+        QVERIFY(test::WriteFileBytes(path, bytes));
     }
-    static QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    static QByteArray read(const QString &path) { return test::ReadFileBytes(path, "<missing>"); }
     void click(const char *name)
     {
         m_window->findChild<QPushButton *>(QString::fromLatin1(name))->click();

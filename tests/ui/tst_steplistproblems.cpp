@@ -7,7 +7,8 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "files/readmefile.h"
-#include "scriptedprompts.h"
+#include "support/scriptedprompts.h"
+#include "support/shareddata.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
 #include "ui/steplistproblems.h"
@@ -210,22 +211,27 @@ private slots:
         }));
     }
 
-    // Another annotator of the list (the source check) adds to the tooltips
-    // and may set an icon; a refresh while typing keeps what it added.
-    void typingKeepsOtherAnnotations()
+    // What the source check says of a step stays with the step while the
+    // lint's marks come and go; the icon is the worst of the two (a step not
+    // found outranks a note), and the tooltip lists both.
+    void annotationsShareAnEntry()
     {
         m_window->readme()->setText(
             Readme({FormatStepMarker(1, u"OPEN"_s, {}), FormatStepMarker(3, u"FIND"_s, {})}));
         refresh();
         QPixmap theirs(8, 8);
         theirs.fill(Qt::green);
-        const QIcon theirIcon(theirs);
-        QTreeWidgetItem *open = step(0);
-        QTreeWidgetItem *find = step(1);
-        open->setIcon(0, theirIcon);
-        open->setToolTip(0, open->toolTip(0) + u"<p>OK: found</p>"_s);
-        find->setToolTip(0, find->toolTip(0) + u"<p>NOT FOUND</p>"_s);
-        QVERIFY(!find->icon(0).isNull()); // the lint's, for the 3
+        const QIcon critical(theirs);
+        StepAnnotation notFound{Attention::Error, critical, {u"NOT FOUND: <b>no</b> match"_s}};
+        StepAnnotation found{Attention::Ok, QIcon(theirs.copy(0, 0, 4, 4)), {u"OK: found"_s}};
+        QVERIFY(StepList::annotate(step(0), Annotator::SourceCheck, found));
+        QVERIFY(StepList::annotate(step(1), Annotator::SourceCheck, notFound));
+        QVERIFY(!StepList::annotate(list()->topLevelItem(0), Annotator::SourceCheck, found));
+        // The 3 is an error of the lint, as the source check's is: the source check's shows.
+        QCOMPARE(step(1)->icon(0).cacheKey(), critical.cacheKey());
+        QCOMPARE(stepTip(1), u"2 FIND\nerror: step 3 follows step 1; 2 was expected "
+                             "[step-number-sequence]\nNOT FOUND: <b>no</b> match"_s);
+        QCOMPARE(step(0)->icon(0).cacheKey(), found.icon.cacheKey());
 
         EditorControl *readme = m_window->readme();
         const StepIndex steps = BuildStepIndex(readme->text());
@@ -234,14 +240,89 @@ private slots:
         QTest::keyClicks(readme, u"2"_s); // the FIND's problem goes
         readme->setSelStart(readme->lineStart(steps.at(0).line) + 14);
         readme->setSelLength(1);
-        QTest::keyClick(readme, Qt::Key_Delete); // "1.OPEN": the OPEN gets one
+        QTest::keyClick(readme, Qt::Key_Delete); // "1.OPEN": the OPEN gets a warning
         QTRY_VERIFY_WITH_TIMEOUT(stepTip(0).contains(u"no \". \""_s), 2000);
 
-        QCOMPARE(stepTip(1), u"2 FIND\nNOT FOUND"_s);
-        QVERIFY(find->icon(0).isNull());
+        QCOMPARE(stepTip(1), u"2 FIND\nNOT FOUND: <b>no</b> match"_s);
+        QCOMPARE(step(1)->icon(0).cacheKey(), critical.cacheKey());
+        // A warning outranks an OK.
         QVERIFY(stepTip(0).startsWith(u"1 OPEN\nwarning: no \". \" after the step number 1"_s));
         QVERIFY(stepTip(0).endsWith(u"\nOK: found"_s));
-        QCOMPARE(open->icon(0).cacheKey(), theirIcon.cacheKey());
+        QVERIFY(step(0)->icon(0).cacheKey() != found.icon.cacheKey());
+        QVERIFY(!step(0)->icon(0).isNull());
+        // Taken back, the lint's mark shows alone.
+        StepList::annotate(step(1), Annotator::SourceCheck, {});
+        QVERIFY(step(1)->icon(0).isNull());
+        QCOMPARE(stepTip(1), u"2 FIND"_s);
+    }
+
+    // The list follows the text: a translated marker pair typed above step 7
+    // becomes entry 7, the steps below move down with their marks, and every
+    // entry goes to its step's line; undo and redo are followed as well.
+    void entriesFollowTheText()
+    {
+        QStringList markers;
+        for (int n = 1; n <= 10; ++n)
+            markers << FormatStepMarker(n,
+                                        n == 1   ? u"OPEN"_s
+                                        : n == 9 ? u"FINDE"_s
+                                                 : u"FIND"_s,
+                                        {});
+        m_window->readme()->setText(Readme(markers));
+        refresh();
+        const StepAnnotation notFound{Attention::Error, QIcon(), {u"NOT FOUND: step 8"_s}};
+        StepList::annotate(step(7), Annotator::SourceCheck, notFound);
+        QTreeWidgetItem *eighth = step(7);
+
+        EditorControl *readme = m_window->readme();
+        const qint32 seventh = BuildStepIndex(readme->text()).at(6).line;
+        const int undoSteps = readme->document()->availableUndoSteps();
+        readme->setSelStart(readme->lineStart(seventh - 1)); // the "#" above it
+        for (const QString &line : {FormatStepMarker(7, u"FIND"_s, {}),
+                                    FormatStepMarker(7, u"TROUVER"_s, {}), u"new code"_s}) {
+            QTest::keyClicks(readme, line);
+            QTest::keyClick(readme, Qt::Key_Return);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(StepList::stepCount(*list()), 11, 2000);
+        const auto sameAsANewList = [&] {
+            const QString text = readme->text();
+            ScriptedPrompts prompts;
+            MainWindow fresh(prompts);
+            fresh.readme()->setText(text);
+            fresh.findChild<QPushButton *>(u"Command3"_s)->click();
+            const QTreeWidget *want = fresh.findChild<QTreeWidget *>(u"TreeList"_s);
+            QCOMPARE(list()->topLevelItemCount(), want->topLevelItemCount());
+            const StepIndex index = BuildStepIndex(text);
+            for (int i = 0; i < index.size(); ++i) {
+                const QTreeWidgetItem *expected = StepList::stepEntry(*want, i);
+                QCOMPARE(step(i)->text(0), expected->text(0));
+                QVERIFY2(stepTip(i).startsWith(PlainTip(expected->toolTip(0))),
+                         qPrintable(stepTip(i)));
+                clickOn(step(i));
+                QCOMPARE(readme->selStart(), readme->lineStart(index[i].line));
+            }
+        };
+        sameAsANewList();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(step(6)->text(0), u"7 FIND / TROUVER"_s);
+        // The old step 8 is entry 9 now, its result with it, over the lint's note.
+        QCOMPARE(step(8), eighth);
+        QCOMPARE(step(8)->text(0), u"9 FIND"_s);
+        QVERIFY(stepTip(8).endsWith(u"\nNOT FOUND: step 8"_s));
+        QVERIFY(step(8)->icon(0).isNull()); // the source check's icon, which is none here
+
+        while (readme->document()->availableUndoSteps() > undoSteps)
+            readme->undo();
+        QTRY_COMPARE_WITH_TIMEOUT(StepList::stepCount(*list()), 10, 2000);
+        sameAsANewList();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(step(7), eighth);
+        while (readme->document()->isRedoAvailable())
+            readme->redo();
+        QTRY_COMPARE_WITH_TIMEOUT(StepList::stepCount(*list()), 11, 2000);
+        sameAsANewList();
     }
 
     // A rebuild keeps the entries of unchanged steps; whatever changed, the
@@ -312,7 +393,7 @@ private slots:
         const QDir dir(QStringLiteral(QUILLMARK_CORPUS_DIR));
         const QStringList names = dir.entryList({u"*.txt"_s}, QDir::Files, QDir::Name);
         if (names.isEmpty())
-            QSKIP("corpus folder not found or empty");
+            QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
         for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
     }

@@ -6,7 +6,7 @@
 
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
-#include "scriptedprompts.h"
+#include "support/scriptedprompts.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 

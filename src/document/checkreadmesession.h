@@ -1,0 +1,93 @@
+#pragma once
+
+#include "document/checkreadmeparts.h"
+
+#include <vector>
+
+namespace quillmark {
+
+// Lines of a document, read one at a time; mostly in order.
+class LineSource
+{
+public:
+    virtual ~LineSource() = default;
+    virtual qsizetype lineCount() const = 0;
+    // Line n (0-based, within the count); the view lasts until the next call.
+    virtual QStringView line(qsizetype n) = 0;
+};
+
+// An edit in lines: the lines [first, first + added) of the text now stand
+// where [first, first + removed) stood before.
+struct LineChange
+{
+    qsizetype first = 0;
+    qsizetype removed = 0;
+    qsizetype added = 0;
+
+    // Line n of the text before, in the text after; a line the change
+    // replaced goes to the change's first line.
+    qsizetype map(qsizetype line) const
+    {
+        if (line < first)
+            return line;
+        if (line >= first + removed)
+            return line + added - removed;
+        return first;
+    }
+    // Two changes, this one first, as one.
+    LineChange then(const LineChange &later) const;
+    friend bool operator==(const LineChange &, const LineChange &) = default;
+};
+
+// CheckReadme kept in step with a document's edits: after an edit only the
+// steps the edit touched are scanned again, the header's lines only when the
+// edit reached them, and the rules that walk the steps in order run over the
+// steps alone, never over the text. The findings are always those
+// CheckReadme gives for the whole text.
+class ReadmeCheckSession
+{
+public:
+    // Checks a whole text.
+    void reset(QStringView text);
+    void reset(LineSource &lines);
+    // Checks again after a change; the lines are those of the text after it.
+    void update(const LineChange &change, LineSource &lines);
+
+    qsizetype stepCount() const { return m_steps.size(); }
+    const LintStep &step(qsizetype position) const { return m_steps[position]; }
+    // The header's findings (and those of the files it lists), sorted.
+    const Findings &headerFindings() const { return m_headerFindings; }
+    // Every finding, as CheckReadme gives them.
+    Findings findings() const;
+    qsizetype findingCount() const;
+
+    // What the last reset or update changed: the steps [first, first +
+    // removed) of before became [first, first + added); besides those, the
+    // steps whose findings changed (positions after the change, sorted).
+    struct StepChange
+    {
+        qsizetype first = 0;
+        qsizetype removed = 0;
+        qsizetype added = 0;
+        std::vector<qsizetype> findingsChanged;
+        bool headerChanged = false;
+    };
+    const StepChange &lastChange() const { return m_change; }
+
+private:
+    void resetSteps(QList<LintStep> &scanned);
+    void finishReset();
+    void replaceSteps(QList<LintStep> &scanned, qsizetype first, qsizetype end, qsizetype delta,
+                      qsizetype &head, qsizetype &tail);
+    void checkHeader(LineSource &lines);
+    void checkSteps(qsizetype first, qsizetype removed, qsizetype added, bool listedMayChange);
+
+    QList<LintStep> m_steps;
+    LintHeader m_header;
+    Findings m_listedNotOpened;
+    Findings m_headerFindings;
+    StepChange m_change;
+    LineChange m_resetRange; // of the steps, while a reset runs
+};
+
+} // namespace quillmark
