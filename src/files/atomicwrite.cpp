@@ -241,7 +241,7 @@ QString FollowLinks(const QByteArray &nativePath, QByteArray &followed, struct s
         }
         if (links == kMaxLinks)
             return SystemReason(ELOOP);
-        if (const QString refused = RefusedLink(followed, info); !refused.isEmpty())
+        if (QString refused = RefusedLink(followed, info); !refused.isEmpty())
             return refused;
         QByteArray to(qsizetype(info.st_size > 0 ? info.st_size : 4096) + 1, Qt::Uninitialized);
         const ssize_t n = ::readlink(followed.constData(), to.data(), size_t(to.size()));
@@ -258,7 +258,7 @@ QString FollowLinks(const QByteArray &nativePath, QByteArray &followed, struct s
 QString FindTarget(const QByteArray &nativePath, Target &target)
 {
     bool exists = false;
-    if (const QString refused = FollowLinks(nativePath, target.path, target.old, exists);
+    if (QString refused = FollowLinks(nativePath, target.path, target.old, exists);
         !refused.isEmpty())
         return refused;
     if (!exists) {

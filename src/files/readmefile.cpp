@@ -33,7 +33,7 @@ OpenResult OpenFailed(const QString &path, const QString &why)
 OpenResult TooLarge(const QString &path)
 {
     return OpenFailed(path, QStringLiteral("it is larger than %1 MB, more than the editor can hold")
-                                .arg(kMaxOpenBytes / (1024 * 1024)));
+                                .arg(kMaxOpenBytes / (1024ll * 1024)));
 }
 
 OpenResult NotRegular(const QString &path)

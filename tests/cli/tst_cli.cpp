@@ -97,7 +97,8 @@ private slots:
     void closedStandardStreams();
     void headerSetRefusesBytesNotUtf8();
     void saveSystemCalls();
-    void failedSyncWritesNothing();
+    void failedSyncOrCloseWritesNothing_data();
+    void failedSyncOrCloseWritesNothing();
     void inPlaceRefusesFileChangedMeanwhile();
 
 private:
@@ -765,18 +766,53 @@ void TestCli::saveSystemCalls()
                                              QFile::ReadUser | QFile::WriteUser);
 }
 
-// A sync that fails (as a failing disk's would) fails the save and leaves
-// the old file and nothing else.
-void TestCli::failedSyncWritesNothing()
+// A sync or a close that fails (as a failing disk's or a network file
+// system's would; injected here) fails the save and leaves the old file and
+// nothing else.
+void TestCli::failedSyncOrCloseWritesNothing_data()
 {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("after"); // the call is the first of its kind after this one
+    QTest::addColumn<bool>("toStandardOutput");
+    QTest::newRow("sync of the new file") << u"fsync"_s << QString() << false;
+    QTest::newRow("close of the new file") << u"close"_s << u"fsync("_s << false;
+    QTest::newRow("close of standard output") << u"close"_s << u"write(1,"_s << true;
+}
+
+void TestCli::failedSyncOrCloseWritesNothing()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, after);
+    QFETCH(bool, toStandardOutput);
     if (!HaveStrace())
         QSKIP("strace is not installed or cannot trace here.");
     QTemporaryDir dir;
     const QString file = dir.filePath(u"r.txt"_s);
     QVERIFY(WriteFileBytes(file, kMisnumbered));
+    const QStringList arguments = toStandardOutput ? QStringList{u"renumber"_s, file}
+                                                   : QStringList{u"renumber"_s, u"-i"_s, file};
+    // Which call of its kind to make fail: counted in a first run.
     int status = -1;
-    Traced({u"-e"_s, u"trace=fsync"_s, u"-e"_s, u"inject=fsync:error=EIO:when=1"_s},
-           {u"renumber"_s, u"-i"_s, file}, status);
+    qsizetype nth = 1;
+    if (!after.isEmpty()) {
+        const QStringList trace =
+            Traced({u"-e"_s, u"trace=%1,fsync,write"_s.arg(call)}, arguments, status);
+        qsizetype before = 0;
+        for (const QString &line : trace) {
+            if (line.contains(after))
+                break;
+            before += line.contains(call + u'(');
+        }
+        nth = before + 1;
+        QVERIFY(WriteFileBytes(file, kMisnumbered));
+    }
+    const QStringList trace = Traced({u"-e"_s, u"trace=%1"_s.arg(call), u"-e"_s,
+                                      u"inject=%1:error=EIO:when=%2"_s.arg(call).arg(nth)},
+                                     arguments, status);
+    const QStringList injected = trace.filter(u"(INJECTED)"_s);
+    QCOMPARE(injected.size(), 1);
+    if (toStandardOutput)
+        QVERIFY2(injected[0].contains(u"close(1)"_s), qPrintable(injected[0]));
     QCOMPARE(status, 2);
     QCOMPARE(ReadFileBytes(file), kMisnumbered);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

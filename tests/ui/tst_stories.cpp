@@ -240,6 +240,8 @@ private slots:
         const QString composed = readme()->text();
         startComposing("FIND");
         QCOMPARE(readme()->text(), composed);
+        key(readme(), "ctrl+i", Qt::Key_I, Qt::ControlModifier); // the menu's Insert
+        QCOMPARE(readme()->text(), composed);
         QVERIFY(m_prompts->asked.isEmpty()); // FIND's line prompt never came
         click("CancelButton");
         QCOMPARE(readme()->text(), QString::fromLatin1(kCrLfReadme));
