@@ -329,6 +329,17 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
                             size == u"16MB" ? op.atMost : std::nullopt);
     }
 
+    // The readme's colours on their own: the editor control with them against
+    // the same control without.
+    const QString uncoloured = QStringLiteral("the editor without colours");
+    for (const QString &size : {QStringLiteral("1MB"), QStringLiteral("16MB")}) {
+        addAgainstFloor(table, window, QStringLiteral("HighlighterKeystroke"),
+                        QStringLiteral("colours: keystroke in the middle"), size, uncoloured, 1.5);
+        addAgainstFloor(table, window, QStringLiteral("HighlighterOpen"),
+                        QStringLiteral("colours: Open until the lines in view are coloured"), size,
+                        uncoloured, 1.2);
+    }
+
     const Result small = window.value("window/PasteLine/64KB");
     const Result large = window.value("window/PasteLine/1MB");
     if (small.ms > 0 && large.ms > 0 && small.error.isEmpty() && large.error.isEmpty()) {
@@ -490,6 +501,11 @@ const char *const kMethod = R"md(## How it is measured
   line 100 characters longer than any in the document (Add refits the margin
   to it), then undoes the step, untimed. Targets apply at 16 MB, the
   keystrokes' at every size; the smaller sizes show how each cost grows.
+- Colours: the editor control holding the text with the readme's colours
+  against the same control without them, both shown at the editor's size: a
+  keystroke in the middle of the text (undone, untimed), and the text put into
+  a fresh control as Open puts it, up to the end of the events it queues (the
+  lines in view coloured).
 - The paste row puts one line of 64 KB and of 1 MB through the clipboard into
   the entry box of a window with an empty document (its margin is refitted on
   the change) and compares characters per second.

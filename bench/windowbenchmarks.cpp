@@ -12,6 +12,7 @@
 #include "document/lines.h"
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
+#include "editor/readmehighlighter.h"
 #include "readmegenerator.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
@@ -167,6 +168,8 @@ struct Session
     }
     ~Session()
     {
+        coloured.reset();
+        uncoloured.reset();
         bare.reset();
         window.reset();
     }
@@ -188,6 +191,10 @@ struct Session
     BenchPrompts prompts;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<QPlainTextEdit> bare;
+    // The editor control holding the text without and with the readme's
+    // colours, for the colouring's own cost; made by the first row that needs them.
+    std::unique_ptr<EditorControl> uncoloured;
+    std::unique_ptr<EditorControl> coloured;
     bool openRefused = false;
     std::string worst; // the operation with the longest freeze
     bool extraMarker = false;
@@ -401,6 +408,57 @@ Round renumber(Session &s)
     round.floor = bareSetPlainText(s);
     toggleExtraMarker(s);
     round.operation = timed([&] { s.click("Command2"); });
+    return round;
+}
+
+// An editor control of the window's editor size, shown; coloured as the
+// window colours its document, or not.
+std::unique_ptr<EditorControl> shownEditor(Session &s, bool withColours)
+{
+    auto editor = std::make_unique<EditorControl>();
+    editor->resize(s.window->readme()->size());
+    if (withColours)
+        new ReadmeHighlighter(*editor);
+    editor->show();
+    if (!QTest::qWaitForWindowExposed(editor.get()))
+        qFatal("the editor control was never exposed");
+    return editor;
+}
+
+// A keystroke in the middle of the text, with the colours against without.
+Round highlighterKeystroke(Session &s)
+{
+    if (!s.coloured) {
+        s.uncoloured = shownEditor(s, false);
+        s.uncoloured->setText(s.readme.text);
+        s.coloured = shownEditor(s, true);
+        s.coloured->setText(s.readme.text);
+        settle();
+    }
+    Round round;
+    round.floor = keystroke(*s.uncoloured, Where::Middle, true);
+    round.operation = keystroke(*s.coloured, Where::Middle);
+    if (s.coloured->document()->characterCount() != s.uncoloured->document()->characterCount())
+        s.failure = "the keystroke did not come back out";
+    return round;
+}
+
+// The text put into a new editor control as Open puts it, up to the end of
+// the events it causes (the lines in view coloured), against the same
+// without the colours.
+Round highlighterOpen(Session &s)
+{
+    Round round;
+    std::unique_ptr<EditorControl> plain = shownEditor(s, false);
+    round.floor = timedFloor([&] { plain->setText(s.readme.text); });
+    plain.reset();
+    std::unique_ptr<EditorControl> coloured = shownEditor(s, true);
+    settle();
+    round.operation = timed([&] { coloured->setText(s.readme.text); });
+    if (coloured->document()->findBlockByNumber(1).userState() < 0)
+        s.failure = "the lines in view were not coloured";
+    coloured.reset();
+    settle();
     return round;
 }
 
@@ -653,6 +711,21 @@ void registerAll()
         for (const auto &[operation, iteration] : operations)
             add(operation, iteration, document.rounds);
         add("Freeze", freezes, 1);
+    }
+    // The colouring's own cost on a keystroke and on Open.
+    for (const DocumentSize &document :
+         {DocumentSize{"1MB", k1M, Text::Readme, 9}, DocumentSize{"16MB", k16M, Text::Readme, 3}}) {
+        for (const auto &[operation, iteration] :
+             {std::pair<const char *, Iteration>{"HighlighterKeystroke", highlighterKeystroke},
+              std::pair<const char *, Iteration>{"HighlighterOpen", highlighterOpen}}) {
+            const std::string name = std::string("window/") + operation + "/" + document.name;
+            configure(benchmark::RegisterBenchmark(
+                          name.c_str(),
+                          [size = document.size, iteration](benchmark::State &state) {
+                              windowOperation(state, size, Text::Readme, iteration);
+                          }),
+                      document.rounds);
+        }
     }
     for (const DocumentSize &document :
          {DocumentSize{"64KB", k64K, Text::Readme, 9}, DocumentSize{"1MB", k1M, Text::Readme, 5}}) {

@@ -10,6 +10,7 @@ packages=(
     libbenchmark-dev
     librsvg2-bin desktop-file-utils appstream dpkg-dev file
     fonts-dejavu-core patch php-cli
+    libzip-dev pkg-config unzip
     xvfb qt6-qpa-plugins xdotool strace
     python3
     neovim pre-commit git python3-yaml

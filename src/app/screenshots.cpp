@@ -63,6 +63,10 @@ QString sampleReadme()
 
 bool save(QWidget &w, const QString &folder, const QString &name)
 {
+    // Whatever waits for the event loop (the colours of the lines in view,
+    // the status bar) is done first.
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     const qreal ratio = w.devicePixelRatioF();
     const QString suffix = ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio);
     const QString path = folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png");

@@ -7,10 +7,12 @@
 #include "cli/commandparser.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/packageoption.h"
 #include "cli/readmeio.h"
 #include "config/checkconfig.h"
 #include "config/checkrules.h"
 #include "document/checkreadme.h"
+#include "package/packagecheck.h"
 #include "sourcecheck/sourcefindings.h"
 
 #include <QHash>
@@ -78,7 +80,8 @@ private:
 // The lint's findings, then each tree's, merged by line; only the reported rules.
 QList<ReportedFinding> ReadmeFindings(const QString &file, const QString &text,
                                       const CheckSettings &settings,
-                                      const QList<const SourceTree *> &trees)
+                                      const QList<const SourceTree *> &trees,
+                                      const ModPackage &package)
 {
     QList<ReportedFinding> out;
     const auto add = [&](const Findings &findings, const QString &source) {
@@ -88,8 +91,12 @@ QList<ReportedFinding> ReadmeFindings(const QString &file, const QString &text,
         }
     };
     add(CheckReadme(text), {});
+    if (!package.isEmpty())
+        add(PackageFindings(text, package, trees.isEmpty() ? SourceTree() : *trees.first()), {});
     for (qsizetype i = 0; i < trees.size(); ++i)
-        add(SourceFindings(text, PlayReadme(text, *trees[i])), settings.sources[i]);
+        add(package.isEmpty() ? SourceFindings(text, PlayReadme(text, *trees[i]))
+                              : SourceFindingsWithPackage(text, *trees[i], package),
+            settings.sources[i]);
     std::stable_sort(out.begin(), out.end(),
                      [](const ReportedFinding &a, const ReportedFinding &b) {
                          return a.finding.line < b.finding.line;
@@ -103,13 +110,17 @@ int RunCheckCommand(const QStringList &arguments)
 {
     CommandParser parser(
         QStringLiteral("check"),
-        {QStringLiteral("check FILE... [--format text|json|github|sarif] [--fail-on LEVEL] "
-                        "[--select IDS] [--ignore IDS] [--source DIR]... [--no-config]")},
+        {QStringLiteral(
+            "check FILE... [--format text|json|github|sarif] [--fail-on LEVEL] "
+            "[--select IDS] [--ignore IDS] [--source DIR]... [--package DIR | --no-package] "
+            "[--no-config]")},
         QStringLiteral(
             "Lists each readme's problems, one a line, as \"FILE:LINE:COL: severity: message "
             "[rule]\". With --source, the steps are also played against the forum in DIR, in "
             "memory, and what does not apply is listed too; each --source is a forum of its "
-            "own. Settings are read from the nearest .quillmark.toml in the readme's folder or "
+            "own. With the mod's package (see --package), every file an UPLOAD names must be "
+            "in it, and its files no UPLOAD names are listed. Settings are read from the nearest "
+            ".quillmark.toml in the readme's folder or "
             "above (fail-on, select, ignore, source); options given here win. Exit status 0 "
             "when nothing at the --fail-on level or above was found (error by default: "
             "warnings and notes are printed but pass), 1 when something was, 2 when a file, a "
@@ -143,6 +154,7 @@ int RunCheckCommand(const QStringList &arguments)
         QStringLiteral("IDS")));
     parser.addOption(QCommandLineOption(QStringLiteral("no-config"),
                                         QStringLiteral("Read no .quillmark.toml.")));
+    AddPackageOptions(parser);
     parser.addPositional(QStringLiteral("FILE"),
                          QStringLiteral("A readme (\"-\": standard input)."));
     if (const auto status = parser.parse(arguments))
@@ -210,10 +222,12 @@ int RunCheckCommand(const QStringList &arguments)
             PrintError(PlainText(input.error) + u'\n');
             broken = true;
         }
+        const PackageChoice package = ChoosePackage(parser, file, input.decoded.text);
+        broken = broken || !package.ok;
         if (broken)
             continue;
         for (ReportedFinding &finding :
-             ReadmeFindings(file, input.decoded.text, settings, played)) {
+             ReadmeFindings(file, input.decoded.text, settings, played, package.package)) {
             failed = failed || FailsCheck(settings, finding.finding.severity);
             // One forum: no need to say which in the message.
             if (settings.sources.size() == 1 && format != CheckFormat::Json &&

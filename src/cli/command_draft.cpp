@@ -8,6 +8,7 @@
 #include "cli/readmeio.h"
 #include "draft/draftreadme.h"
 #include "files/textencoding.h"
+#include "package/packagedraft.h"
 
 namespace quillmark {
 
@@ -28,7 +29,9 @@ std::optional<DraftFolder> ReadFolder(const QString &folder)
 int RunDraftCommand(const QStringList &arguments)
 {
     CommandParser parser(
-        QStringLiteral("draft"), {QStringLiteral("draft --stock DIR --modded DIR [-o OUT]")},
+        QStringLiteral("draft"),
+        {QStringLiteral("draft --stock DIR --modded DIR [--package DIR] [--title T] [--version V] "
+                        "[--author A] [-o OUT]")},
         QStringLiteral("Drafts the readme's steps from two folders, the stock forum and the same "
                        "forum with the mod applied: UPLOAD for new files, DELETE for removed "
                        "ones, and OPEN, FIND and the edit for each changed region. The draft is "
@@ -36,7 +39,11 @@ int RunDraftCommand(const QStringList &arguments)
                        "that does not play back to the modded file is left out and listed on "
                        "standard error (exit status 1). Two folders that hold the same files "
                        "(line ends aside) give no readme: a message on standard error and exit "
-                       "status 1."));
+                       "status 1. With --package, the new files are uploaded from the mod's "
+                       "package: the UPLOAD lines follow its layout, Affects DB is Yes when it "
+                       "holds install_mod.php, and the readme is played back with its files. "
+                       "The header takes the title, version and author given; those not given "
+                       "are left empty for the author (the lint names them)."));
     parser.addOption(QCommandLineOption(
         QStringLiteral("stock"), QStringLiteral("The forum as released."), QStringLiteral("DIR")));
     parser.addOption(QCommandLineOption(QStringLiteral("modded"),
@@ -46,6 +53,15 @@ int RunDraftCommand(const QStringList &arguments)
                                         QStringLiteral("Write the readme to OUT (\"-\": standard "
                                                        "output, the default)."),
                                         QStringLiteral("OUT")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("package"),
+        QStringLiteral("The mod's files as published (beside the readme, files/ or upload/)."),
+        QStringLiteral("DIR")));
+    for (const auto &[name, what] :
+         {std::pair{QStringLiteral("title"), QStringLiteral("The header's Mod title.")},
+          std::pair{QStringLiteral("version"), QStringLiteral("The header's Mod version.")},
+          std::pair{QStringLiteral("author"), QStringLiteral("The header's Author.")}})
+        parser.addOption(QCommandLineOption(name, what, name.toUpper().left(1)));
     if (const auto status = parser.parse(arguments))
         return *status;
     if (!parser.positional().isEmpty())
@@ -61,7 +77,31 @@ int RunDraftCommand(const QStringList &arguments)
     if (!modded)
         return kExitError;
 
-    const ProvedDraft proved = DraftProvedSteps(*stock, *modded);
+    DraftReadmeOptions options;
+    options.title = parser.value(QStringLiteral("title"));
+    options.version = parser.value(QStringLiteral("version"));
+    options.author = parser.value(QStringLiteral("author"));
+    std::optional<ModPackage> package;
+    if (parser.isSet(QStringLiteral("package"))) {
+        ModPackageReadResult read = ReadModPackage(parser.value(QStringLiteral("package")));
+        if (!read.ok) {
+            PrintError(PlainText(read.error) + u'\n');
+            return kExitError;
+        }
+        package = std::move(read.package);
+    }
+
+    PackageDraft drafted;
+    if (package) {
+        drafted = DraftWithPackage(QString(), *stock, *modded, *package, options);
+    } else {
+        drafted.proved = DraftProvedSteps(*stock, *modded);
+        drafted.text =
+            AppendDraftToReadme(QString(), drafted.proved, stock->tree, modded->tree, options);
+        drafted.reproduced = drafted.proved.proof.reproduced;
+        drafted.findings = drafted.proved.proof.findings;
+    }
+    const ProvedDraft &proved = drafted.proved;
     // A header and no steps would pass for a draft; nothing is written.
     if (proved.draft.steps.isEmpty() && proved.draft.leftOut.isEmpty()) {
         PrintError(QStringLiteral("no differences: the two folders hold the same files (line "
@@ -69,7 +109,7 @@ int RunDraftCommand(const QStringList &arguments)
                                   "written\n"));
         return kExitProblems;
     }
-    const QString text = AppendDraftToReadme(QString(), proved, stock->tree);
+    const QString &text = drafted.text;
     const QString out = parser.isSet(QStringLiteral("output"))
                             ? parser.value(QStringLiteral("output"))
                             : kStandardStream.toString();
@@ -85,10 +125,13 @@ int RunDraftCommand(const QStringList &arguments)
                        .arg(PlainText(region.file))
                        .arg(region.stockLine)
                        .arg(region.reason));
-    for (const QString &finding : proved.proof.findings)
+    for (const QString &finding : std::as_const(drafted.findings))
         PrintError(
             QStringLiteral("the draft does not play back cleanly: %1\n").arg(PlainText(finding)));
-    return proved.proof.reproduced ? kExitOk : kExitProblems;
+    for (const QString &file : std::as_const(drafted.differing))
+        PrintError(QStringLiteral("the draft does not give %1 as in the modded folder\n")
+                       .arg(PlainText(file)));
+    return drafted.reproduced ? kExitOk : kExitProblems;
 }
 
 } // namespace quillmark

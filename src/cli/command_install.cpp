@@ -6,7 +6,9 @@
 #include "cli/commandparser.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/packageoption.h"
 #include "cli/readmeio.h"
+#include "package/packagecheck.h"
 #include "sourcecheck/player.h"
 #include "sourcecheck/sourcefindings.h"
 #include "sourcecheck/unifieddiff.h"
@@ -48,7 +50,7 @@ QString StepsAsText(QStringView readme, const PlayResult &result)
 // message). Returns the exit status.
 int PrintDiff(const SourceTreeReadResult &tree, const PlayResult &result)
 {
-    const InstallDiffBytesResult diff = InstallDiffBytes(tree.tree, tree.encodings, result);
+    const InstallDiffBytesResult diff = PackageInstallDiff(tree.tree, tree.encodings, result);
     for (const QString &path : diff.lossyFiles)
         PrintError(PlainText(QStringLiteral("%1 is Windows-1252, which cannot hold "
                                             "some characters the steps put in; the diff has "
@@ -76,13 +78,16 @@ bool HasFinding(const PlayResult &result)
 int RunInstallCommand(const QStringList &arguments)
 {
     CommandParser parser(
-        QStringLiteral("install"), {QStringLiteral("install FILE --source DIR [--diff]")},
+        QStringLiteral("install"),
+        {QStringLiteral("install FILE --source DIR [--diff] [--package DIR | --no-package]")},
         QStringLiteral("Plays the readme's steps against the forum in DIR, in memory, as an "
                        "installer would, and prints each step's result (the readme's step "
                        "number, the marker's line, title, outcome, message, separated by "
                        "tabs; line numbers in messages count in the stock files), or with "
                        "--diff the unified diff of every file the install changes. DIR is "
-                       "never written to. Exit status 0 when every step applies, 1 when a step "
+                       "never written to. With a package (see --package), UPLOAD copies its files "
+                       "into the forum, as new files of the diff that later steps can edit. "
+                       "Exit status 0 when every step applies, 1 when a step "
                        "fails, is ambiguous or out of order, 2 when a file or the folder "
                        "cannot be read. A version that \"Works on\" does not name is a "
                        "warning only."));
@@ -90,6 +95,7 @@ int RunInstallCommand(const QStringList &arguments)
         QStringLiteral("source"), QStringLiteral("The forum's folder."), QStringLiteral("DIR")));
     parser.addOption(QCommandLineOption(QStringLiteral("diff"),
                                         QStringLiteral("Print the unified diff of the install.")));
+    AddPackageOptions(parser);
     parser.addPositional(QStringLiteral("FILE"), QStringLiteral("The readme (\"-\": standard "
                                                                 "input)."));
     if (const auto status = parser.parse(arguments))
@@ -114,7 +120,13 @@ int RunInstallCommand(const QStringList &arguments)
         PrintError(PlainText(tree.error) + u'\n');
         return kExitError;
     }
-    const PlayResult result = PlayReadme(input.decoded.text, tree.tree);
+    const PackageChoice package =
+        ChoosePackage(parser, parser.positional().first(), input.decoded.text);
+    if (!package.ok)
+        return kExitError;
+    const PlayResult result = package.package.isEmpty()
+                                  ? PlayReadme(input.decoded.text, tree.tree)
+                                  : PlayWithPackage(input.decoded.text, tree.tree, package.package);
     if (parser.isSet(QStringLiteral("diff"))) {
         if (const int status = PrintDiff(tree, result); status != kExitOk)
             return status;

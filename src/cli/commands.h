@@ -26,5 +26,7 @@ int RunInstallCommand(const QStringList &arguments);
 int RunHeaderCommand(const QStringList &arguments);
 int RunCheckCommand(const QStringList &arguments);
 int RunDraftCommand(const QStringList &arguments);
+int RunPackageCommand(const QStringList &arguments);
+int RunLspCommand(const QStringList &arguments);
 
 } // namespace quillmark

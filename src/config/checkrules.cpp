@@ -33,6 +33,14 @@ QList<CheckRule> BuildRules()
     for (const auto &rule : source)
         rules.append(
             {QString::fromLatin1(rule.id), rule.severity, QString::fromUtf8(rule.summary), table});
+    // The mod package's findings (package/packagecheck.h).
+    const QString packageTable = docs + QStringLiteral("/package.md");
+    rules.append({QStringLiteral("package-missing-file"), Severity::Error,
+                  QStringLiteral("a file an UPLOAD names is not in the mod's package"),
+                  packageTable});
+    rules.append({QStringLiteral("package-not-uploaded"), Severity::Warning,
+                  QStringLiteral("a file of the mod's package that no UPLOAD names"),
+                  packageTable});
     return rules;
 }
 

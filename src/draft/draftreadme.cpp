@@ -2,8 +2,12 @@
 
 #include "document/headerblock.h"
 #include "document/headerreadback.h"
+#include "document/lintmarker.h"
+#include "document/readmesteps.h"
 #include "draft/steptext.h"
 #include "sourcecheck/treeversion.h"
+
+#include <QRegularExpression>
 
 namespace quillmark {
 
@@ -16,19 +20,109 @@ QString ForumOfTree(const SourceTree &stock, const DeclaredVersion &declared)
                                                           : QStringLiteral("PunBB");
 }
 
+const QString kInstaller = QStringLiteral("install_mod.php");
+
+// The steps with the UPLOAD body the options give, and RUN and DELETE of the
+// installer right after the UPLOAD.
+QList<DraftStep> PublishedSteps(const Draft &draft, const DraftReadmeOptions &options)
+{
+    QList<DraftStep> steps = draft.steps;
+    const QString installer = DraftInstaller(draft);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (steps.at(i).action != StepRole::Upload)
+            continue;
+        if (!options.uploadLines.isEmpty())
+            steps[i].body = options.uploadLines;
+        if (installer.isEmpty())
+            break;
+        steps.insert(i + 1, {StepRole::Run, {installer}, 0});
+        if (i + 2 < steps.size() && steps.at(i + 2).action == StepRole::DeleteFile)
+            steps[i + 2].body.prepend(installer);
+        else
+            steps.insert(i + 2, {StepRole::DeleteFile, {installer}, 0});
+        break;
+    }
+    return steps;
+}
+
+// The second language of a readme that titles its steps in two ("4. OPEN"
+// over "4. OUVRIR"): for each role, the type its pairs write second, or the
+// usual French type for a role it has no pair of. Empty for a readme in one
+// language.
+QHash<StepRole, QString> SecondLanguage(const DocumentText &readme)
+{
+    const QStringList lines = SplitLines(readme);
+    QHash<StepRole, QString> written;
+    for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
+        if (step.markerLines.size() < 2 || step.markerLines.at(1) >= lines.size())
+            continue;
+        const QString type = SplitMarker(lines.at(step.markerLines.at(1))).type.toString();
+        const StepTypeInfo info = ClassifyStepType(type);
+        if (info.kind == StepTypeKind::Variant && info.role == step.role &&
+            !written.contains(step.role))
+            written.insert(step.role, type);
+    }
+    if (written.isEmpty())
+        return written;
+    const std::pair<StepRole, const char16_t *> french[] = {
+        {StepRole::Upload, u"TELECHARGER LES FICHIERS"},
+        {StepRole::Run, u"LANCER"},
+        {StepRole::DeleteFile, u"SUPPRIMER"},
+        {StepRole::Open, u"OUVRIR"},
+        {StepRole::Find, u"TROUVER"},
+        {StepRole::Replace, u"REMPLACER PAR"},
+        {StepRole::AddAfter, u"APRES, AJOUTER"},
+        {StepRole::AddBefore, u"AVANT, AJOUTER"},
+        {StepRole::AddAtEnd, u"AJOUTER EN BAS"},
+        {StepRole::Save, u"ENREGISTRER/TELECHARGER"},
+    };
+    for (const auto &[role, type] : french)
+        if (!written.contains(role))
+            written.insert(role, QString::fromUtf16(type));
+    return written;
+}
+
 } // namespace
 
+QString DraftInstaller(const Draft &draft)
+{
+    return draft.added.contains(kInstaller) ? kInstaller : QString();
+}
+
+bool DraftTouchesDatabase(const Draft &draft, const SourceTree &modded)
+{
+    static const QRegularExpression schema(
+        QStringLiteral("->\\s*(create_table|add_field|alter_field|drop_field|drop_table|add_index|"
+                       "drop_index|rename_table)\\s*\\(|\\b(ALTER|CREATE|DROP)\\s+TABLE\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QStringList *files : {&draft.edited, &draft.added})
+        for (const QString &path : *files)
+            if (path.startsWith(u"include/dblayer/"))
+                return true;
+    for (const DraftStep &step : draft.steps) {
+        const bool newCode =
+            step.action == StepRole::Replace || step.action == StepRole::AddAfter ||
+            step.action == StepRole::AddBefore || step.action == StepRole::AddAtEnd;
+        if (newCode && schema.match(step.body.join(u'\n')).hasMatch())
+            return true;
+    }
+    for (const QString &path : draft.added)
+        if (schema.match(modded.value(path)).hasMatch())
+            return true;
+    return false;
+}
+
 DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &draft,
-                                 const SourceTree &stock)
+                                 const SourceTree &stock, const SourceTree &modded,
+                                 const DraftReadmeOptions &options)
 {
     HeaderFields fields;
     ReadHeader(readme, fields);
 
     QStringList files = fields.Files.split(u' ', Qt::SkipEmptyParts);
-    for (const QStringList *list : {&draft.draft.edited, &draft.draft.added})
-        for (const QString &file : *list)
-            if (!files.contains(file))
-                files.append(file);
+    for (const QString &file : draft.draft.edited)
+        if (!files.contains(file))
+            files.append(file);
     fields.Files = files.join(u' ');
 
     const DeclaredVersion declared = ReadDeclaredVersion(stock);
@@ -40,7 +134,22 @@ DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &
         fields.Versions = fields.Versions.trimmed() + QStringLiteral(", ") + version;
     }
 
-    const DocumentText withSteps = AppendDraftSteps(readme, draft.draft.steps);
+    for (auto [field, value] :
+         {std::pair{&fields.Title, &options.title}, std::pair{&fields.Version, &options.version},
+          std::pair{&fields.Author, &options.author}})
+        if (!value->trimmed().isEmpty())
+            *field = value->trimmed();
+    if (options.affectsDb != AffectsDbChoice::NotChosen)
+        fields.AffectsDB = options.affectsDb;
+    else if (fields.AffectsDB == AffectsDbChoice::NotChosen ||
+             !DraftInstaller(draft.draft).isEmpty())
+        fields.AffectsDB =
+            !DraftInstaller(draft.draft).isEmpty() || DraftTouchesDatabase(draft.draft, modded)
+                ? AffectsDbChoice::Yes
+                : AffectsDbChoice::No;
+
+    const DocumentText withSteps =
+        AppendDraftSteps(readme, PublishedSteps(draft.draft, options), SecondLanguage(readme));
     return Generate(fields, ClearHeader(withSteps));
 }
 

@@ -4,7 +4,8 @@
 
 namespace quillmark {
 
-DocumentText AppendDraftSteps(const DocumentText &text, const QList<DraftStep> &steps)
+DocumentText AppendDraftSteps(const DocumentText &text, const QList<DraftStep> &steps,
+                              const QHash<StepRole, QString> &secondTypes)
 {
     DocumentText result = text;
     qint32 number = NextStepNumber(text);
@@ -14,8 +15,12 @@ DocumentText AppendDraftSteps(const DocumentText &text, const QList<DraftStep> &
         const QString reference =
             step.action == StepRole::Find ? QString::number(step.line) : QString();
         result =
-            AppendStepMarker(result, number++, StepTypeFor(step.action).toString(), reference, form)
+            AppendStepMarker(result, number, StepTypeFor(step.action).toString(), reference, form)
                 .text;
+        const auto second = secondTypes.constFind(step.action);
+        if (second != secondTypes.cend())
+            result = AppendStepMarker(result, number, *second, reference, form).text;
+        ++number;
         result = AppendStepBody(result, step.body.join(kLineBreak));
     }
     return result;

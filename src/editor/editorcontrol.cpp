@@ -254,7 +254,24 @@ void EditorControl::appendOrCut(Extension extension, const QString &old, const Q
 void EditorControl::startUnwrapped()
 {
     m_marginAssigned = false;
-    setLineWrapMode(NoWrap);
+    applyWrapMode();
+}
+
+void EditorControl::setWrapLongLines(bool wrap)
+{
+    m_wrapLongLines = wrap;
+    applyWrapMode();
+}
+
+void EditorControl::applyWrapMode()
+{
+    // Unwrapped the margin changes nothing on the screen: no layout at all.
+    // An empty editor (the only one the margin rule gives 0) has nothing to
+    // wrap and stays unwrapped, so that a long line pasted into it is not
+    // first laid out wrapped, which costs the square of its length.
+    const bool empty = document()->characterCount() <= 1;
+    const bool unwrapped = !m_marginAssigned || m_rightMargin > 0 || empty;
+    setLineWrapMode(m_wrapLongLines || !unwrapped ? WidgetWidth : NoWrap);
 }
 
 // A whole new text: unwrapped, as a fresh load, so that the refit that
@@ -428,12 +445,7 @@ void EditorControl::setRightMargin(float twips)
         twips = 0;
     m_marginAssigned = true;
     m_rightMargin = twips;
-    // Unwrapped the margin changes nothing on the screen: no layout at all.
-    // An empty editor (the only one the margin rule gives 0) has nothing to
-    // wrap and stays unwrapped, so that a long line pasted into it is not
-    // first laid out wrapped, which costs the square of its length.
-    const bool empty = document()->characterCount() <= 1;
-    setLineWrapMode(twips > 0 || empty ? NoWrap : WidgetWidth);
+    applyWrapMode();
 }
 
 qsizetype EditorControl::lineCount() const

@@ -56,6 +56,10 @@ public:
     // an empty editor. Until the first assignment lines do not wrap.
     void setRightMargin(float twips);
     float rightMargin() const { return m_rightMargin; }
+    // The view's wrap toggle: on, every line wraps at the widget's width,
+    // whatever the margin; off (the default), the margin decides.
+    void setWrapLongLines(bool wrap);
+    bool wrapsLongLines() const { return m_wrapLongLines; }
 
     // Lines of the text (blocks). Offset of line n's first character, or -1.
     qsizetype lineCount() const;
@@ -94,6 +98,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // They work on the lines in view: the numbers in the viewport's margin, the colours.
+    friend class LineNumberGutter;
+    friend class ReadmeHighlighter;
+    void applyWrapMode();
     void replaceWhole(const QString &text, bool joinPrevious);
     enum class Extension { None, Append, Cut };
     static Extension extensionOf(const QString &old, const QString &text);
@@ -109,6 +117,7 @@ private:
     qreal longestLineWidth();
 
     float m_rightMargin = 0;
+    bool m_wrapLongLines = false;
     bool m_marginAssigned = false; // no wrapping at all until the first assignment
     UnwrappedLayout *m_layout = nullptr;
     std::unique_ptr<LineLengthTracker> m_tracker;

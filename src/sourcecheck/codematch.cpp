@@ -153,6 +153,15 @@ CollapsedLine Tight(QStringView collapsed)
     return out;
 }
 
+// Adds a tight line to a tight text: a space between them only where two
+// words would otherwise run together.
+void AppendTight(QString &text, const QString &line)
+{
+    if (!text.isEmpty() && !line.isEmpty() && IsWordChar(text.back()) && IsWordChar(line.front()))
+        text += u' ';
+    text += line;
+}
+
 // A line of the readme's own, not of the code: "# remark".
 bool IsRemarkLine(QStringView line)
 {
@@ -213,22 +222,35 @@ QList<QStringView> CodeLines(const QStringList &code, MatchLevel level = MatchLe
     return lines;
 }
 
+// Where a probe (the start of what is looked for) first stands in the text at
+// or after `from`, or -1: what cannot start before it need not be compared.
+qsizetype Probe(const QString &text, const QString &pattern, qsizetype from)
+{
+    return text.indexOf(QStringView(pattern).left(32), from);
+}
+
 // One search: the file, its non-blank lines, the keys.
 class Searcher
 {
 public:
     Searcher(const QStringList &file, const QStringList &code, LineKeys &keys)
-        : m_file(file), m_code(code), m_keys(keys)
+        : m_file(file), m_code(code), m_keys(keys), m_nonBlank(keys.nonBlank())
     {
-        for (qsizetype i = 0; i < file.size(); ++i)
-            if (!IsBlankLine(file.at(i)))
-                m_nonBlank.append(i);
+        const QHash<QString, QList<qsizetype>> &places = keys.places();
+        for (QStringView line : CodeLines(code))
+            if (!places.contains(LineKey(line, MatchLevel::SpaceRunsIgnored)))
+                m_everyLineStands = false;
     }
 
-    // Matches starting in [begin, end) at one level and shape.
+    // Matches starting in [begin, end) at one level: the code's keys stand
+    // on consecutive non-blank lines.
     CodeLocation wholeLines(qsizetype begin, qsizetype end, MatchLevel level)
     {
         CodeLocation loc;
+        // Lines equal at a level are equal with white space runs as one: a
+        // code line that no file line has at that level rules out the first three.
+        if (level <= MatchLevel::SpaceRunsIgnored && !m_everyLineStands)
+            return loc;
         const QList<QStringView> lines = CodeLines(m_code, level);
         QList<QString> codeKeys;
         for (QStringView line : lines)
@@ -249,79 +271,85 @@ public:
         return loc;
     }
 
-    // A one-line code inside a longer line.
+    // A one-line code inside a longer line: found in the file's keys joined
+    // into one text, one search for the whole file.
     CodeLocation fragments(qsizetype begin, qsizetype end, MatchLevel level)
     {
         CodeLocation loc;
         const QList<QStringView> lines = CodeLines(m_code);
         const QString needle = LineKey(lines.first(), level);
-        if (TrimWhite(needle).isEmpty())
+        if (TrimWhite(needle).isEmpty() || needle.contains(u'\n'))
             return loc;
-        for (qsizetype p = firstNonBlankAt(begin); p < m_nonBlank.size() && m_nonBlank[p] < end;
-             ++p) {
+        const LineKeys::Joined &joined = m_keys.joined(level);
+        const qsizetype from = firstNonBlankAt(begin);
+        if (from >= m_nonBlank.size())
+            return loc;
+        for (qsizetype at = joined.text.indexOf(needle, joined.starts[from]); at >= 0;
+             at = joined.text.indexOf(needle, at + needle.size())) {
+            const qsizetype p = placeOf(joined, at);
             const qsizetype i = m_nonBlank[p];
-            const QString &key = m_keys.key(i, level);
-            for (qsizetype at = key.indexOf(needle); at >= 0;
-                 at = key.indexOf(needle, at + needle.size())) {
-                if (!loc.found) {
-                    const auto [from, to] = originalSpan(i, level, at, at + needle.size());
-                    loc.column = from;
-                    loc.endColumn = to;
-                }
-                record(loc, i, i, level);
-                loc.fragment = true;
+            if (i >= end)
+                break;
+            if (!loc.found) {
+                const qsizetype column = at - joined.starts[p];
+                const auto [a, b] = originalSpan(i, level, column, column + needle.size());
+                loc.column = a;
+                loc.endColumn = b;
             }
+            record(loc, i, i, level);
+            loc.fragment = true;
         }
         return loc;
     }
 
     // Code of several lines whose first line ends a file line and whose last
-    // line starts one, the lines between whole (white space runs as one).
+    // line starts one, the lines between whole (white space runs as one): the
+    // keys joined with line ends, searched in the file's joined keys.
     CodeLocation edgeFragments(qsizetype begin, qsizetype end)
     {
         CodeLocation loc;
         const MatchLevel level = MatchLevel::SpaceRunsIgnored;
         const QList<QStringView> lines = CodeLines(m_code);
-        const qsizetype m = lines.size();
-        if (m < 2)
+        if (lines.size() < 2)
             return loc;
-        QList<QString> codeKeys;
-        for (QStringView line : lines)
-            codeKeys.append(LineKey(line, level));
-        const QString &head = codeKeys.first();
-        const QString &tail = codeKeys.last();
+        QString pattern;
+        for (QStringView line : lines) {
+            if (!pattern.isEmpty())
+                pattern += u'\n';
+            pattern += LineKey(line, level);
+        }
+        const qsizetype headSize = LineKey(lines.first(), level).size();
+        const qsizetype tailSize = LineKey(lines.last(), level).size();
+        if (headSize == 0 || tailSize == 0)
+            return loc;
+        const LineKeys::Joined &joined = m_keys.joined(level);
         const qsizetype from = firstNonBlankAt(begin);
-        const qsizetype limit = firstNonBlankAt(end) - from; // starts of the first line
-        const qsizetype count = m_nonBlank.size() - from;
-        auto tryAt = [&](qsizetype s) { // s: the first line's place among the non-blank lines
-            if (s < 0 || s >= limit || s + m - 1 >= count)
-                return;
-            const qsizetype first = m_nonBlank[from + s];
-            const qsizetype last = m_nonBlank[from + s + m - 1];
-            const QString &firstKey = m_keys.key(first, level);
-            const QString &lastKey = m_keys.key(last, level);
-            if (!firstKey.endsWith(head) || !lastKey.startsWith(tail))
-                return;
+        if (from >= m_nonBlank.size())
+            return loc;
+        const qsizetype probe = Probe(joined.text, pattern, joined.starts[from]);
+        if (probe < 0)
+            return loc;
+        const qsizetype limitLine = firstNonBlankAt(end);
+        const qsizetype limit = limitLine < m_nonBlank.size() ? joined.starts[limitLine] - probe
+                                                              : joined.text.size() - probe;
+        const QList<qsizetype> starts = FindAll(
+            joined.text.size() - probe, pattern.size(),
+            [&](qsizetype i) { return joined.text.at(probe + i); },
+            [&](qsizetype j) { return pattern.at(j); }, limit);
+        for (qsizetype s : starts) {
+            const qsizetype at = probe + s;
+            const qsizetype p = placeOf(joined, at);
+            const qsizetype q = p + lines.size() - 1;
+            const qsizetype first = m_nonBlank[p];
+            const qsizetype last = m_nonBlank[q];
             if (!loc.found) {
-                loc.column =
-                    originalSpan(first, level, firstKey.size() - head.size(), firstKey.size())
-                        .first;
-                loc.endColumn = originalSpan(last, level, 0, tail.size()).second;
+                const qsizetype column = at - joined.starts[p];
+                loc.column = originalSpan(first, level, column, column).first;
+                loc.endColumn = originalSpan(last, level, tailSize, tailSize).second;
             }
             record(loc, first, last, level);
             loc.fragment = true;
-        };
-        if (m == 2) {
-            for (qsizetype s = 0; s < limit && s + 1 < count; ++s)
-                tryAt(s);
-            return loc;
         }
-        const QList<qsizetype> middles = FindAll(
-            qMin(count, limit + m - 2), m - 2,
-            [&](qsizetype i) -> const QString & { return m_keys.key(m_nonBlank[from + i], level); },
-            [&](qsizetype j) -> const QString & { return codeKeys[j + 1]; }, limit + 1);
-        for (qsizetype s : middles)
-            tryAt(s - 1);
         return loc;
     }
 
@@ -331,55 +359,41 @@ public:
     {
         CodeLocation loc;
         const MatchLevel level = MatchLevel::SpaceRunsIgnored;
-        auto append = [](QString &text, const QString &line) {
-            if (!text.isEmpty() && !line.isEmpty() && IsWordChar(text.back()) &&
-                IsWordChar(line.front()))
-                text += u' ';
-            text += line;
-        };
         QString pattern;
         for (QStringView line : CodeLines(m_code))
-            append(pattern, Tight(LineKey(line, level)).text);
+            AppendTight(pattern, Tight(LineKey(line, level)).text);
         if (pattern.isEmpty())
             return loc;
-        // The text of the non-blank lines from begin on, and where each starts.
+        const LineKeys::Joined &joined = m_keys.joined(MatchLevel::LineBreaksAsSpaces);
+        const QString &text = joined.text;
         const qsizetype from = firstNonBlankAt(begin);
-        QString text;
-        QList<qsizetype> lineStart;
-        qsizetype limit = -1; // the text offset of the first line at or past end
-        for (qsizetype p = from; p < m_nonBlank.size(); ++p) {
-            if (limit < 0 && m_nonBlank[p] >= end)
-                limit = text.size();
-            if (limit >= 0 && text.size() > limit + pattern.size())
-                break;
-            const QString tight = Tight(m_keys.key(m_nonBlank[p], level)).text;
-            append(text, tight);
-            lineStart.append(text.size() - tight.size());
-        }
-        if (limit < 0)
-            limit = text.size();
+        if (from >= m_nonBlank.size())
+            return loc;
+        const qsizetype probe = Probe(text, pattern, joined.starts[from]);
+        if (probe < 0)
+            return loc;
+        const qsizetype limitLine = firstNonBlankAt(end);
+        const qsizetype limit =
+            (limitLine < m_nonBlank.size() ? joined.starts[limitLine] : text.size()) - probe;
         const QList<qsizetype> starts = FindAll(
-            text.size(), pattern.size(), [&](qsizetype i) { return text.at(i); },
+            text.size() - probe, pattern.size(), [&](qsizetype i) { return text.at(probe + i); },
             [&](qsizetype j) { return pattern.at(j); }, limit);
-        auto lineOf = [&](qsizetype offset) {
-            return std::upper_bound(lineStart.cbegin(), lineStart.cend(), offset) -
-                   lineStart.cbegin() - 1;
-        };
         for (qsizetype s : starts) {
-            const qsizetype e = s + pattern.size(); // exclusive
-            const qsizetype a = qMax(lineOf(s), qsizetype(0));
-            const qsizetype b = qMax(lineOf(e - 1), qsizetype(0));
+            const qsizetype at = probe + s;
+            const qsizetype e = at + pattern.size(); // exclusive
+            const qsizetype a = placeOf(joined, at);
+            const qsizetype b = placeOf(joined, e - 1);
             if (a == b)
                 continue; // within one line: a fragment, found before if at all
-            const qsizetype first = m_nonBlank[from + a];
-            const qsizetype last = m_nonBlank[from + b];
+            const qsizetype first = m_nonBlank[a];
+            const qsizetype last = m_nonBlank[b];
             if (!loc.found) {
                 const CollapsedLine tightFirst = Tight(m_keys.key(first, level));
                 const CollapsedLine tightLast = Tight(m_keys.key(last, level));
                 const qsizetype inFirst =
-                    qBound(qsizetype(0), s - lineStart[a], tightFirst.text.size());
+                    qBound(qsizetype(0), at - joined.starts[a], tightFirst.text.size());
                 const qsizetype inLast =
-                    qBound(qsizetype(1), e - lineStart[b], tightLast.text.size());
+                    qBound(qsizetype(1), e - joined.starts[b], tightLast.text.size());
                 const qsizetype keyFrom = tightFirst.origin.at(inFirst);
                 const qsizetype keyTo = tightLast.origin.at(inLast - 1) + 1;
                 loc.column = originalSpan(first, level, keyFrom, keyFrom).first;
@@ -400,6 +414,13 @@ private:
         return std::lower_bound(m_nonBlank.cbegin(), m_nonBlank.cend(), i) - m_nonBlank.cbegin();
     }
 
+    // The non-blank line (its index among them) that holds the joined text's offset.
+    static qsizetype placeOf(const LineKeys::Joined &joined, qsizetype offset)
+    {
+        const auto it = std::upper_bound(joined.starts.cbegin(), joined.starts.cend(), offset);
+        return qMax(qsizetype(0), qsizetype(it - joined.starts.cbegin()) - 1);
+    }
+
     void record(CodeLocation &loc, qsizetype first, qsizetype last, MatchLevel level)
     {
         if (!loc.found) {
@@ -408,8 +429,7 @@ private:
             loc.lastLine = last;
             loc.level = level;
         }
-        if (loc.placeLines.isEmpty() || loc.placeLines.last() != first || loc.fragment)
-            loc.placeLines.append(first);
+        loc.placeLines.append(first);
         ++loc.places;
     }
 
@@ -444,7 +464,8 @@ private:
     const QStringList &m_file;
     const QStringList &m_code;
     LineKeys &m_keys;
-    QList<qsizetype> m_nonBlank;
+    const QList<qsizetype> &m_nonBlank;
+    bool m_everyLineStands = true; // every code line is some file line, white space runs as one
 };
 
 enum class Shape { WholeLines, Fragment, EdgeFragments, LineBreaks };
@@ -528,18 +549,103 @@ void LineKeys::reset(const QStringList *lines)
         m_keys[level] = QList<QString>(n);
         m_known[level] = QList<bool>(n, false);
     }
+    dropWholeFile();
+}
+
+void LineKeys::dropWholeFile()
+{
+    m_haveNonBlank = false;
+    for (bool &have : m_haveJoined)
+        have = false;
+    m_havePlaces = false;
+    m_haveSorted = false;
 }
 
 const QString &LineKeys::key(qsizetype line, MatchLevel level)
 {
     if (level == MatchLevel::Exact)
         return m_lines->at(line);
-    const int l = qMin(int(level), kLevels - 1);
+    if (level == MatchLevel::LineBreaksAsSpaces)
+        return tightKey(line);
+    const int l = int(level);
     if (!m_known[l].at(line)) {
         m_keys[l][line] = LineKey(m_lines->at(line), level);
         m_known[l][line] = true;
     }
     return m_keys[l].at(line);
+}
+
+const QString &LineKeys::tightKey(qsizetype line)
+{
+    const int l = int(MatchLevel::LineBreaksAsSpaces);
+    if (!m_known[l].at(line)) {
+        m_keys[l][line] = Tight(key(line, MatchLevel::SpaceRunsIgnored)).text;
+        m_known[l][line] = true;
+    }
+    return m_keys[l].at(line);
+}
+
+const QList<qsizetype> &LineKeys::nonBlank()
+{
+    if (!m_haveNonBlank) {
+        m_nonBlank.clear();
+        for (qsizetype i = 0; i < m_lines->size(); ++i)
+            if (!IsBlankLine(m_lines->at(i)))
+                m_nonBlank.append(i);
+        m_haveNonBlank = true;
+    }
+    return m_nonBlank;
+}
+
+const LineKeys::Joined &LineKeys::joined(MatchLevel level)
+{
+    const int l = int(level);
+    if (!m_haveJoined[l]) {
+        Joined &out = m_joined[l];
+        out.text.clear();
+        out.starts.clear();
+        for (qsizetype i : nonBlank()) {
+            if (level == MatchLevel::LineBreaksAsSpaces) {
+                const QString &tight = tightKey(i);
+                AppendTight(out.text, tight);
+                out.starts.append(out.text.size() - tight.size());
+            } else {
+                out.starts.append(out.text.size());
+                out.text += key(i, level);
+                out.text += u'\n';
+            }
+        }
+        m_haveJoined[l] = true;
+    }
+    return m_joined[l];
+}
+
+const QHash<QString, QList<qsizetype>> &LineKeys::places()
+{
+    if (!m_havePlaces) {
+        m_places.clear();
+        const QList<qsizetype> &lines = nonBlank();
+        for (qsizetype p = 0; p < lines.size(); ++p) {
+            QList<qsizetype> &at = m_places[key(lines.at(p), MatchLevel::SpaceRunsIgnored)];
+            if (at.size() <= 32)
+                at.append(p);
+        }
+        m_havePlaces = true;
+    }
+    return m_places;
+}
+
+const QList<std::pair<QString, qsizetype>> &LineKeys::sortedKeys()
+{
+    if (!m_haveSorted) {
+        m_sorted.clear();
+        const QList<qsizetype> &lines = nonBlank();
+        for (qsizetype p = 0; p < lines.size(); ++p)
+            m_sorted.append({key(lines.at(p), MatchLevel::SpaceRunsIgnored), p});
+        std::sort(m_sorted.begin(), m_sorted.end());
+        m_haveSorted = true;
+    }
+    return m_sorted;
 }
 
 void LineKeys::inserted(qsizetype at, qsizetype count)
@@ -548,6 +654,7 @@ void LineKeys::inserted(qsizetype at, qsizetype count)
         m_keys[level].insert(at, count, QString());
         m_known[level].insert(at, count, false);
     }
+    dropWholeFile();
 }
 
 void LineKeys::removed(qsizetype at, qsizetype count)
@@ -556,12 +663,14 @@ void LineKeys::removed(qsizetype at, qsizetype count)
         m_keys[level].remove(at, count);
         m_known[level].remove(at, count);
     }
+    dropWholeFile();
 }
 
 void LineKeys::changed(qsizetype line)
 {
     for (int level = 0; level < kLevels; ++level)
         m_known[level][line] = false;
+    dropWholeFile();
 }
 
 CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
@@ -613,32 +722,27 @@ CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
     return loc;
 }
 
-NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &code)
+NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &code, LineKeys *keys)
 {
     const MatchLevel level = MatchLevel::SpaceRunsIgnored;
     const QList<QStringView> lines = CodeLines(code);
     NearestPlace best;
     best.total = lines.size();
-    if (lines.isEmpty())
+    if (lines.isEmpty() || fileLines.isEmpty())
         return best;
-    QList<qsizetype> nonBlank;
-    QList<QString> fileKeys;
-    QHash<QString, QList<qsizetype>> where; // a key's places among the non-blank lines
-    for (qsizetype i = 0; i < fileLines.size(); ++i) {
-        if (IsBlankLine(fileLines.at(i)))
-            continue;
-        fileKeys.append(LineKey(fileLines.at(i), level));
-        QList<qsizetype> &places = where[fileKeys.last()];
-        // A line that stands everywhere ("}") says nothing about the place.
-        if (places.size() <= 32)
-            places.append(nonBlank.size());
-        nonBlank.append(i);
+    LineKeys own;
+    if (keys == nullptr) {
+        own.reset(&fileLines);
+        keys = &own;
     }
+    const QList<qsizetype> &nonBlank = keys->nonBlank();
+    const QHash<QString, QList<qsizetype>> &where = keys->places();
     QList<QString> codeKeys;
     for (QStringView line : lines)
         codeKeys.append(LineKey(line, level));
-    // Every code line that stands somewhere votes for the place where the
-    // code's first line would then be; the place with most votes is nearest.
+    // Every code line that stands somewhere (and not everywhere, as "}"
+    // does) votes for the place where the code's first line would then be;
+    // the place with most votes is nearest.
     QHash<qsizetype, qsizetype> votes;
     for (qsizetype k = 0; k < codeKeys.size(); ++k) {
         const auto it = where.constFind(codeKeys.at(k));
@@ -654,21 +758,36 @@ NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &c
             bestStart = it.key();
         }
     if (best.count == 0) {
-        // One line, nowhere whole: the line that starts with most of it.
-        if (codeKeys.size() != 1)
+        // One line, nowhere whole: the line that starts with most of it,
+        // next to it in the sorted keys.
+        if (codeKeys.size() != 1 || nonBlank.isEmpty())
             return best;
         const QString &needle = codeKeys.first();
-        for (qsizetype p = 0; p < fileKeys.size(); ++p) {
-            const QString &key = fileKeys.at(p);
+        const QList<std::pair<QString, qsizetype>> &sorted = keys->sortedKeys();
+        const auto at = std::lower_bound(sorted.cbegin(), sorted.cend(),
+                                         std::pair<QString, qsizetype>{needle, -1});
+        auto below = at - 1;
+        // Of equal keys, the first in the file.
+        while (below > sorted.cbegin() && (below - 1)->first == below->first)
+            --below;
+        for (auto it : {below, at}) {
+            if (it < sorted.cbegin() || it >= sorted.cend())
+                continue;
+            const QString &key = it->first;
             qsizetype same = 0;
             while (same < key.size() && same < needle.size() && key.at(same) == needle.at(same))
                 ++same;
-            if (same > best.sameChars) {
+            if (same > best.sameChars ||
+                (same == best.sameChars && best.line >= 0 && nonBlank.at(it->second) < best.line)) {
                 best.sameChars = same;
-                best.line = nonBlank.at(p);
+                best.line = nonBlank.at(it->second);
             }
         }
-        if (best.sameChars < qMax(qsizetype(4), needle.size() / 3)) {
+        // A few characters in common say nothing; a third of the line, or
+        // twenty characters of a long one, do.
+        const qsizetype enough =
+            qMin(needle.size(), qMax(qsizetype(4), qMin(needle.size() / 3, qsizetype(20))));
+        if (best.sameChars < enough) {
             best.line = -1;
             best.sameChars = 0;
             return best;
@@ -681,7 +800,7 @@ NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &c
     best.line = nonBlank.value(qMax(bestStart, qsizetype(0)));
     for (qsizetype k = 0; k < codeKeys.size(); ++k) {
         const qsizetype p = bestStart + k;
-        if (p >= 0 && p < fileKeys.size() && fileKeys.at(p) == codeKeys.at(k))
+        if (p >= 0 && p < nonBlank.size() && keys->key(nonBlank.at(p), level) == codeKeys.at(k))
             continue;
         best.differs = k;
         best.codeLine = lines.at(k).toString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,24 +67,53 @@ struct CodeSearch
 };
 
 // The normalised keys of a file's lines, computed once per line and level and
-// kept in step with the edits, so that many FINDs in one file cost no more
-// than one pass over it each.
+// kept in step with the edits, and what is made of them for a whole file
+// (its non-blank lines, the keys joined into one text), made again only after
+// an edit: many FINDs in one file then cost one pass over it each, or less.
 class LineKeys
 {
 public:
     explicit LineKeys(const QStringList *lines = nullptr);
     void reset(const QStringList *lines);
     const QString &key(qsizetype line, MatchLevel level);
+    // The key with the white space that separates no words left out, as
+    // the code wrapped over other lines is compared.
+    const QString &tightKey(qsizetype line);
+    // The 0-based indexes of the lines that are not blank.
+    const QList<qsizetype> &nonBlank();
+    // The keys of the non-blank lines at the level, each followed by "\n",
+    // and where each starts; for LineBreaksAsSpaces the tight keys, joined
+    // by a space only between two word characters.
+    struct Joined
+    {
+        QString text;
+        QList<qsizetype> starts; // per non-blank line
+    };
+    const Joined &joined(MatchLevel level);
+    // The non-blank lines' places (among them) by their key with white space
+    // runs as one, up to 33 places a key; and the keys in sorted order, each
+    // with its place: for the nearest place of code that is not found.
+    const QHash<QString, QList<qsizetype>> &places();
+    const QList<std::pair<QString, qsizetype>> &sortedKeys();
     // The file's lines changed: keep the keys of the others.
     void inserted(qsizetype at, qsizetype count);
     void removed(qsizetype at, qsizetype count);
     void changed(qsizetype line);
 
 private:
-    static constexpr int kLevels = 4; // the line-by-line levels
+    static constexpr int kLevels = 5; // the line-by-line levels and the tight keys
+    void dropWholeFile();
     const QStringList *m_lines = nullptr;
     QList<QString> m_keys[kLevels];
     QList<bool> m_known[kLevels];
+    bool m_haveNonBlank = false;
+    QList<qsizetype> m_nonBlank;
+    bool m_haveJoined[kLevels] = {};
+    Joined m_joined[kLevels];
+    bool m_havePlaces = false;
+    QHash<QString, QList<qsizetype>> m_places;
+    bool m_haveSorted = false;
+    QList<std::pair<QString, qsizetype>> m_sorted;
 };
 
 // Locates the code (its blank lines dropped) in the file's lines at the
@@ -110,6 +140,7 @@ struct NearestPlace
     qsizetype sameChars = 0; // one-line code: how many of its first characters the line shares
 };
 
-NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &code);
+NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &code,
+                              LineKeys *keys = nullptr);
 
 } // namespace quillmark

@@ -43,6 +43,19 @@ QString Quoted(QStringView line)
     return u'"' + text + u'"';
 }
 
+// Two lines that differ, quoted from a little before their first difference.
+std::pair<QString, QString> QuotedDifference(QStringView code, QStringView file)
+{
+    code = code.trimmed();
+    file = file.trimmed();
+    qsizetype same = 0;
+    while (same < code.size() && same < file.size() && code.at(same) == file.at(same))
+        ++same;
+    const qsizetype from = same > 20 ? same - 10 : 0;
+    const QString lead = from > 0 ? QStringLiteral("...") : QString();
+    return {Quoted(lead + code.mid(from).toString()), Quoted(lead + file.mid(from).toString())};
+}
+
 QString Lines(qsizetype count)
 {
     return count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count);
@@ -90,7 +103,8 @@ bool EndsWithTag(QStringView line)
 class Player
 {
 public:
-    Player(QStringView readme, const SourceTree &tree) : m_readmeLines(SplitLines(readme))
+    Player(QStringView readme, const SourceTree &tree, const PlayOptions &options)
+        : m_readmeLines(SplitLines(readme)), m_options(options)
     {
         m_result.files = tree;
         m_result.version = CheckVersion(readme, tree);
@@ -103,7 +117,7 @@ public:
         closeFile();
         QStringList edited;
         for (const QString &path : std::as_const(m_edited))
-            if (m_result.files.value(path) != tree.value(path))
+            if (m_result.files.value(path) != tree.value(path) || !tree.contains(path))
                 edited.append(path);
         m_result.editedFiles = edited;
     }
@@ -144,6 +158,10 @@ private:
             m_touching = true;
             return r;
         }
+        if (step.role == StepRole::Upload && m_options.upload && !step.body.isEmpty()) {
+            upload(m_options.upload(step, m_result.files), r);
+            return r;
+        }
         const bool touching = m_touching;
         m_touching = false;
         // What a step does is the step model's: a DELETE inside an opened
@@ -182,6 +200,9 @@ private:
         case StepRole::AddAtEnd:
             addAtEnd(step, r);
             break;
+        case StepRole::AddToArray:
+            addToArray(step, r);
+            break;
         default:
             fail(r, QStringLiteral("Not a step this check knows how to apply"));
             break;
@@ -210,6 +231,30 @@ private:
                             .arg(where(m_located.first, m_located.last));
         }
         return true;
+    }
+
+    void upload(const UploadStepResult &files, StepResult &r)
+    {
+        QStringList paths;
+        for (const UploadedFile &file : files.files) {
+            m_result.uploaded.append(file);
+            paths.append(file.path);
+            if (file.opaque)
+                continue;
+            m_result.files.insert(file.path, file.text);
+            if (!m_edited.contains(file.path))
+                m_edited.append(file.path);
+        }
+        const QString list =
+            paths.size() > 3 ? paths.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" ...")
+                             : paths.join(QStringLiteral(", "));
+        r.outcome = files.error.isEmpty() ? StepOutcome::Ok : StepOutcome::Failed;
+        r.message = paths.isEmpty() ? QStringLiteral("Uploaded no file")
+                    : paths.size() == 1
+                        ? QStringLiteral("Uploaded %1").arg(list)
+                        : QStringLiteral("Uploaded %1 files: %2").arg(paths.size()).arg(list);
+        if (!files.error.isEmpty())
+            r.message = files.error;
     }
 
     void closeFile()
@@ -299,14 +344,15 @@ private:
         QStringList names;
         for (qsizetype line : loc.placeLines) {
             const qint32 stock = stockOf(line);
-            names.append(stock > 0 ? QString::number(stock)
-                                   : QStringLiteral("%1 (added)").arg(line + 1));
+            names.append(stock > 0 ? QStringLiteral("stock line %1").arg(stock)
+                                   : QStringLiteral("a line %1 added")
+                                         .arg(stepName(-m_file.origin.value(line, -1))));
         }
         QString list = names.join(QStringLiteral(", "));
         if (names.size() > 1)
             list = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
                    QStringLiteral(" and ") + names.last();
-        return QStringLiteral("stock lines ") + list;
+        return list;
     }
 
     // ---- FIND -----------------------------------------------------------
@@ -421,30 +467,32 @@ private:
         return true;
     }
 
-    QString notFoundMessage(const ReadmeStep &step) const
+    QString notFoundMessage(const ReadmeStep &step)
     {
         QString message = QStringLiteral("Not found in %1").arg(m_path);
-        const NearestPlace near = FindNearestPlace(m_file.lines, step.body);
+        const NearestPlace near = FindNearestPlace(m_file.lines, step.body, &m_keys);
         if (near.line >= 0 && near.count > 0) {
             message += QStringLiteral("; nearest place: %1, where %2 of its %3 stand")
                            .arg(where(near.line, near.line))
                            .arg(near.count)
                            .arg(Lines(near.total));
+            const auto [code, file] =
+                QuotedDifference(near.codeLine, m_file.lines.value(near.fileLine));
             if (near.differs >= 0)
-                message +=
-                    near.fileLine >= 0
-                        ? QStringLiteral("; its line %1, %2, differs from %3, %4")
-                              .arg(near.differs + 1)
-                              .arg(Quoted(near.codeLine), where(near.fileLine, near.fileLine),
-                                   Quoted(m_file.lines.at(near.fileLine)))
-                        : QStringLiteral("; its line %1, %2, is past the end of the file")
-                              .arg(near.differs + 1)
-                              .arg(Quoted(near.codeLine));
+                message += near.fileLine >= 0
+                               ? QStringLiteral("; its line %1, %2, differs from %3, %4")
+                                     .arg(near.differs + 1)
+                                     .arg(code, where(near.fileLine, near.fileLine), file)
+                               : QStringLiteral("; its line %1, %2, is past the end of the file")
+                                     .arg(near.differs + 1)
+                                     .arg(Quoted(near.codeLine));
         } else if (near.line >= 0) {
-            message += QStringLiteral("; nearest place: %1, %2, which shares its first %3 "
-                                      "characters")
-                           .arg(where(near.line, near.line), Quoted(m_file.lines.at(near.line)))
-                           .arg(near.sameChars);
+            const auto [code, file] = QuotedDifference(near.codeLine, m_file.lines.at(near.line));
+            message += QStringLiteral("; nearest place: %1, which shares its first %2 "
+                                      "characters; from there the FIND has %3, the file %4")
+                           .arg(where(near.line, near.line))
+                           .arg(near.sameChars)
+                           .arg(code, file);
         } else {
             message += QStringLiteral("; none of its lines stands in the file");
         }
@@ -754,6 +802,66 @@ private:
         return before < 0 || !m_file.lines.at(before).trimmed().endsWith(u'{');
     }
 
+    // ADD NEW ELEMENTS OF ARRAY: the entries go at the end of the array the
+    // file defines (a language file's), before its closing ");"; the entry
+    // above them gains the comma it needs. The readme's remarks ("# For
+    // Russian ...") below the entries are not code.
+    void addToArray(const ReadmeStep &step, StepResult &r)
+    {
+        if (skipped(r))
+            return;
+        QStringList entries;
+        for (const QString &line : step.body)
+            if (!IsBlankLine(line) && !line.trimmed().startsWith(u'#'))
+                entries.append(line);
+        if (entries.isEmpty()) {
+            fail(r, QStringLiteral("The step holds nothing to add"));
+            return;
+        }
+        qsizetype close = m_file.lines.size() - 1;
+        while (close >= 0 && !m_file.lines.at(close).trimmed().startsWith(u");"))
+            --close;
+        if (close < 0) {
+            fail(r, QStringLiteral("No array ends in %1: no line starts with \");\"").arg(m_path));
+            return;
+        }
+        r.outcome = StepOutcome::Ok;
+        const QString place = where(close, close);
+        qsizetype first = 0;
+        if (standsAt(entries, close - 1, false, &first)) {
+            setLines(r, first, close - 1);
+            r.alreadyApplied = true;
+            r.message =
+                QStringLiteral("Already applied: the entries stand before the array's end at %1")
+                    .arg(place);
+            return;
+        }
+        qsizetype above = close - 1;
+        while (above >= 0 && IsBlankLine(m_file.lines.at(above)))
+            --above;
+        if (above >= 0) {
+            const QString line = m_file.lines.at(above);
+            const QString trimmed = line.trimmed();
+            if (!trimmed.endsWith(u',') && !trimmed.endsWith(u'(') && !trimmed.startsWith(u"//")) {
+                // Before a comment after the entry, if any.
+                qsizetype end = line.size();
+                const qsizetype comment = line.lastIndexOf(u"//");
+                if (comment > line.lastIndexOf(u'\'') && comment > line.lastIndexOf(u'"'))
+                    end = comment;
+                while (end > 0 && (line.at(end - 1) == u' ' || line.at(end - 1) == u'\t'))
+                    --end;
+                changeLine(above, line.left(end) + u',' + line.mid(end));
+            }
+        }
+        const qsizetype at = above + 1;
+        insertLines(at, entries);
+        setLines(r, at, at + entries.size() - 1);
+        r.message = QStringLiteral("Added %1 to the array that ends at %2")
+                        .arg(entries.size() == 1 ? QStringLiteral("1 entry")
+                                                 : QStringLiteral("%1 entries").arg(entries.size()),
+                             place);
+    }
+
     void addAtEnd(const ReadmeStep &step, StepResult &r)
     {
         if (skipped(r))
@@ -779,6 +887,7 @@ private:
     }
 
     const QStringList m_readmeLines;
+    const PlayOptions m_options;
     QList<ReadmeStep> m_steps;
     QHash<qint32, QString> m_labels; // step number -> the readme's own number
     PlayResult m_result;
@@ -800,7 +909,12 @@ private:
 
 PlayResult PlayReadme(QStringView readme, const SourceTree &tree)
 {
-    Player player(readme, tree);
+    return PlayReadme(readme, tree, PlayOptions());
+}
+
+PlayResult PlayReadme(QStringView readme, const SourceTree &tree, const PlayOptions &options)
+{
+    Player player(readme, tree, options);
     return player.take();
 }
 

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace quillmark {
 
 // What became of one step when the readme was played against a tree.
@@ -49,14 +51,36 @@ struct StepResult
     QString message; // one line for the user, plain text
 };
 
+// A file an UPLOAD step puts into the tree.
+struct UploadedFile
+{
+    QString path; // relative to the tree's root
+    QString from; // what it is a copy of (a file of the mod's package)
+    QString text; // as the tree reader decodes it; empty for an opaque file
+    SourceEncoding encoding = SourceEncoding::Utf8;
+    bool opaque = false; // not text (an image ...): only its path is kept
+
+    friend bool operator==(const UploadedFile &, const UploadedFile &) = default;
+};
+
+struct UploadStepResult
+{
+    QList<UploadedFile> files;
+    QString error; // the step cannot be applied as written; the files given are still uploaded
+};
+
+// The files an UPLOAD step uploads, given the tree as the earlier steps left it.
+using UploadHook = std::function<UploadStepResult(const ReadmeStep &step, const SourceTree &tree)>;
+
 struct PlayResult
 {
     QList<StepResult> steps; // one per step (ParseReadmeSteps), in readme order
     // The tree as the install leaves it: every file of the tree given, with
     // the edited ones changed (their line ends kept).
     SourceTree files;
-    QStringList editedFiles; // paths whose text changed, in the order first edited
-    VersionCheck version;    // the tree's declared version against "Works on"
+    QStringList editedFiles; // paths whose text changed or that are new, in the order first edited
+    QList<UploadedFile> uploaded; // every file the UPLOAD steps put in, in order
+    VersionCheck version;         // the tree's declared version against "Works on"
 };
 
 // Plays the readme's steps against the tree as an installer would, in
@@ -67,6 +91,15 @@ struct PlayResult
 // not applied, but its FINDs are still searched and reported ("would be at
 // line N"). Pure: the tree given is not changed.
 PlayResult PlayReadme(QStringView readme, const SourceTree &tree);
+
+struct PlayOptions
+{
+    // Where the files of the UPLOAD steps come from (the mod's package).
+    // Without it, UPLOAD changes no file.
+    UploadHook upload;
+};
+
+PlayResult PlayReadme(QStringView readme, const SourceTree &tree, const PlayOptions &options);
 
 // True when the outcome is one the user should look at (a finding).
 bool IsFinding(const StepResult &result);

@@ -119,7 +119,9 @@ InstallDiffBytesResult InstallDiffBytes(const SourceTree &tree, const SourceEnco
     for (const QString &path : result.editedFiles) {
         const SourceEncoding encoding = encodings.value(path, SourceEncoding::Utf8);
         bool lossy = false;
-        const QByteArray before = EncodeSourceFile(tree.value(path), encoding);
+        // A new file (uploaded) has no bytes before, not even a byte order mark.
+        const QByteArray before =
+            tree.contains(path) ? EncodeSourceFile(tree.value(path), encoding) : QByteArray();
         const QByteArray after = EncodeSourceFile(result.files.value(path), encoding, &lossy);
         if (lossy)
             out.lossyFiles.append(path);

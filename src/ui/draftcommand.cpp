@@ -1,6 +1,8 @@
 #include "ui/draftcommand.h"
 
+#include "document/headerreadback.h"
 #include "draft/draftreadme.h"
+#include "ui/offthread.h"
 #include "ui/prompts.h"
 
 #include <QCoreApplication>
@@ -21,9 +23,13 @@ std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QS
     const QString folder = prompts.askFolder(parent, caption);
     if (folder.isEmpty())
         return std::nullopt;
-    DraftFolder read = ReadDraftFolder(folder);
-    if (!read.ok) {
-        prompts.showMessage(parent, kTitle, tr("The folder could not be read."), read.error);
+    // A forum tree is thousands of files: read off the window's thread.
+    std::optional<DraftFolder> read = RunOffThread<DraftFolder>(
+        parent, tr("Reading \"%1\"…").arg(folder), [folder] { return ReadDraftFolder(folder); });
+    if (!read)
+        return std::nullopt; // cancelled
+    if (!read->ok) {
+        prompts.showMessage(parent, kTitle, tr("The folder could not be read."), read->error);
         return std::nullopt;
     }
     return read;
@@ -43,7 +49,12 @@ std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
     if (!modded)
         return std::nullopt;
 
-    const ProvedDraft proved = DraftProvedSteps(*stock, *modded);
+    const std::optional<ProvedDraft> drafted = RunOffThread<ProvedDraft>(
+        parent, tr("Drafting the steps between the two folders…"),
+        [stock = *stock, modded = *modded] { return DraftProvedSteps(stock, modded); });
+    if (!drafted)
+        return std::nullopt; // cancelled
+    const ProvedDraft &proved = *drafted;
     if (proved.draft.steps.isEmpty() && proved.draft.leftOut.isEmpty()) {
         prompts.showMessage(parent, kTitle,
                             tr("The two folders hold the same files: there is nothing to draft."),
@@ -64,7 +75,17 @@ std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
     }
     if (proved.draft.steps.isEmpty())
         return std::nullopt;
-    return AppendDraftToReadme(document, proved, stock->tree);
+    // What the header lacks, asked for; a field left empty stays for the lint to name.
+    HeaderFields fields;
+    ReadHeader(document, fields);
+    DraftReadmeOptions options;
+    for (const auto &[have, wanted, prompt] :
+         {std::tuple{&fields.Title, &options.title, tr("The mod's title:")},
+          std::tuple{&fields.Version, &options.version, tr("The mod's version:")},
+          std::tuple{&fields.Author, &options.author, tr("The author (name and e-mail):")}})
+        if (have->trimmed().isEmpty())
+            *wanted = prompts.askLine(parent, tr("Draft steps from changes"), prompt);
+    return AppendDraftToReadme(document, proved, stock->tree, modded->tree, options);
 }
 
 } // namespace quillmark

@@ -241,7 +241,12 @@ void HeaderDialog::setFields(const HeaderFields &f)
 {
     m_effectsDbDetails = f.AffectsDBDetails;
     m_language = f.Language;
-    m_forumBox->setCurrentText(f.Forum.isEmpty() ? kDefaultForum.toString() : f.Forum);
+    const QString forum = f.Forum.isEmpty() ? kDefaultForum.toString() : f.Forum;
+    // A forum the list offers is chosen in it; another is shown as typed in.
+    if (const int offered = m_forumBox->findText(forum); offered >= 0)
+        m_forumBox->setCurrentIndex(offered);
+    else
+        m_forumBox->setEditText(forum);
     showForum(m_forumBox->currentText());
     m_titleBox->setText(f.Title);
     m_versionBox->setText(f.Version);

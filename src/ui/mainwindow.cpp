@@ -6,7 +6,9 @@
 #include "document/stepindex.h"
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
+#include "editor/linenumbergutter.h"
 #include "editor/nowrapmargin.h"
+#include "editor/readmehighlighter.h"
 #include "editor/twips.h"
 #include "files/filewatch.h"
 #include "files/nativepath.h"
@@ -15,8 +17,12 @@
 #include "ui/captionedframe.h"
 #include "ui/clientarea.h"
 #include "ui/dialogfont.h"
+#include "ui/documentstatus.h"
 #include "ui/draftcommand.h"
+#include "ui/editorzoom.h"
 #include "ui/enterclicksbutton.h"
+#include "ui/findbar.h"
+#include "ui/gotoline.h"
 #include "ui/headerdialog.h"
 #include "ui/prompts.h"
 #include "ui/recentfiles.h"
@@ -40,6 +46,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
@@ -121,6 +128,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QMainWindow(parent),
 
     createControls();
     createSourceCheckCommands();
+    createEditingAids();
     createMenus();
     connectSignals();
 
@@ -130,6 +138,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QMainWindow(parent),
     m_stepTypeList->setCurrentIndex(-1);
     applyIdleLayout(false);
     m_client->captureDesign();
+    m_client->attachBelowEditor(m_readme, m_findBar);
     m_client->setMinimumSize(m_client->minimumFor(TwipsToPixels(kReadmeComposingHeight)));
     markClean();
     m_fileWatch = new FileWatch(this);
@@ -150,6 +159,14 @@ void MainWindow::useSettings(QSettings *settings)
     settings->setParent(this);
     m_settings = settings;
     m_recentFiles->setSettings(settings);
+    // The view as it was left.
+    m_zoom->setSteps(settings->value(QStringLiteral("view/zoom"), 0).toInt());
+    for (const auto &[name, key] :
+         {std::pair{u"actionLineNumbers", QStringLiteral("view/lineNumbers")},
+          std::pair{u"actionWrapLongLines", QStringLiteral("view/wrapLongLines")}}) {
+        QAction *action = m_menus->action(name);
+        action->setChecked(settings->value(key, action->isChecked()).toBool());
+    }
     if (restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray()))
         fitOnScreen();
 }
@@ -317,6 +334,25 @@ void MainWindow::createMenus()
     m.add(Menu::Edit, "actionPaste", tr("&Paste"), keys(QKeySequence::Paste),
           [this] { runInFocusedEditor("paste"); });
     m.addSeparator(Menu::Edit);
+    m.add(Menu::Edit, "actionFind", tr("&Find…"), keys(QKeySequence::Find),
+          [this] { openFindBar(false); });
+    m.add(Menu::Edit, "actionFindNext", tr("Find &Next"), key(QKeyCombination(Qt::Key_F3)), [this] {
+        if (!m_findBar->target() || m_findBar->options().pattern.isEmpty())
+            openFindBar(false);
+        else
+            m_findBar->findNext();
+    });
+    m.add(Menu::Edit, "actionFindPrevious", tr("Find Pre&vious"), key(Qt::SHIFT | Qt::Key_F3),
+          [this] {
+              if (!m_findBar->target() || m_findBar->options().pattern.isEmpty())
+                  openFindBar(false);
+              else
+                  m_findBar->findPrevious();
+          });
+    m.add(Menu::Edit, "actionReplace", tr("R&eplace…"), key(Qt::CTRL | Qt::Key_H),
+          [this] { openFindBar(true); });
+    m.add(Menu::Edit, "actionGoToLine", tr("&Go to Line…"), key(Qt::CTRL | Qt::Key_G),
+          [this] { GoToLine(this, m_prompts, *m_readme); });
 
     m.add(Menu::Steps, "actionInsert", tr("&Insert"), key(Qt::CTRL | Qt::Key_I),
           [this] { insertClicked(); });
@@ -347,6 +383,7 @@ void MainWindow::createMenus()
     m.addUnavailable(Menu::Check, "actionPackage", tr("&Package…"),
                      tr("Packaging is not available in this build yet."));
 
+    createViewMenu();
     m.add(Menu::Help, "actionAbout", tr("&About Quillmark"), keys(QKeySequence::HelpContents),
           [this] { showAbout(); });
 
@@ -371,6 +408,69 @@ void MainWindow::createMenus()
         withShortcut(tr("Number the steps 1, 2, 3…"), Qt::CTRL | Qt::Key_R));
     m_createHeadersButton->setToolTip(
         withShortcut(tr("Write the header block"), Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+}
+
+// The find bar, the go-to-line prompt, the status bar, the line numbers, the
+// colours and the zoom.
+void MainWindow::createEditingAids()
+{
+    m_findBar = new FindBar(m_client);
+    connect(m_findBar, &FindBar::closed, this, [this] {
+        if (m_findBar->target())
+            m_findBar->target()->setFocus(Qt::OtherFocusReason);
+    });
+    m_documentStatus = new DocumentStatus(*statusBar(), *m_readme);
+    m_lineNumbers = new LineNumberGutter(*m_readme);
+    m_highlighter = new ReadmeHighlighter(*m_readme);
+    m_zoom = new EditorZoom({m_readme, m_newBodyEditor}, this);
+    connect(m_zoom, &EditorZoom::changed, this, [this](int steps) {
+        if (m_settings)
+            m_settings->setValue(QStringLiteral("view/zoom"), steps);
+    });
+}
+
+void MainWindow::openFindBar(bool withReplace)
+{
+    // While a step is composed, the entry box is searched when it has the focus.
+    EditorControl *target = m_composing && m_newBodyEditor->hasFocus() ? m_newBodyEditor : m_readme;
+    if (m_findBar->isVisible() && m_findBar->isAncestorOf(QApplication::focusWidget()) &&
+        m_findBar->target())
+        target = m_findBar->target();
+    m_findBar->open(target, withReplace);
+}
+
+void MainWindow::createViewMenu()
+{
+    using Menu = WindowMenus::Menu;
+    WindowMenus &m = *m_menus;
+    const auto remember = [this](const QString &key, bool on) {
+        if (m_settings)
+            m_settings->setValue(key, on);
+    };
+    QAction *lineNumbers = m.add(Menu::View, "actionLineNumbers", tr("&Line Numbers"),
+                                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, [] {});
+    lineNumbers->setCheckable(true);
+    lineNumbers->setChecked(true);
+    connect(lineNumbers, &QAction::toggled, this, [this, remember](bool on) {
+        m_lineNumbers->setShown(on);
+        remember(QStringLiteral("view/lineNumbers"), on);
+    });
+    QAction *wrap = m.add(Menu::View, "actionWrapLongLines", tr("&Wrap Long Lines"),
+                          {QKeySequence(Qt::ALT | Qt::Key_Z)}, [] {});
+    wrap->setCheckable(true);
+    connect(wrap, &QAction::toggled, this, [this, remember](bool on) {
+        m_readme->setWrapLongLines(on);
+        m_newBodyEditor->setWrapLongLines(on);
+        remember(QStringLiteral("view/wrapLongLines"), on);
+    });
+    m.addSeparator(Menu::View);
+    m.add(Menu::View, "actionZoomIn", tr("Zoom &In"),
+          {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+          [this] { m_zoom->zoomIn(); });
+    m.add(Menu::View, "actionZoomOut", tr("Zoom &Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+          [this] { m_zoom->zoomOut(); });
+    m.add(Menu::View, "actionResetZoom", tr("&Reset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+          [this] { m_zoom->reset(); });
 }
 
 void MainWindow::runInFocusedEditor(const char *slot)
@@ -810,6 +910,8 @@ bool MainWindow::maySetDocumentAside()
 
 void MainWindow::markClean()
 {
+    if (m_documentStatus)
+        m_documentStatus->setEncoding(m_document.format().encoding);
     m_cleanCharacterCount = m_readme->document()->characterCount();
     updateTitle();
 }

@@ -20,6 +20,11 @@ class QTreeWidgetItem;
 namespace quillmark {
 
 class CaptionedFrame;
+class DocumentStatus;
+class EditorZoom;
+class FindBar;
+class LineNumberGutter;
+class ReadmeHighlighter;
 class ClientArea;
 class EditorControl;
 class FileWatch;
@@ -60,6 +65,11 @@ public:
     // size and place stored there. Without settings nothing outlives the window.
     void useSettings(QSettings *settings);
     RecentFiles *recentFiles() const { return m_recentFiles; }
+    FindBar *findBar() const { return m_findBar; }
+    DocumentStatus *documentStatus() const { return m_documentStatus; }
+    EditorZoom *zoom() const { return m_zoom; }
+    LineNumberGutter *lineNumbers() const { return m_lineNumbers; }
+    ReadmeHighlighter *highlighter() const { return m_highlighter; }
 
     EditorControl *readme() const { return m_readme; }
     EditorControl *newField() const { return m_newBodyEditor; }
@@ -86,7 +96,10 @@ protected:
 
 private:
     void createControls();
+    void createEditingAids();
     void createMenus();
+    void createViewMenu();
+    void openFindBar(bool withReplace);
     void fitOnScreen();
     void openRecent(const QString &path);
     void createSourceCheckCommands();
@@ -147,6 +160,11 @@ private:
     WindowMenus *m_menus = nullptr;
     QSettings *m_settings = nullptr;
     RecentFiles *m_recentFiles = nullptr;
+    FindBar *m_findBar = nullptr;
+    DocumentStatus *m_documentStatus = nullptr;
+    EditorZoom *m_zoom = nullptr;
+    LineNumberGutter *m_lineNumbers = nullptr;
+    ReadmeHighlighter *m_highlighter = nullptr;
 
     StepList *m_stepList = nullptr;
     StepListProblems *m_stepListProblems = nullptr;

@@ -2,8 +2,10 @@
 
 #include "document/stepindex.h"
 #include "editor/editorcontrol.h"
+#include "package/packagecheck.h"
 #include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/unifieddiff.h"
+#include "ui/offthread.h"
 #include "ui/prompts.h"
 #include "ui/steplist.h"
 
@@ -81,27 +83,67 @@ bool SourceCheckCommands::chooseFolder()
         m_prompts.askFolder(m_window, tr("Check against source: the forum's folder"));
     if (folder.isEmpty())
         return false;
-    SourceTreeReadResult read = ReadSourceTree(QDir(folder).absolutePath());
+    const std::optional<SourceTreeReadResult> readOff = RunOffThread<SourceTreeReadResult>(
+        m_window, tr("Reading \"%1\"…").arg(folder),
+        [path = QDir(folder).absolutePath()] { return ReadSourceTree(path); });
+    if (!readOff)
+        return false; // cancelled
+    SourceTreeReadResult read = std::move(*readOff);
     if (!read.ok) {
         m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."), read.error);
         return false;
     }
+    // The mod's files, for its UPLOAD steps (asked for only when there are
+    // some); cancelled, the steps play without them.
+    ModPackage package;
+    const QString packageFolder =
+        HasUploadStep(m_readme.text())
+            ? m_prompts.askFolder(
+                  m_window, tr("Check against source: the mod's package folder (Cancel: none)"))
+            : QString();
+    if (!packageFolder.isEmpty()) {
+        ModPackageReadResult readPackage = ReadModPackage(packageFolder);
+        if (!readPackage.ok) {
+            m_prompts.showMessage(m_window, kTitle, tr("The package could not be read."),
+                                  readPackage.error);
+            return false;
+        }
+        package = std::move(readPackage.package);
+    }
     m_folder = folder;
     m_folderDocument = m_documentPath();
     m_tree = std::move(read.tree);
+    m_package = std::move(package);
+    m_resultValid = false;
     return true;
 }
 
-void SourceCheckCommands::play()
+bool SourceCheckCommands::play()
 {
-    m_result = PlayReadme(m_readme.text(), m_tree);
+    const QString text = m_readme.text();
+    if (m_resultValid && text == m_resultText)
+        return true;
+    std::optional<PlayResult> played =
+        RunOffThread<PlayResult>(m_window, tr("Checking the steps against the forum…"),
+                                 [text, tree = m_tree, package = m_package] {
+                                     return package.isEmpty()
+                                                ? PlayReadme(text, tree)
+                                                : PlayWithPackage(text, tree, package);
+                                 });
+    if (!played)
+        return false;
+    m_result = std::move(*played);
+    m_resultText = text;
+    m_resultValid = true;
+    return true;
 }
 
 void SourceCheckCommands::checkAgainstSource()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    play();
+    if (!play())
+        return;
     annotateStepList();
     int findings = 0;
     for (const StepResult &step : std::as_const(m_result.steps))
@@ -120,11 +162,12 @@ void SourceCheckCommands::annotateStepList()
     const bool annotate = haveFolder();
     if (!annotate && !m_annotated)
         return;
+    if (annotate && !play())
+        return; // cancelled: the entries stay as they are
     m_annotated = annotate;
     QHash<qint32, const StepResult *> byMarker;
     StepIndex index;
     if (annotate) {
-        play();
         for (const StepResult &step : std::as_const(m_result.steps))
             byMarker.insert(step.markerLine, &step);
         index = BuildStepIndex(m_readme.text());
@@ -158,9 +201,8 @@ void SourceCheckCommands::annotateStepList()
 
 void SourceCheckCommands::goToNextFailingStep()
 {
-    if (!haveFolder())
+    if (!haveFolder() || !play())
         return;
-    play();
     // The caret's line: the last line that starts at or before it.
     const qsizetype caret = m_readme.selStart();
     qsizetype low = 0;
@@ -192,8 +234,10 @@ void SourceCheckCommands::fillLineNumbers()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    const QString text = m_readme.text();
-    const QString filled = FillLineNumbers(text, PlayReadme(text, m_tree));
+    if (!play())
+        return;
+    const QString text = m_resultText;
+    const QString filled = FillLineNumbers(text, m_result);
     if (filled != text)
         m_readme.setText(filled);
 }
@@ -202,7 +246,8 @@ void SourceCheckCommands::showInstallDiff()
 {
     if (!haveFolder() && !chooseFolder())
         return;
-    play();
+    if (!play())
+        return;
     const QString diff = InstallDiff(m_tree, m_result);
     if (!m_diffView) {
         m_diffView = new QDialog(m_window);

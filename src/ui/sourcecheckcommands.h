@@ -1,5 +1,6 @@
 #pragma once
 
+#include "package/modpackage.h"
 #include "sourcecheck/player.h"
 
 #include <QDialog>
@@ -18,7 +19,8 @@ class EditorControl;
 class Prompts;
 
 // The window's commands that check the document's steps against a forum
-// folder: "Check against source…" (asks for the folder once per document),
+// folder: "Check against source…" (asks for the folder, and the mod's
+// package folder beside it, once per document),
 // the results on the step list (icon and tooltip per step), "Next failing
 // step", "Fill line numbers" (one undoable edit) and "Show install diff…".
 // They live in the step list's menu, with shortcuts.
@@ -39,7 +41,8 @@ public:
 
     // Puts the results on the step list's entries (or takes back those of a
     // folder no longer checked against); the window calls it after every
-    // refresh of the list. Plays the current text again (a few ms).
+    // refresh of the list. Plays the current text when it changed since the
+    // last play (off the window's thread, with Cancel: then nothing changes).
     void annotateStepList();
     // Whether the list's entries carry results of the last annotation.
     bool annotatedStepList() const { return m_annotated; }
@@ -54,7 +57,9 @@ signals:
 private:
     bool haveFolder() const;
     bool chooseFolder();
-    void play();
+    // Plays the document's text against the folder off the window's thread,
+    // unless the last result is of this very text; false when cancelled.
+    bool play();
 
     QWidget *m_window;
     EditorControl &m_readme;
@@ -65,7 +70,10 @@ private:
     QString m_folder;
     QString m_folderDocument; // the document the folder was chosen for
     SourceTree m_tree;
+    ModPackage m_package; // the mod's files, asked for with the forum; empty: none
     PlayResult m_result;
+    QString m_resultText; // the text m_result is of
+    bool m_resultValid = false;
     QPointer<QDialog> m_diffView;
     bool m_annotated = false;
 };

@@ -119,7 +119,7 @@ def self_test(real_root):
          "src/document may not use src/sourcecheck"),
         ("sourcecheck/x.h", '#include "draft/draftproof.h"\n', None,
          "src/sourcecheck may not use src/draft"),
-        ("ui/x.h", '#include "package/zip.h"\n', None, "but does not link it"),
+        ("ui/x.h", '#include "diff/histogramdiff.h"\n', None, "but does not link it"),
         (None, None, ("diff", "quillmark_diff PUBLIC Qt6::Core", "quillmark_diff PUBLIC quillmark_document Qt6::Core"),
          "links src/document but includes nothing of it"),
         (None, None, ("files", "PUBLIC Qt6::Core", "PUBLIC Qt6::Widgets"), "only the widget layers may"),

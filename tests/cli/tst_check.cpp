@@ -312,7 +312,8 @@ void TestCheck::sarifForCodeScanning()
         QVERIFY(!rule[u"shortDescription"][u"text"].toString().isEmpty());
         const QUrl help(rule[u"helpUri"].toString());
         QVERIFY2(help.isValid() && !help.isRelative(), qPrintable(help.toString()));
-        QVERIFY(help.path().endsWith(u"/lint.md") || help.path().endsWith(u"/source-check.md"));
+        QVERIFY(help.path().endsWith(u"/lint.md") || help.path().endsWith(u"/source-check.md") ||
+                help.path().endsWith(u"/package.md"));
         QCOMPARE(rule[u"defaultConfiguration"][u"level"].isString(), true);
     }
     QVERIFY(ids.contains(u"header-line-long"_s) && ids.contains(u"source-not-found"_s));

@@ -114,7 +114,8 @@ void TestCli::linksNoGuiLibrary()
         QString::fromUtf8(ReadFileBytes(QStringLiteral(QUILLMARK_CLI_LINK_LIBRARIES)));
     QCOMPARE(linked.split(u';'),
              (QStringList{u"quillmark_document"_s, u"quillmark_files"_s, u"quillmark_sourcecheck"_s,
-                          u"quillmark_draft"_s, u"quillmark_config"_s, u"Qt6::Core"_s}));
+                          u"quillmark_draft"_s, u"quillmark_config"_s, u"quillmark_package"_s,
+                          u"quillmark_lsp"_s, u"Qt6::Core"_s}));
 
     QProcess readelf;
     readelf.start(u"readelf"_s, {u"--dynamic"_s, u"--wide"_s, test::CliProgram()});

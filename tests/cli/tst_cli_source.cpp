@@ -129,7 +129,8 @@ void TestCliSource::checkAddsSourceFindingsToTheLint()
     QCOMPARE(run.status, 1);
     const QByteArray file = readme.toUtf8();
     QVERIFY2(run.out.contains(file + ":5:1: error: not found in index.php; nearest place: stock "
-                                     "line 2, \"echo 'x';\", which shares its first 6 characters "
+                                     "line 2, which shares its first 6 characters; from there the "
+                                     "FIND has \"echo 'z';\", the file \"echo 'x';\" "
                                      "[source-not-found]\n"),
              run.out);
     QVERIFY2(run.out.contains(file + ":9:1: note: index.php: not applied"), run.out);

@@ -20,7 +20,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quillmark ] || { echo "FAIL: package named $(field Package)" >&2; problems=1; }
 [ "$(field Version)" = "$version" ] || { echo "FAIL: version $(field Version), not $version" >&2; problems=1; }
 # The libraries the programs link, each with a minimum version.
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libzip4 libstdc++6 libc6; do
     if ! field Depends | tr ',' '\n' | grep -qE "^ *${lib//+/\\+} \(>= [^)]+\)$"; then
         echo "FAIL: Depends lacks $lib with a version: $(field Depends)" >&2
         problems=1

@@ -318,6 +318,14 @@ void TestSourceCheck::editsWhatTheAuthorMeant_data()
     row("already applied inside the line", "SELECT a, b, c FROM t\n",
         {{"FIND", "SELECT a, b, c FROM t"}, {"IN THIS LINE FIND", "a, b"}, {"AFTER, ADD", ", c"}},
         "OK OK OK", "SELECT a, b, c FROM t\n");
+    // poll, lang/English/forum.php: entries at the end of a language file's array.
+    row("entries join the array, the last one gains a comma",
+        "<?php\n$lang = array(\n'a'\t=> 'A'\n\n);\n",
+        {{"ADD NEW ELEMENTS OF ARRAY", "'b' => 'B',\n\n# For French\n# 'b' => 'Bé',"}}, "OK",
+        "<?php\n$lang = array(\n'a'\t=> 'A',\n'b' => 'B',\n\n);\n");
+    row("entries that stand already", "$l = array(\n'a' => 'A',\n'b' => 'B',\n);\n",
+        {{"ADD NEW ELEMENT OF ARRAY", "'b' => 'B',"}}, "OK",
+        "$l = array(\n'a' => 'A',\n'b' => 'B',\n);\n");
     // What a person locates.
     row("PHP tags the FIND adds (PunRewrite)", "\t<td>x</td>\n</tr>\n",
         {{"FIND", "?><td>x</td><?php"}, {"REPLACE WITH", "?><td>y</td><?php"}}, "OK OK",
@@ -363,7 +371,7 @@ void TestSourceCheck::messagesNameThePlaces_data()
     QTest::newRow("ambiguous: every place")
         << "x\ny\nx\nx\n"
         << QList<Step>{{"FIND", "x"}}
-        << "Found at 3 places, stock lines 1, 3 and 4; the first is used";
+        << "Found at 3 places, stock line 1, stock line 3 and stock line 4; the first is used";
     QTest::newRow("not found: nearest place and first difference")
         << "a\nb\nc\nd\n"
         << QList<Step>{{"FIND", "b\nc\nX\nd"}}
@@ -372,8 +380,14 @@ void TestSourceCheck::messagesNameThePlaces_data()
     QTest::newRow("not found, one line: the line that starts with most of it")
         << "abc(1);\nabd(2);\n"
         << QList<Step>{{"FIND", "abd(3);"}}
-        << "Not found in a.php; nearest place: stock line 2, \"abd(2);\", which shares its "
-           "first 4 characters";
+        << "Not found in a.php; nearest place: stock line 2, which shares its first 4 characters; "
+           "from there the FIND has \"abd(3);\", the file \"abd(2);\"";
+    QTest::newRow("not found, a long line: quoted from near the difference")
+        << "$r = q('SELECT a, b, c, d, e, f, g, h, i FROM t');\n"
+        << QList<Step>{{"FIND", "$r = q('SELECT a, b, c, d, e, f, x FROM t');"}}
+        << "Not found in a.php; nearest place: stock line 1, which shares its first 33 "
+           "characters; from there the FIND has \"... d, e, f, x FROM t');\", the file "
+           "\"... d, e, f, g, h, i FROM t');\"";
     QTest::newRow("line numbers count in the stock file")
         << "a\nb\n"
         << QList<Step>{{"FIND", "a"}, {"BEFORE, ADD", "1\n2\n3"}, {"FIND", "b"}}
@@ -459,6 +473,13 @@ void TestSourceCheck::resolvesOpenPaths_data()
                                    << "include/parser.php";
     QTest::newRow("language placeholder") << "/lang/[language]/common.php"
                                           << "lang/English/common.php";
+    QTest::newRow("language placeholder in French, in capitals") << "lang/[LANGUE]/common.php"
+                                                                 << "lang/English/common.php";
+    QTest::newRow("backslash separators") << "\\include\\parser.php"
+                                          << "include/parser.php";
+    // Two files are named common.php: only the path, case aside, tells them apart.
+    QTest::newRow("letter case ignored") << "LANG/english/Common.PHP"
+                                         << "lang/English/common.php";
     QTest::newRow("remark after the name") << "viewtopic.php (twice)"
                                            << "viewtopic.php";
     QTest::newRow("only file of that name") << "main.tpl"

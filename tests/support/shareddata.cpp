@@ -1,6 +1,7 @@
 #include "support/shareddata.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace quillmark::test {
 
@@ -17,6 +18,22 @@ QString CorpusDir()
 QString ForumSourceDir()
 {
     return SharedDataDir() + QStringLiteral("/forum-src");
+}
+
+QString ForumTreeFor(const QString &readme)
+{
+    static const QRegularExpression worksOn(QStringLiteral("^##.*(works on|pour punbb)[^:]*:(.*)$"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression version(QStringLiteral("\\b1\\.([245])\\b"));
+    const QRegularExpressionMatch line = worksOn.match(readme);
+    const QRegularExpressionMatch v = version.match(line.captured(2));
+    if (!line.hasMatch() || !v.hasMatch())
+        return {};
+    const QString minor = v.captured(1);
+    return minor == u"2"   ? QStringLiteral("punbb-1.2.50")
+           : minor == u"4" ? QStringLiteral("fluxbb-1.4.9")
+                           : QStringLiteral("fluxbb-1.5.11");
 }
 
 QString ModsDir()

@@ -18,6 +18,11 @@ QString ModsDir();
 // The corpus readmes (*.txt), by full path in name order; empty without them.
 QStringList CorpusReadmes();
 
+// The forum tree of forum-src/ a readme is written for, by the first version
+// on its "Works on" line (1.2: punbb-1.2.50, 1.4: fluxbb-1.4.9, 1.5:
+// fluxbb-1.5.11); empty when it names none of them.
+QString ForumTreeFor(const QString &readme);
+
 // Why a test of the shared data's `part` ("corpus", "forum-src", "mods") cannot
 // run here, or an empty string when it can.
 QString SharedDataMissing(const QString &part);

@@ -124,6 +124,7 @@ private slots:
                  QStringLiteral("Works with FluxBB versions:"));
         const HeaderFields read = dialog->fields();
         QCOMPARE(read.Forum, QStringLiteral("FluxBB"));
+        QCOMPARE(child<QComboBox>(dialog, "Forum")->currentIndex(), 1); // chosen in the list
         QCOMPARE(read.AffectsDBDetails, QStringLiteral("New tables:\r\n'polls'"));
         generate(dialog);
         QVERIFY(text().contains(QStringLiteral("\r\n##  Works on FluxBB:  1.5.4 \r\n")));

@@ -169,6 +169,23 @@ private slots:
         QCOMPARE(m_window->readme()->height(), 281);
     }
 
+    // The new FIND's reference is written as the readme's markers write theirs.
+    void insertFindFollowsTheReadmesLineReferences()
+    {
+        const QString before = FormatStepMarker(1, QStringLiteral("OPEN"), {}) +
+                               QStringLiteral("\r\n\r\nviewtopic.php\r\n") +
+                               FormatStepMarker(2, QStringLiteral("FIND"), QStringLiteral("12"),
+                                                LineReferenceForm::Spaced);
+        m_window->readme()->setText(before);
+        m_prompts->lineAnswers.enqueue(QStringLiteral("57"));
+        chooseType(QStringLiteral("FIND"));
+        click("Command1");
+        QCOMPARE(child<QLineEdit>("NewType")->text(),
+                 FormatStepMarker(3, QStringLiteral("FIND"), QStringLiteral("57"),
+                                  LineReferenceForm::Spaced));
+        QVERIFY(child<QLineEdit>("NewType")->text().contains(QStringLiteral("(line: 57)")));
+    }
+
     void insertOtherTypeAsksNothingAndCountsMarkers()
     {
         const QString before = QStringLiteral("x\r\nhand #--------- made");
