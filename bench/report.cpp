@@ -258,8 +258,9 @@ void addAgainstFloor(Table &table, const QHash<QString, Result> &window, const Q
         table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
         return;
     }
-    const QString time =
-        formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
+    QString time = formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
+    if (!r.label.isEmpty())
+        time += QStringLiteral("; ") + r.label;
     const double ratio = r.ms / r.floorMs;
     if (atMost)
         table.check(label, windowSize(size), time, ratio,
@@ -267,6 +268,29 @@ void addAgainstFloor(Table &table, const QHash<QString, Result> &window, const Q
     else
         table.add({label, windowSize(size), time, formatRatio(ratio), QStringLiteral("—"),
                    QStringLiteral("—")});
+}
+
+// An operation against a time limit (at the sizes given), its floor beside it.
+void addAgainstLimit(Table &table, const QHash<QString, Result> &window, const QString &name,
+                     const QString &label, const QString &size, std::optional<double> limitMs)
+{
+    const Result r = window.value("window/" + name + "/" + size);
+    if (!r.error.isEmpty() || r.ms <= 0 || r.floorMs <= 0) {
+        table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
+        return;
+    }
+    QString time = formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
+    if (!r.label.isEmpty())
+        time += QStringLiteral("; ") + r.label;
+    const double ratio = r.ms / r.floorMs;
+    if (!limitMs) {
+        table.add({label, windowSize(size), time, formatRatio(ratio), QStringLiteral("—"),
+                   QStringLiteral("—")});
+        return;
+    }
+    table.add({label, windowSize(size), time, formatRatio(ratio),
+               QStringLiteral("≤ ") + formatTime(*limitMs),
+               r.ms <= *limitMs ? QStringLiteral("pass") : QStringLiteral("miss")});
 }
 
 // The longest event-loop freeze of the table's operations, per size.
@@ -310,10 +334,27 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
         const QString *floor;
         std::optional<double> atMost; // at 16 MB
     };
+    for (const QString &size : kWindowSizes) {
+        addAgainstLimit(table, window, QStringLiteral("KeyThenLint"),
+                        QStringLiteral("longest freeze after a key in the middle, the step "
+                                       "list's refresh 300 ms later included (floor: the bare "
+                                       "editor's)"),
+                        size, size == u"16MB" ? std::optional<double>(16.0) : std::nullopt);
+    }
+    for (const QString &size : kWindowSizes)
+        addAgainstFloor(table, window, QStringLiteral("KeyAfterPause"),
+                        QStringLiteral("a key typed as the refresh after a pause starts, until "
+                                       "shown"),
+                        size, bareKeystroke,
+                        size == u"16MB" ? std::optional<double>(2.0) : std::nullopt);
+    for (const QString &size : kWindowSizes)
+        addAgainstLimit(table, window, QStringLiteral("ReNumber"),
+                        QStringLiteral("Re-Number, every number changing (floor: bare "
+                                       "setPlainText)"),
+                        size, size == u"16MB" ? std::optional<double>(150.0) : std::nullopt);
     const Operation operations[] = {
-        {"ReNumber", "Re-Number, every number changing", &bareSet, 1.5},
         {"Cancel", "Cancel", &bareSet, 1.5},
-        {"Open", "Open until the layout is done", &bareSet, 1.5},
+        {"Open", "Open until the layout is done", &bareSet, 1.0},
         {"InsertAdd", "Insert + Add", &coreScan, 3.0},
         {"InsertAddLongest", "Insert + Add of a new longest line", &coreScan, 3.0},
         {"InsertAddAfterOpen", "Insert + Add, first step after Open", &coreScan, std::nullopt},
@@ -356,6 +397,20 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
     }
 
     addFreezes(table, window, QString());
+
+    // A readme of 1 MB with a line of 20 M characters: every operation of the
+    // table once.
+    const Result longLine = window.value("window/Freeze/20MBline");
+    const QString longLabel = QStringLiteral("longest event-loop freeze of the table, with a "
+                                             "line of 20 M characters");
+    if (!longLine.error.isEmpty() || longLine.ms <= 0)
+        table.error(longLabel, QStringLiteral("1 MB + 20 MB line"),
+                    longLine.error.isEmpty() ? "not run" : longLine.error);
+    else
+        table.add({longLabel, QStringLiteral("1 MB + 20 MB line"),
+                   formatTime(longLine.ms) + QStringLiteral(" (") + longLine.label + u')',
+                   QStringLiteral("—"), QStringLiteral("≤ 500 ms"),
+                   longLine.ms <= 500 ? QStringLiteral("pass") : QStringLiteral("miss")});
 }
 
 // The keystrokes and the freeze rows again, from a run on an X server.

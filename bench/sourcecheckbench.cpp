@@ -2,6 +2,7 @@
 // a floor measured in the same run: cutting the readme and every file it opens
 // into lines once, the least a player that compares lines has to do.
 
+#include "document/lines.h"
 #include "files/readmefile.h"
 #include "sourcecheck/player.h"
 #include "sourcecheck/sourcefindings.h"

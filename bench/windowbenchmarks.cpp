@@ -17,6 +17,7 @@
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
+#include "ui/steplistproblems.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -68,8 +69,9 @@ double seconds(const QElapsedTimer &timer)
 }
 
 // The longest time the event loop could not run a timer while the
-// operation and the events it caused ran: the freeze a user would feel.
-double longestFreeze(const std::function<void()> &operation)
+// operation and the events it caused ran (for idleMs after it): the freeze a
+// user would feel.
+double longestFreeze(const std::function<void()> &operation, int idleMs = 20)
 {
     settle();
     QElapsedTimer clock;
@@ -88,7 +90,7 @@ double longestFreeze(const std::function<void()> &operation)
     // Lets the events queued by the operation run under the ticker.
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < 20)
+    while (idle.elapsed() < idleMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     longest = std::max(longest, clock.nsecsElapsed() - last);
     return double(longest) * 1e-9;
@@ -120,7 +122,35 @@ double timed(const std::function<void()> &operation)
     return timedFloor(operation);
 }
 
-enum class Text { Readme, ShortLines };
+enum class Text { Readme, ShortLines, LongLine };
+
+// A readme of the given size with one code line of 20 M characters three
+// quarters down (the longest line it otherwise has stays its longest line
+// for the rounds, which add lines no longer than it).
+GeneratedReadme ReadmeWithLongLine(qsizetype textSize)
+{
+    GeneratedReadme readme = GenerateReadme(textSize);
+    qsizetype at = 0;
+    for (qsizetype line = 0; line < readme.lineCount * 3 / 4; ++line)
+        at = readme.text.indexOf(kLineBreak, at) + kLineBreak.size();
+    constexpr qsizetype kLong = 20 * 1000 * 1000;
+    readme.text.insert(at, QString(kLong, u'w') + kLineBreak.toString());
+    ++readme.lineCount;
+    return readme;
+}
+
+GeneratedReadme MakeText(qsizetype textSize, Text textKind)
+{
+    switch (textKind) {
+    case Text::ShortLines:
+        return GenerateShortLineReadme(textSize);
+    case Text::LongLine:
+        return ReadmeWithLongLine(textSize);
+    case Text::Readme:
+        break;
+    }
+    return GenerateReadme(textSize);
+}
 
 // One main window per size, holding the generated readme opened from a file
 // as a user would, and a bare QPlainTextEdit of the editor's size holding the
@@ -128,9 +158,7 @@ enum class Text { Readme, ShortLines };
 struct Session
 {
     Session(qsizetype textSize, Text textKind)
-        : size(textSize), kind(textKind),
-          readme(textKind == Text::ShortLines ? GenerateShortLineReadme(textSize)
-                                              : GenerateReadme(textSize))
+        : size(textSize), kind(textKind), readme(MakeText(textSize, textKind))
     {
         openPath = dir.filePath(QStringLiteral("readme.txt"));
         savePath = dir.filePath(QStringLiteral("saved.txt"));
@@ -197,6 +225,7 @@ struct Session
     std::unique_ptr<EditorControl> coloured;
     bool openRefused = false;
     std::string worst; // the operation with the longest freeze
+    std::string note;  // what the rounds changed, for the row
     bool extraMarker = false;
     quint64 round = 0;
     std::string failure;
@@ -243,6 +272,10 @@ void windowOperation(benchmark::State &state, qsizetype size, Text kind, const I
     if (s.failure.empty() && !s.worst.empty()) {
         state.SetLabel(s.worst);
         s.worst.clear();
+    }
+    if (s.failure.empty() && !s.note.empty()) {
+        state.SetLabel(s.note);
+        s.note.clear();
     }
     if (!s.failure.empty()) {
         state.SetLabel(s.failure);
@@ -387,7 +420,9 @@ Round cancel(Session &s)
 }
 
 // Puts in, or takes out, one marker line just above the first step, so that
-// every Re-Number has to rewrite the number of every step below it.
+// every Re-Number has to rewrite the number of every step below it. The
+// marker put in is numbered 2: a 1 above the first step (itself a 1) would
+// pair with it as its translation, and nothing would change.
 void toggleExtraMarker(Session &s)
 {
     QTextDocument *document = s.window->readme()->document();
@@ -396,10 +431,21 @@ void toggleExtraMarker(Session &s)
         cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     } else {
-        cursor.insertText(FormatStepMarker(1, QStringLiteral("UPLOAD"), QString()));
+        cursor.insertText(FormatStepMarker(2, QStringLiteral("UPLOAD"), QString()));
         cursor.insertBlock();
     }
     s.extraMarker = !s.extraMarker;
+}
+
+// Lines that differ between two texts of the same number of lines.
+qsizetype changedLines(QStringView before, QStringView after)
+{
+    LineReader a(before);
+    LineReader b(after);
+    qsizetype changed = 0;
+    while (a.next() && b.next())
+        changed += a.line() == b.line() ? 0 : 1;
+    return changed;
 }
 
 Round renumber(Session &s)
@@ -407,7 +453,18 @@ Round renumber(Session &s)
     Round round;
     round.floor = bareSetPlainText(s);
     toggleExtraMarker(s);
+    EditorControl *editor = s.window->readme();
+    const QString before = editor->text();
+    qsizetype markers = 0;
+    for (LineReader lines(before); lines.next();)
+        markers += IsStepMarkerLine(lines.line()) ? 1 : 0;
     round.operation = timed([&] { s.click("Command2"); });
+    // Every marker's number changes: the first is a 2 above a 1.
+    const qsizetype changed = changedLines(before, editor->text());
+    if (changed != markers)
+        s.failure = "Re-Number changed " + std::to_string(changed) + " lines, not the " +
+                    std::to_string(markers) + " marker lines";
+    s.note = std::to_string(changed) + " lines changed";
     return round;
 }
 
@@ -488,6 +545,80 @@ Round insertAndAddAfterOpen(Session &s)
     round.operation = insertAndAddIn(*fresh, s, SampleStepBody(s.readme.longestLine, ++s.round));
     fresh.reset();
     settle();
+    return round;
+}
+
+// One key typed in the middle of the text, then 400 ms of the event loop:
+// the step list's refresh after the typing pause runs in them. The longest
+// freeze of all that, against the same in the bare editor (no refresh).
+double keyThenPause(QPlainTextEdit &editor, bool floor)
+{
+    editor.setFocus();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(caretAt(editor.document(), Where::Middle));
+    editor.setTextCursor(cursor);
+    const double t = longestFreeze([&] { QTest::keyClick(&editor, Qt::Key_X); }, 400);
+    if (!floor && g_longestFreeze)
+        *g_longestFreeze = std::max(*g_longestFreeze, t);
+    editor.undo();
+    // The refresh the undo causes runs untimed.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return t;
+}
+
+Round keyThenLint(Session &s)
+{
+    Round round;
+    round.floor = keyThenPause(*s.bare, true);
+    round.operation = keyThenPause(*s.window->readme(), false);
+    return round;
+}
+
+// A key typed just as the refresh after the typing pause starts: it is
+// shown once the refresh and the key itself have run.
+Round keyAfterPause(Session &s)
+{
+    Round round;
+    round.floor = keystroke(*s.bare, Where::Middle, true);
+    EditorControl *editor = s.window->readme();
+    editor->setFocus();
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(caretAt(editor->document(), Where::Middle));
+    editor->setTextCursor(cursor);
+    QTest::keyClick(editor, Qt::Key_X);
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < StepListProblems::kTypingDelayMs - 20)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto *problems = s.window->findChild<StepListProblems *>();
+    bool refreshed = false;
+    const QMetaObject::Connection heard = QObject::connect(problems, &StepListProblems::refreshed,
+                                                           [&refreshed] { refreshed = true; });
+    // The turn of the event loop in which the refresh ran is what a key
+    // pressed as it started waits for.
+    double wait = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!refreshed && timer.elapsed() < 5000) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        wait = seconds(turn);
+    }
+    QObject::disconnect(heard);
+    if (!refreshed)
+        s.failure = "the step list was not refreshed after the pause";
+    // The refresh is the wait for the key; the key itself is a keystroke.
+    round.operation = wait + timedFloor([&] { QTest::keyClick(editor, Qt::Key_Y); });
+    editor->undo();
+    editor->undo();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return round;
 }
 
@@ -587,6 +718,10 @@ Round freezes(Session &s)
          [&] {
              keystrokeAt(Where::End)(s);
          }},
+        {"keystroke and the step list's refresh",
+         [&] {
+             keyThenLint(s);
+         }},
         {"Insert + Add",
          [&] {
              insertAndAdd(s);
@@ -635,6 +770,7 @@ Round freezes(Session &s)
         g_longestFreeze = &freeze;
         operation();
         g_longestFreeze = nullptr;
+        std::fprintf(stderr, "  freeze of %s: %.1f ms\n", name, freeze * 1e3);
         if (freeze > round.operation) {
             round.operation = freeze;
             worst = name;
@@ -642,7 +778,8 @@ Round freezes(Session &s)
     }
     std::fprintf(stderr, "longest freeze at %s: %.1f ms (%s)\n", qPrintable(SizeLabel(s.size)),
                  round.operation * 1e3, worst.c_str());
-    s.failure.clear(); // the checks belong to the timed rows
+    s.failure.clear(); // the checks and notes belong to the timed rows
+    s.note.clear();
     if (!worst.empty())
         s.worst = worst;
     return round;
@@ -675,6 +812,8 @@ void registerAll()
         {"KeystrokeEnd", keystrokeAt(Where::End)},
     };
     const std::pair<const char *, Iteration> operations[] = {
+        {"KeyThenLint", keyThenLint},
+        {"KeyAfterPause", keyAfterPause},
         {"Open", openFile},
         {"InsertAddAfterOpen", insertAndAddAfterOpen},
         {"Refresh", refresh},
@@ -688,10 +827,9 @@ void registerAll()
     };
     // Large documents take seconds per round: fewer rounds there.
     const DocumentSize sizes[] = {
-        {"64KB", k64K, Text::Readme, 15},
-        {"1MB", k1M, Text::Readme, 9},
-        {"16MB", k16M, Text::Readme, 3},
-        {"1Mlines", 1'000'000, Text::ShortLines, 3},
+        {"64KB", k64K, Text::Readme, 15},     {"1MB", k1M, Text::Readme, 9},
+        {"16MB", k16M, Text::Readme, 3},      {"1Mlines", 1'000'000, Text::ShortLines, 3},
+        {"20MBline", k1M, Text::LongLine, 1},
     };
     for (const DocumentSize &document : sizes) {
         const auto add = [&](const char *operation, const Iteration &iteration, int rounds) {
@@ -704,6 +842,10 @@ void registerAll()
                                                    }),
                       rounds);
         };
+        if (document.kind == Text::LongLine) {
+            add("Freeze", freezes, 1); // every operation once: none may freeze
+            continue;
+        }
         for (const auto &[operation, iteration] : keystrokes)
             add(operation, iteration, document.rounds);
         if (document.kind == Text::ShortLines)

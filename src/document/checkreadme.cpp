@@ -389,13 +389,23 @@ LintHeader CheckLintHeader(QStringView text)
 }
 
 void CheckLintSteps(QList<LintStep> &steps, const LintHeader &header,
-                    std::vector<qsizetype> *changed)
+                    std::vector<qsizetype> *changed, qsizetype from, qsizetype until)
 {
-    NumberingRule numbering;
-    OrderRule order;
+    // The walk before `from` is the one stored before the step above it,
+    // which is checked again to reach it.
+    const qsizetype start = std::clamp<qsizetype>(from - 1, 0, steps.size());
+    const LintWalk resumed = start > 0 ? steps[start].walk : LintWalk();
+    NumberingRule numbering{resumed.previousNumber, resumed.firstNumber};
+    OrderRule order{resumed.opened, resumed.reportedBeforeOpen, resumed.foundInFile};
     Findings fresh;
-    for (qsizetype i = 0; i < steps.size(); ++i) {
+    for (qsizetype i = start; i < steps.size(); ++i) {
         LintStep &step = steps[i];
+        const LintWalk before{numbering.previous, numbering.first, order.opened,
+                              order.reportedBeforeOpen, order.foundInFile};
+        // From here on the steps and the walk are as they were.
+        if (until >= 0 && i >= until && i > start && before == step.walk)
+            break;
+        step.walk = before;
         fresh = step.markerFindings;
         numbering.check(step, fresh);
         order.check(step, fresh);

@@ -14,6 +14,21 @@
 
 namespace quillmark {
 
+// Where the rules that walk the steps in order stand before a step: the
+// numbering's last number and the order rule's flags. Every field of the
+// rules' state belongs here, so that a walk resumed from it goes on as the
+// whole walk would.
+struct LintWalk
+{
+    qint64 previousNumber = 0;
+    bool firstNumber = true;
+    bool opened = false;
+    bool reportedBeforeOpen = false;
+    bool foundInFile = false;
+
+    friend bool operator==(const LintWalk &, const LintWalk &) = default;
+};
+
 // A step as the lint sees it: a marker line (a translated pair counted once)
 // and the lines below it up to the next step.
 struct LintStep
@@ -30,6 +45,7 @@ struct LintStep
     QString namedBody;       // OPEN and UPLOAD: its body, lower case, "/" for "\"
     Findings markerFindings; // of its marker lines, in line order
     Findings findings;       // all of the step's, sorted as CheckReadme sorts
+    LintWalk walk;           // the walk's state before the step, as last checked
 };
 
 // Cuts lines fed in text order into steps, checking each marker line.
@@ -67,9 +83,12 @@ LintHeader CheckLintHeader(QStringView text);
 // The rules that walk the steps in order: numbering, order, empty bodies,
 // the OPENs the header does not list. Sets each step's findings; when changed
 // is given, it receives the positions of the steps whose findings differ
-// from those they held.
+// from those they held. With from and until, only the steps from `from` on
+// are new or changed, up to `until`: the walk starts there, and stops past
+// `until` at the first step before which it stands where it stood before.
 void CheckLintSteps(QList<LintStep> &steps, const LintHeader &header,
-                    std::vector<qsizetype> *changed = nullptr);
+                    std::vector<qsizetype> *changed = nullptr, qsizetype from = 0,
+                    qsizetype until = -1);
 
 // The files Affected files lists that no step opens or uploads.
 Findings ListedNotOpened(const QList<LintStep> &steps, const LintHeader &header);

@@ -173,20 +173,25 @@ void ReadmeCheckSession::update(const LineChange &change, LineSource &lines)
     const qsizetype removed = end - first;
     const qsizetype added = scanned.size();
 
+    bool listedChanged = false;
     if (headerTouched) {
         const LintHeader before = m_header;
         checkHeader(lines);
-        listedMayChange = listedMayChange || before.listed != m_header.listed ||
-                          before.filesLine != m_header.filesLine;
+        listedChanged = before.listed != m_header.listed || before.filesLine != m_header.filesLine;
+        listedMayChange = listedMayChange || listedChanged;
     }
-    checkSteps(first + head, removed - head - tail, added - head - tail, listedMayChange);
+    // The walk over the steps starts at the first step scanned again and may
+    // stop past the last; a change of the listed files reaches every OPEN.
+    const bool everyStep = headerTouched && listedChanged;
+    checkSteps(first + head, removed - head - tail, added - head - tail, listedMayChange,
+               everyStep ? 0 : first, everyStep ? -1 : first + added);
 }
 
 void ReadmeCheckSession::checkSteps(qsizetype first, qsizetype removed, qsizetype added,
-                                    bool listedMayChange)
+                                    bool listedMayChange, qsizetype from, qsizetype until)
 {
     m_change = {first, removed, added, {}, false};
-    CheckLintSteps(m_steps, m_header, &m_change.findingsChanged);
+    CheckLintSteps(m_steps, m_header, &m_change.findingsChanged, from, until);
     if (listedMayChange)
         m_listedNotOpened = ListedNotOpened(m_steps, m_header);
     Findings header = m_header.findings + m_listedNotOpened;

@@ -80,7 +80,8 @@ private:
     void replaceSteps(QList<LintStep> &scanned, qsizetype first, qsizetype end, qsizetype delta,
                       qsizetype &head, qsizetype &tail);
     void checkHeader(LineSource &lines);
-    void checkSteps(qsizetype first, qsizetype removed, qsizetype added, bool listedMayChange);
+    void checkSteps(qsizetype first, qsizetype removed, qsizetype added, bool listedMayChange,
+                    qsizetype from = 0, qsizetype until = -1);
 
     QList<LintStep> m_steps;
     LintHeader m_header;

@@ -45,6 +45,32 @@ QList<QStringView> textLines(QStringView text)
     return lines;
 }
 
+// Walks the lines of a text whose every line break is CR LF, without a list.
+class CrLfLineWalk
+{
+public:
+    explicit CrLfLineWalk(QStringView text) : m_text(text) {}
+    bool next(QStringView &line)
+    {
+        if (m_done)
+            return false;
+        const qsizetype end = m_text.indexOf(u"\r\n", m_pos);
+        if (end < 0) {
+            line = m_text.sliced(m_pos);
+            m_done = true;
+        } else {
+            line = m_text.sliced(m_pos, end - m_pos);
+            m_pos = end + 2;
+        }
+        return true;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+    bool m_done = false;
+};
+
 // Lengths of the common start and end of two lines, never splitting a
 // surrogate pair.
 std::pair<qsizetype, qsizetype> commonEnds(QStringView a, QStringView b)
@@ -119,6 +145,10 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
     // Until a margin is first assigned, lines do not wrap at all, so that the
     // first no-wrap refit measures whole lines.
     setLineWrapMode(NoWrap);
+    // A vertical bar that comes and goes changes the viewport's width, and the
+    // plain-text layout then lays out every block again: a pause of its own
+    // after loading a large text. Always there, it never changes the width.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_tracker = std::make_unique<LineLengthTracker>(document);
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         ++m_revision;
@@ -184,14 +214,8 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
             cacheable = !tail.startsWith(u'\n') && hasOnlyCrLf(tail);
         } else {
             cacheable = hasOnlyCrLf(text);
-            const QList<QStringView> oldLines = textLines(old);
-            const QList<QStringView> newLines = textLines(text);
-            const QList<DiffHunk> hunks = LinearLineDiff(oldLines, newLines);
-            if (hunks.size() == 1 && hunks[0].oldCount == oldLines.size() &&
-                hunks[0].newCount == newLines.size())
-                replaceWhole(text, joinPrevious);
-            else if (!hunks.isEmpty())
-                applyHunks(hunks, oldLines, text, newLines, joinPrevious);
+            if (!cacheable || !replaceLinesInPlace(old, text, joinPrevious))
+                applyLineDiff(old, text, joinPrevious);
         }
     }
     if (cacheable) {
@@ -377,6 +401,79 @@ void EditorControl::applyHunks(const QList<DiffHunk> &hunks, const QList<QString
         }
     }
     cursor.endEditBlock();
+}
+
+// The lines that differ, found by the line diff, replaced as one edit; a
+// text that shares no line with the old one is put in whole.
+void EditorControl::applyLineDiff(const QString &old, const QString &text, bool joinPrevious)
+{
+    const QList<QStringView> oldLines = textLines(old);
+    const QList<QStringView> newLines = textLines(text);
+    const QList<DiffHunk> hunks = LinearLineDiff(oldLines, newLines);
+    if (hunks.size() == 1 && hunks[0].oldCount == oldLines.size() &&
+        hunks[0].newCount == newLines.size())
+        replaceWhole(text, joinPrevious);
+    else if (!hunks.isEmpty())
+        applyHunks(hunks, oldLines, text, newLines, joinPrevious);
+}
+
+// Re-Number and Fill line numbers rewrite some lines and keep the others
+// where they are: with as many lines on both sides (both with CR LF breaks
+// only) and few of them different, the lines pair by position, and one walk
+// down the document rewrites the characters that differ in each line that
+// changed, with no line diff and no list of the lines. False (nothing done)
+// otherwise.
+bool EditorControl::replaceLinesInPlace(const QString &old, const QString &text, bool joinPrevious)
+{
+    struct Changed
+    {
+        qsizetype line;
+        QStringView before;
+        QStringView after;
+    };
+    std::vector<Changed> changed;
+    CrLfLineWalk oldWalk(old);
+    CrLfLineWalk newWalk(text);
+    QStringView before;
+    QStringView after;
+    qsizetype lines = 0;
+    while (oldWalk.next(before)) {
+        if (!newWalk.next(after))
+            return false;
+        if (before != after)
+            changed.push_back({lines, before, after});
+        ++lines;
+        // Beyond one line in four, a diff may find moved lines instead.
+        if (qsizetype(changed.size()) > 16 && qsizetype(changed.size()) * 4 > lines && lines > 64)
+            return false;
+    }
+    if (newWalk.next(after) || changed.empty() || qsizetype(changed.size()) * 4 > lines)
+        return false;
+
+    QTextDocument *doc = document();
+    QTextCursor cursor(doc);
+    if (joinPrevious)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    QTextBlock block = doc->begin();
+    qsizetype at = 0;
+    for (const Changed &line : changed) {
+        for (; at < line.line; ++at)
+            block = block.next();
+        // Only the characters that differ: a caret in the line stays put.
+        const auto [head, tail] = commonEnds(line.before, line.after);
+        cursor.setPosition(block.position() + int(head));
+        cursor.setPosition(block.position() + int(line.before.size() - tail),
+                           QTextCursor::KeepAnchor);
+        const QStringView replacement = line.after.mid(head, line.after.size() - head - tail);
+        if (replacement.isEmpty())
+            cursor.removeSelectedText();
+        else
+            InsertKeepingCharacters(cursor, replacement);
+    }
+    cursor.endEditBlock();
+    return true;
 }
 
 void EditorControl::loadText(const QString &text)
@@ -598,10 +695,19 @@ qreal EditorControl::longestLineWidth()
     m_widthRevision = m_tracker->longestRevision();
     const QTextBlock block = document()->findBlockByNumber(int(m_tracker->longestBlock()));
     m_longestWidth = 0;
-    if (block.isValid()) {
-        m_layout->blockBoundingRect(block); // lays this one line out if it is not yet
-        m_longestWidth = laidOutWidth(block, document()->documentMargin());
+    if (!block.isValid())
+        return m_longestWidth;
+    // Laying out a line of millions of characters to measure it would take
+    // seconds: so long a line is reckoned at the fixed font's advance per
+    // character; once on the screen, its laid-out width counts too.
+    constexpr int kLongestLaidOut = 10'000;
+    if (block.length() > kLongestLaidOut) {
+        m_longestWidth = QFontMetricsF(font()).horizontalAdvance(u'M') * (block.length() - 1) +
+                         2 * document()->documentMargin();
+        return m_longestWidth;
     }
+    m_layout->blockBoundingRect(block); // lays this one line out if it is not yet
+    m_longestWidth = laidOutWidth(block, document()->documentMargin());
     return m_longestWidth;
 }
 

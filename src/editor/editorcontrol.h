@@ -107,6 +107,8 @@ private:
     static Extension extensionOf(const QString &old, const QString &text);
     void appendOrCut(Extension extension, const QString &old, const QString &text,
                      bool joinPrevious);
+    void applyLineDiff(const QString &old, const QString &text, bool joinPrevious);
+    bool replaceLinesInPlace(const QString &old, const QString &text, bool joinPrevious);
     void applyHunks(const QList<DiffHunk> &hunks, const QList<QStringView> &oldLines,
                     const QString &text, const QList<QStringView> &newLines, bool joinPrevious);
     void startUnwrapped();

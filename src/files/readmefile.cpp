@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +56,52 @@ QString ReadReason(int error)
     default:
         return SystemReason(error);
     }
+}
+
+// Line ends in the file's bytes, as the decoded text will have them (a CR
+// LF, a lone CR, a lone LF), counted without decoding, so that a file with
+// too many lines is refused at once; -1 for bytes that may be UTF-16 or
+// UTF-32, whose line ends only the decoder finds (they hold NUL bytes).
+qsizetype CountRawLineEnds(QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    const qsizetype n = bytes.size();
+    if (n == 0)
+        return 0;
+    if (std::memchr(data, 0, size_t(n)))
+        return -1;
+    // One pass the compiler turns into vector compares: every LF, and every
+    // CR that no LF follows. Counted in bytes over runs short enough for them.
+    const auto *bytesAt = reinterpret_cast<const unsigned char *>(data);
+    qsizetype lf = 0;
+    qsizetype cr = 0;
+    qsizetype crlf = 0;
+    constexpr qsizetype kRun = 255;
+    for (qsizetype start = 0; start + 1 < n; start += kRun) {
+        const qsizetype end = std::min(start + kRun, n - 1);
+        unsigned char runLf = 0;
+        unsigned char runCr = 0;
+        unsigned char runCrLf = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            const unsigned char isCr = bytesAt[i] == '\r';
+            runLf = static_cast<unsigned char>(runLf + (bytesAt[i] == '\n'));
+            runCr = static_cast<unsigned char>(runCr + isCr);
+            runCrLf = static_cast<unsigned char>(runCrLf + (isCr & (bytesAt[i + 1] == '\n')));
+        }
+        lf += runLf;
+        cr += runCr;
+        crlf += runCrLf;
+    }
+    lf += data[n - 1] == '\n';
+    cr += data[n - 1] == '\r';
+    return lf + cr - crlf;
+}
+
+OpenResult TooManyLines(const QString &path)
+{
+    return OpenFailed(path,
+                      QStringLiteral("it has more than %1 lines, more than the editor can hold")
+                          .arg(QLocale(QLocale::English).toString(kMaxOpenLines)));
 }
 
 // Reads at most kMaxOpenBytes + 1 bytes, whatever size the file claims: enough
@@ -122,6 +171,23 @@ OpenResult OpenReadme(const QString &path)
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return NotRegular(path);
 
+    // A file of too many lines is refused from its pages as the system holds
+    // them, before any copy; only a file of more bytes than that many lines
+    // can have too many.
+    bool counted = false;
+    if (info.st_size > kMaxOpenLines && info.st_size <= kMaxOpenBytes) {
+        void *pages = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
+                             file.get(), 0);
+        if (pages != MAP_FAILED) {
+            const qsizetype ends = CountRawLineEnds(
+                QByteArrayView(static_cast<const char *>(pages), qsizetype(info.st_size)));
+            ::munmap(pages, size_t(info.st_size));
+            if (ends > kMaxOpenLines)
+                return TooManyLines(path);
+            counted = true;
+        }
+    }
+
     QByteArray bytes;
     if (!ReadBounded(file.get(), info.st_size, bytes))
         return OpenFailed(
@@ -130,6 +196,8 @@ OpenResult OpenReadme(const QString &path)
     if (bytes.size() > kMaxOpenBytes)
         return TooLarge(path);
 
+    if (!counted && CountRawLineEnds(bytes) > kMaxOpenLines)
+        return TooManyLines(path);
     OpenResult result;
     result.decoded = DecodeReadme(bytes);
     result.stamp = StampOf(info, bytes);
@@ -137,12 +205,8 @@ OpenResult OpenReadme(const QString &path)
     if (!result.decoded.problem.isEmpty())
         return OpenFailed(path, result.decoded.problem);
     // Line ends as `wc -l` counts them, a lone CR included.
-    if (result.decoded.lineEnds.total() > kMaxOpenLines) {
-        return OpenFailed(path,
-                          QStringLiteral("it has more than %1 lines, more than the editor can "
-                                         "hold")
-                              .arg(QLocale(QLocale::English).toString(kMaxOpenLines)));
-    }
+    if (result.decoded.lineEnds.total() > kMaxOpenLines)
+        return TooManyLines(path);
     result.ok = true;
     return result;
 }

@@ -174,15 +174,6 @@ QString NormaliseLineEnds(const QString &text)
     return out;
 }
 
-DecodedText Decoded(const QString &text, TextEncoding encoding)
-{
-    DecodedText decoded;
-    decoded.lineEnds = CountLineEnds(text);
-    decoded.text = NormaliseLineEnds(text);
-    decoded.encoding = encoding;
-    return decoded;
-}
-
 // One element per code point: a surrogate pair is one, so is an unpaired surrogate.
 template <typename Visit> void ForEachCodePoint(QStringView text, Visit visit)
 {
@@ -304,7 +295,7 @@ Encoded Encode(QStringView text, TextEncoding encoding)
 
 } // namespace
 
-DecodedText DecodeReadme(const QByteArray &bytes)
+DecodedText DecodeText(const QByteArray &bytes)
 {
     const QByteArrayView all(bytes);
     bool unfitMark = false; // a UTF-16 or UTF-32 BOM with bytes that are not that encoding
@@ -317,7 +308,7 @@ DecodedText DecodeReadme(const QByteArray &bytes)
         if (text && mark.encoding == TextEncoding::Utf16LE && text->startsWith(QChar(0)))
             text.reset();
         if (text)
-            return Decoded(*text, mark.encoding);
+            return {*text, mark.encoding, {}};
         unfitMark = unfitMark || mark.encoding != TextEncoding::Utf8WithBom;
     }
     if (unfitMark) {
@@ -332,10 +323,18 @@ DecodedText DecodeReadme(const QByteArray &bytes)
     }
     if (!all.startsWith(kUtf8Bom) && !IsAscii(all)) {
         if (auto text = DecodeExactly(all, QStringConverter::Utf8))
-            return Decoded(*text, TextEncoding::Utf8);
+            return {*text, TextEncoding::Utf8, {}};
     }
     // Also a file that starts with a UTF-8 BOM but is not UTF-8: its bytes all stay.
-    return Decoded(DecodeSingleByte(all), TextEncoding::Windows1252);
+    return {DecodeSingleByte(all), TextEncoding::Windows1252, {}};
+}
+
+DecodedText DecodeReadme(const QByteArray &bytes)
+{
+    DecodedText decoded = DecodeText(bytes);
+    decoded.lineEnds = CountLineEnds(decoded.text);
+    decoded.text = NormaliseLineEnds(decoded.text);
+    return decoded;
 }
 
 qsizetype CountUnencodable(const QString &text, TextEncoding encoding)

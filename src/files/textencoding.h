@@ -16,11 +16,11 @@ struct DecodedText
 {
     QString text; // lines separated by CR LF
     TextEncoding encoding = TextEncoding::Windows1252;
-    // The line ends of the bytes, before they became CR LF.
-    LineEndCounts lineEnds;
     // Set when the bytes are not taken as text at all (the text is then
     // empty): why, in plain words and lower case.
     QString problem;
+    // The line ends of the bytes, before they became CR LF (DecodeReadme).
+    LineEndCounts lineEnds = {};
 };
 
 // A BOM followed by bytes that decode and encode back unchanged in its
@@ -31,6 +31,10 @@ struct DecodedText
 // BOM whose NULs fall in the pattern of UTF-16 text, which would show as garbage.
 // CR LF, lone CR and lone LF all become CR LF.
 DecodedText DecodeReadme(const QByteArray &bytes);
+
+// The same decision with the text's own line ends kept: for the files of a
+// forum's tree (files/treereader.h), which come back byte for byte.
+DecodedText DecodeText(const QByteArray &bytes);
 
 // Number of characters of the text that the encoding cannot hold; a surrogate
 // pair is one character. For UTF-8, UTF-16 and UTF-32 only unpaired surrogates,

@@ -154,13 +154,10 @@ UploadHook PackageUploadHook(const ModPackage &package)
                 UploadedFile file;
                 file.path = target.path;
                 file.from = target.file;
-                if (bytes.contains('\0')) {
-                    file.opaque = true;
-                } else {
-                    DecodedSourceFile decoded = DecodeSourceFileBytes(bytes);
-                    file.text = std::move(decoded.text);
-                    file.encoding = decoded.encoding;
-                }
+                TreeText decoded = DecodeTreeText(bytes);
+                file.opaque = !decoded.isText;
+                file.text = std::move(decoded.text);
+                file.encoding = decoded.encoding;
                 result.files.append(file);
             }
         }
@@ -216,7 +213,7 @@ InstallDiffBytesResult PackageInstallDiff(const SourceTree &tree, const SourceEn
         if (file.opaque)
             binaries +=
                 "Binary files /dev/null and b/" + QFile::encodeName(file.path) + " differ\n";
-        else if (file.encoding != SourceEncoding::Utf8)
+        else if (file.encoding != TextEncoding::Utf8)
             all.insert(file.path, file.encoding);
         else
             all.remove(file.path); // a new copy replaces the tree's file

@@ -102,8 +102,14 @@ void StepListProblems::refreshAfterTyping()
     m_typingTimer.stop();
     if (!m_pending)
         return;
-    EditorLines lines(*m_editor.document());
-    m_session.update(*m_pending, lines);
+    // A change of most of the text (Re-Number, its undo) is checked from the
+    // whole text, which reads faster than the document's blocks one by one.
+    if (m_pending->added > m_editor.lineCount() / 2) {
+        m_session.reset(m_editor.text());
+    } else {
+        EditorLines lines(*m_editor.document());
+        m_session.update(*m_pending, lines);
+    }
     m_pending.reset();
     show(m_session.lastChange());
     emit refreshed();

@@ -253,6 +253,15 @@ void TestEditorControl::assignmentTouchesOnlyChangedLines_data()
         << QStringList{"## Title", marker.arg(1), "#", "config.php", marker.arg(2), "#", "x", ""}
                .join("\r\n")
         << QList<int>{0, -1, 2, 3, -1, 5, 6, -1};
+    // As many lines, few of them changed: each changed line is edited in
+    // place and keeps its block, a kept character in it too.
+    QStringList body;
+    for (int i = 0; i < 10; ++i)
+        body << QString("line %1").arg(i);
+    QTest::newRow("renumbering in place")
+        << (QStringList{marker.arg(7)} + body + QStringList{marker.arg(3) + "\u2029"}).join("\r\n")
+        << (QStringList{marker.arg(1)} + body + QStringList{marker.arg(2) + "\u2029"}).join("\r\n")
+        << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     QTest::newRow("new header: top replaced, a break at the end")
         << "## Old\r\n## Lines\r\nbody 1\r\nbody 2\r\nbody 3"
         << "## New\r\n## Header\r\n## Block\r\nbody 1\r\nbody 2\r\nbody 3\r\n"

@@ -1254,6 +1254,14 @@ private slots:
                                    << "larger than 64 MB";
         QTest::newRow("too many lines") << "too many lines"
                                         << "more than 1,000,000 lines";
+        // Counted in the bytes before decoding, as the decoded text has them.
+        QTest::newRow("too many CR LF lines") << "too many CR LF lines"
+                                              << "more than 1,000,000 lines";
+        QTest::newRow("too many lone CRs") << "too many lone CRs"
+                                           << "more than 1,000,000 lines";
+        // NUL bytes: only the decoder finds the line ends.
+        QTest::newRow("too many UTF-16 lines") << "too many UTF-16 lines"
+                                               << "more than 1,000,000 lines";
         QTest::newRow("UTF-16 without BOM") << "UTF-16 without BOM"
                                             << "UTF-16 or UTF-32 text";
     }
@@ -1277,6 +1285,13 @@ private slots:
             QVERIFY(sparse.resize(kMaxOpenBytes + 1));
         } else if (kind == "too many lines") {
             QVERIFY(WriteFileBytes(file, QByteArray(kMaxOpenLines + 1, '\n')));
+        } else if (kind == "too many CR LF lines") {
+            QVERIFY(WriteFileBytes(file, QByteArray("\r\n").repeated(kMaxOpenLines) + "x\r"));
+        } else if (kind == "too many lone CRs") {
+            QVERIFY(WriteFileBytes(file, QByteArray(kMaxOpenLines + 1, '\r')));
+        } else if (kind == "too many UTF-16 lines") {
+            QVERIFY(WriteFileBytes(file, Bytes("\xff\xfe"sv) +
+                                             Bytes("\n\0"sv).repeated(kMaxOpenLines + 1)));
         } else if (kind == "UTF-16 without BOM") {
             QVERIFY(WriteFileBytes(file, Bytes("#\0#\0\r\0\n\0"sv)));
         }
@@ -1318,6 +1333,9 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << qint64(0) << qsizetype(0);
         QTest::newRow("exactly the most lines, as wc -l counts them")
             << QByteArray("x\n").repeated(kMaxOpenLines) << qint64(0) << 3 * kMaxOpenLines;
+        QTest::newRow("exactly the most lines in CR LF and lone CRs")
+            << QByteArray("x\r\n\r").repeated(kMaxOpenLines / 2) << qint64(0)
+            << 5 * kMaxOpenLines / 2;
         QTest::newRow("the most lines and a last one without line end")
             << QByteArray(kMaxOpenLines, '\n') + 'x' << qint64(0) << 2 * kMaxOpenLines + 1;
         QTest::newRow("paragraph separators are characters, not line ends")
