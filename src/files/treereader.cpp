@@ -423,7 +423,9 @@ TreeText DecodeTreeText(const QByteArray &bytes)
 
 QString TreePathAsText(const QString &path)
 {
-    const auto escaped = [](QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; };
+    const auto escaped = [](QChar c) {
+        return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+    };
     if (std::none_of(path.begin(), path.end(), escaped))
         return path;
     QString out;
