@@ -46,7 +46,8 @@ SourceTreeReadResult SourceFolder::treeFor(QStringView readme)
     const QStringList versionFiles = VersionDeclaringFiles();
     QStringList paths;
     for (const TreeEntry &entry : std::as_const(m_listing.files)) {
-        if (keys.contains(FileNameKey(entry.path)) || versionFiles.contains(entry.path))
+        if (keys.contains(FileNameKey(TreePathAsText(entry.path))) ||
+            versionFiles.contains(entry.path))
             paths.append(entry.path);
     }
     return read(paths);
