@@ -419,7 +419,7 @@ void MainWindow::createMenus()
 // colours and the zoom.
 void MainWindow::createEditingAids()
 {
-    m_folderMemory = new FolderMemory([this] { return m_filePath; }, this);
+    m_folderMemory = new FolderMemory([this] { return filePath(); }, this);
     m_sourceCheck->setFolderMemory(m_folderMemory);
     m_findBar = new FindBar(m_client);
     connect(m_findBar, &FindBar::closed, this, [this] {
@@ -928,7 +928,7 @@ bool MainWindow::maySetDocumentAside()
 void MainWindow::markClean()
 {
     if (m_documentStatus)
-        m_documentStatus->setEncoding(m_document.format().encoding);
+        m_documentStatus->setFormat(m_document.format(), m_document.mixedLineEnds());
     m_cleanCharacterCount = m_readme->document()->characterCount();
     updateTitle();
 }
