@@ -42,6 +42,26 @@ public:
     enum class SaveChangesAnswer { Save, Discard, Cancel };
     // "Save changes to NAME?", asked before a modified document is closed or replaced.
     virtual SaveChangesAnswer askSaveChanges(QWidget *parent, const QString &name) = 0;
+
+    enum class ChangedOnDiskAnswer { Overwrite, Reload, Cancel };
+    // Asked by Save when another program has changed the file since it was
+    // opened or last saved: replace that with the document, load it instead
+    // (the document's changes are lost), or save nothing.
+    virtual ChangedOnDiskAnswer askSaveOverChanged(QWidget *parent, const QString &name)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(name);
+        return ChangedOnDiskAnswer::Cancel;
+    }
+    // Asked as soon as another program changes the open file: true to load it
+    // anew (losing the document's changes, when it has any).
+    virtual bool askReloadChanged(QWidget *parent, const QString &name, bool modified)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(name);
+        Q_UNUSED(modified);
+        return false;
+    }
 };
 
 // The real prompts: Qt's dialogs.
@@ -56,6 +76,8 @@ public:
                      const QString &detail) override;
     UnencodableAnswer askUnencodable(QWidget *parent, qsizetype count) override;
     SaveChangesAnswer askSaveChanges(QWidget *parent, const QString &name) override;
+    ChangedOnDiskAnswer askSaveOverChanged(QWidget *parent, const QString &name) override;
+    bool askReloadChanged(QWidget *parent, const QString &name, bool modified) override;
 };
 
 } // namespace quillmark
