@@ -245,6 +245,7 @@ private:
             if (file.opaque)
                 continue;
             m_result.files.insert(file.path, file.text);
+            m_kept.remove(file.path); // a new file: its lines count from 1 again
             if (!m_edited.contains(file.path))
                 m_edited.append(file.path);
         }
@@ -262,6 +263,10 @@ private:
 
     void closeFile()
     {
+        // A file opened again goes on from its lines as they stand, each
+        // still counted where it stands in the stock file.
+        if (m_open)
+            m_kept.insert(m_path, m_file);
         if (m_open && m_changed) {
             const QString text = JoinFileLines(m_file);
             m_result.files.insert(m_path, text);
@@ -293,7 +298,8 @@ private:
             return;
         }
         m_path = path;
-        m_file = SplitFileLines(m_result.files.value(path));
+        const auto kept = m_kept.constFind(path);
+        m_file = kept != m_kept.cend() ? *kept : SplitFileLines(m_result.files.value(path));
         m_keys.reset(&m_file.lines);
         m_open = true;
         r.file = path;
@@ -897,6 +903,7 @@ private:
     QStringList m_edited;
     QString m_path;
     FileLines m_file;
+    QHash<QString, FileLines> m_kept; // files opened before, as the steps left them
     LineKeys m_keys;
     bool m_open = false;
     bool m_changed = false;

@@ -397,6 +397,10 @@ void TestSourceCheck::messagesNameThePlaces_data()
         << "a\nb\n"
         << QList<Step>{{"FIND", "a"}, {"BEFORE, ADD", "1\n2\n3"}, {"FIND", "b"}}
         << "Found at stock line 2";
+    QTest::newRow("a file opened again counts in the stock file")
+        << "a\nb\n"
+        << QList<Step>{{"FIND", "a"}, {"AFTER, ADD", "1\n2"}, {"OPEN", "a.php"}, {"FIND", "b"}}
+        << "Found at stock line 2";
     QTest::newRow("in lines an earlier step added")
         << "a\nb\n"
         << QList<Step>{{"FIND", "a"}, {"AFTER, ADD", "new"}, {"FIND", "new"}}
