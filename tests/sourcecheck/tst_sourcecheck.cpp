@@ -599,6 +599,16 @@ void TestSourceCheck::readsOnlyTheFilesAReadmeOpens()
     for (const QString &named : {u"Common.php"_s, u"viewtopic.php (twice)"_s})
         QCOMPARE(ResolveSourcePath(named, read.tree), ResolveSourcePath(named, whole));
 
+    // A file the readme opens that is over the text limit is named, not missing.
+    TreeLimits small;
+    small.maxTextBytes = 16;
+    SourceFolder limited(ListTree(dir.path(), small));
+    QVERIFY(limited.treeFor(Readme({{"OPEN", "viewtopic.php"}})).ok);
+    const SourceTreeReadResult large =
+        limited.treeFor(Readme({{"OPEN", "lang/English/index.php"}}));
+    QVERIFY(!large.ok);
+    QVERIFY2(large.error.contains(u"the limit for a file read as text"_s), qPrintable(large.error));
+
     QVERIFY(QFile::setPermissions(root.filePath(u"viewtopic.php"_s), {}));
     SourceFolder again(dir.path());
     const bool root0 = ::geteuid() == 0;
