@@ -386,7 +386,8 @@ void MainWindow::createMenus()
     m.addSeparator(Menu::Check);
     m.addExisting(Menu::Check, m_draftStepsAction);
     m.addUnavailable(Menu::Check, "actionPackage", tr("&Package…"),
-                     tr("Packaging is not available in this build yet."));
+                     tr("Not in the window yet: quillmark-cli package DIR -o MOD.zip checks the "
+                        "mod and writes its release zip (see docs/package.md)."));
 
     createViewMenu();
     m.add(Menu::Help, "actionAbout", tr("&About Quillmark"), keys(QKeySequence::HelpContents),
