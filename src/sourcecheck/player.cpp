@@ -668,11 +668,30 @@ private:
             return;
         }
         const QStringList code = editCode(step.body);
+        if (replacementStands(at, code)) {
+            r.alreadyApplied = true;
+            r.message = QStringLiteral("Already applied: the code stands at %1").arg(place);
+            return;
+        }
         replaceLocated(code);
         const QString verb =
             code.isEmpty() ? QStringLiteral("Deleted") : QStringLiteral("Replaced");
         r.message = at.partial ? QStringLiteral("%1 in %2").arg(verb, place)
                                : QStringLiteral("%1 %2").arg(verb, place);
+    }
+
+    // The replacement already stands where the FIND located part of a line:
+    // a FIND that the replacement starts with ("SELECT a, b," replaced with
+    // "SELECT a, b, c,"), found again when the install is played twice. (Not
+    // for whole lines: a drafted REPLACE WITH writes its context again, and
+    // new lines that happen to equal the next ones would be taken for it.)
+    bool replacementStands(const Located &at, const QStringList &code) const
+    {
+        if (code.isEmpty() || !at.partial || code.size() != 1 || at.first != at.last)
+            return false;
+        const QString text = LeftTrimmed(RightTrimmed(code.first(), at), at);
+        return text.size() > at.endColumn - at.column &&
+               QStringView(m_file.lines.at(at.first)).mid(at.column).startsWith(text);
     }
 
     void add(const ReadmeStep &step, StepResult &r)

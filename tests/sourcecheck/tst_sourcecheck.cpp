@@ -318,6 +318,10 @@ void TestSourceCheck::editsWhatTheAuthorMeant_data()
         "x\n\na\n");
     row("already applied replacement", "new\n", {{"FIND", "old"}, {"REPLACE WITH", "new"}}, "OK OK",
         "new\n");
+    row("already applied replacement of a fragment (the install played twice)",
+        "\t$r = q('SELECT a, b, x, c FROM t');\n",
+        {{"FIND", "$r = q('SELECT a, b,"}, {"REPLACE WITH", "$r = q('SELECT a, b, x,"}}, "OK OK",
+        "\t$r = q('SELECT a, b, x, c FROM t');\n");
     row("already applied at the end", "a\nend\n", {{"AT THE END OF FILE ADD", "end"}}, "OK",
         "a\nend\n");
     row("already applied inside the line", "SELECT a, b, c FROM t\n",
