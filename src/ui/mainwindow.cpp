@@ -22,8 +22,10 @@
 #include "ui/editorzoom.h"
 #include "ui/enterclicksbutton.h"
 #include "ui/findbar.h"
+#include "ui/foldermemory.h"
 #include "ui/gotoline.h"
 #include "ui/headerdialog.h"
+#include "ui/offthread.h"
 #include "ui/prompts.h"
 #include "ui/recentfiles.h"
 #include "ui/separatorline.h"
@@ -65,6 +67,8 @@ const QString kFindType = QStringLiteral("FIND");
 
 constexpr int kReadmeIdleHeight = 6495;
 constexpr int kReadmeComposingHeight = 4215;
+// From this size on (a few milliseconds of work) Re-Number runs off the window's thread.
+constexpr qsizetype kRenumberOffThreadChars = 4 * 1024 * 1024;
 
 template <typename W, typename... Args>
 W *makeControl(QWidget *parent, const char *name, QRect geometry, Args &&...args)
@@ -159,6 +163,7 @@ void MainWindow::useSettings(QSettings *settings)
     settings->setParent(this);
     m_settings = settings;
     m_recentFiles->setSettings(settings);
+    m_folderMemory->setSettings(settings);
     // The view as it was left.
     m_zoom->setSteps(settings->value(QStringLiteral("view/zoom"), 0).toInt());
     for (const auto &[name, key] :
@@ -381,7 +386,8 @@ void MainWindow::createMenus()
     m.addSeparator(Menu::Check);
     m.addExisting(Menu::Check, m_draftStepsAction);
     m.addUnavailable(Menu::Check, "actionPackage", tr("&Package…"),
-                     tr("Packaging is not available in this build yet."));
+                     tr("Not in the window yet: quillmark-cli package DIR -o MOD.zip checks the "
+                        "mod and writes its release zip (see docs/package.md)."));
 
     createViewMenu();
     m.add(Menu::Help, "actionAbout", tr("&About Quillmark"), keys(QKeySequence::HelpContents),
@@ -414,6 +420,8 @@ void MainWindow::createMenus()
 // colours and the zoom.
 void MainWindow::createEditingAids()
 {
+    m_folderMemory = new FolderMemory([this] { return filePath(); }, this);
+    m_sourceCheck->setFolderMemory(m_folderMemory);
     m_findBar = new FindBar(m_client);
     connect(m_findBar, &FindBar::closed, this, [this] {
         if (m_findBar->target())
@@ -681,7 +689,17 @@ void MainWindow::forgetComposedMarker()
 
 void MainWindow::renumberClicked()
 {
-    m_readme->setText(RenumberSteps(m_readme->text()));
+    // A huge readme is renumbered off the window's thread (with Cancel); the
+    // editor then takes the changed lines.
+    const QString text = m_readme->text();
+    const std::optional<QString> renumbered =
+        text.size() < kRenumberOffThreadChars
+            ? std::optional<QString>(RenumberSteps(text))
+            : RunOffThread<QString>(this, tr("Renumbering the steps…"),
+                                    [text] { return RenumberSteps(text); });
+    if (!renumbered)
+        return;
+    m_readme->setText(*renumbered);
     refitMargin(*m_readme);
 }
 
@@ -917,7 +935,7 @@ bool MainWindow::maySetDocumentAside()
 void MainWindow::markClean()
 {
     if (m_documentStatus)
-        m_documentStatus->setEncoding(m_document.format().encoding);
+        m_documentStatus->setFormat(m_document.format(), m_document.mixedLineEnds());
     m_cleanCharacterCount = m_readme->document()->characterCount();
     updateTitle();
 }
@@ -959,7 +977,8 @@ void MainWindow::createHeadersClicked()
 // margin follow as they do after Add.
 void MainWindow::draftStepsClicked()
 {
-    const std::optional<QString> drafted = DraftStepsFromChanges(this, m_prompts, m_readme->text());
+    const std::optional<QString> drafted =
+        DraftStepsFromChanges(this, m_prompts, m_readme->text(), m_folderMemory);
     if (!drafted)
         return;
     m_readme->setText(*drafted);

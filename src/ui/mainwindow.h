@@ -23,6 +23,7 @@ class CaptionedFrame;
 class DocumentStatus;
 class EditorZoom;
 class FindBar;
+class FolderMemory;
 class LineNumberGutter;
 class ReadmeHighlighter;
 class ClientArea;
@@ -160,6 +161,7 @@ private:
     WindowMenus *m_menus = nullptr;
     QSettings *m_settings = nullptr;
     RecentFiles *m_recentFiles = nullptr;
+    FolderMemory *m_folderMemory = nullptr;
     FindBar *m_findBar = nullptr;
     DocumentStatus *m_documentStatus = nullptr;
     EditorZoom *m_zoom = nullptr;

@@ -84,6 +84,11 @@ QString DialogPrompts::askFolder(QWidget *parent, const QString &caption)
     return QFileDialog::getExistingDirectory(parent, caption);
 }
 
+QString DialogPrompts::askFolderFrom(QWidget *parent, const QString &caption, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
 void DialogPrompts::showMessage(QWidget *parent, const QString &title, const QString &text,
                                 const QString &detail)
 {

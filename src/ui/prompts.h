@@ -30,6 +30,12 @@ public:
         Q_UNUSED(caption);
         return {};
     }
+    // The same, starting at a folder (empty: where the dialog would start).
+    virtual QString askFolderFrom(QWidget *parent, const QString &caption, const QString &start)
+    {
+        Q_UNUSED(start);
+        return askFolder(parent, caption);
+    }
     // A message box with a single OK button and no icon; a non-empty detail is
     // shown beneath the text.
     virtual void showMessage(QWidget *parent, const QString &title, const QString &text,
@@ -72,6 +78,7 @@ public:
     QString askOpenFileName(QWidget *parent, const QString &filter, const QString &start) override;
     QString askSaveFileName(QWidget *parent, const QString &filter, const QString &start) override;
     QString askFolder(QWidget *parent, const QString &caption) override;
+    QString askFolderFrom(QWidget *parent, const QString &caption, const QString &start) override;
     void showMessage(QWidget *parent, const QString &title, const QString &text,
                      const QString &detail) override;
     UnencodableAnswer askUnencodable(QWidget *parent, qsizetype count) override;

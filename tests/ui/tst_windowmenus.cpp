@@ -4,6 +4,8 @@
 
 #include "editor/editorcontrol.h"
 #include "support/scriptedprompts.h"
+#include "ui/editorzoom.h"
+#include "ui/findbar.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/recentfiles.h"
@@ -13,8 +15,11 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -308,6 +313,49 @@ private slots:
         QCOMPARE(m_window->recentFiles()->files().size(), 1);
     }
 
+    // The folder a document was checked against is where the folder dialog
+    // starts for it the next time, also after a restart; not for another file.
+    void foldersAreRememberedPerDocument()
+    {
+        struct StartsRecorded : ScriptedPrompts
+        {
+            QStringList starts;
+            QString askFolderFrom(QWidget *parent, const QString &caption,
+                                  const QString &start) override
+            {
+                starts.append(start);
+                return askFolder(parent, caption);
+            }
+        };
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+        const QString forum = dir.filePath(QStringLiteral("forum"));
+        QVERIFY(QDir().mkpath(forum));
+        QFile php(forum + QStringLiteral("/index.php"));
+        QVERIFY(php.open(QIODevice::WriteOnly));
+        php.write("<?php\n");
+        php.close();
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        const QString b = dir.filePath(QStringLiteral("b.txt"));
+        for (const QString &path : {a, b}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(kTwoSteps.toUtf8());
+        }
+        const auto run = [&](const QString &document) {
+            StartsRecorded prompts;
+            prompts.folderAnswers.enqueue(forum);
+            MainWindow window(prompts);
+            window.useSettings(new QSettings(ini, QSettings::IniFormat));
+            window.openFile(document);
+            window.menus()->action(u"CheckAgainstSource")->trigger();
+            return prompts.starts.value(0, QStringLiteral("<not asked>"));
+        };
+        QCOMPARE(run(a), QString());
+        QCOMPARE(run(a), forum);
+        QCOMPARE(run(b), QString());
+    }
+
     void openStartsAtTheTop()
     {
         QTemporaryDir dir;
@@ -449,6 +497,61 @@ QHash<QString, TestWindowMenus::Case> TestWindowMenus::cases()
     c["DraftStepsFromChanges"] = {{}, [](T &t) {
                                       QCOMPARE(t.m_prompts->folderCaptions.size(), 1);
                                   }};
+    const auto threeLines = [](T &t) {
+        t.m_window->readme()->setText(QStringLiteral("one\r\ntwo\r\none"));
+        t.m_window->readme()->setSelStart(0);
+        t.m_window->readme()->setFocus();
+    };
+    const auto findOne = [threeLines](T &t) {
+        threeLines(t);
+        t.m_window->findBar()->open(t.m_window->readme(), false);
+        t.child<QLineEdit>("FindText")->setText(QStringLiteral("one"));
+        t.m_window->readme()->setFocus();
+    };
+    c["actionFind"] = {threeLines, [](T &t) {
+                           QVERIFY(t.m_window->findBar()->isVisible());
+                           QVERIFY(!t.child("ReplaceText")->isVisible());
+                           QCOMPARE(QApplication::focusWidget(), t.child("FindText"));
+                       }};
+    c["actionReplace"] = {threeLines, [](T &t) {
+                              QVERIFY(t.m_window->findBar()->isVisible());
+                              QVERIFY(t.child("ReplaceText")->isVisible());
+                          }};
+    c["actionFindNext"] = {findOne, [](T &t) {
+                               QCOMPARE(t.m_window->readme()->textCursor().selectionStart(), 0);
+                               QCOMPARE(t.m_window->readme()->textCursor().selectedText(),
+                                        QStringLiteral("one"));
+                           }};
+    c["actionFindPrevious"] = {findOne, [](T &t) {
+                                   // From the start backwards: wraps to the last "one".
+                                   QCOMPARE(t.m_window->readme()->textCursor().selectionStart(), 8);
+                               }};
+    c["actionGoToLine"] = {[threeLines](T &t) {
+                               threeLines(t);
+                               t.m_prompts->lineAnswers.enqueue(QStringLiteral("2"));
+                           },
+                           [](T &t) {
+                               QCOMPARE(t.m_window->readme()->textCursor().blockNumber(), 1);
+                           }};
+    c["actionLineNumbers"] = {
+        {}, [](T &t) {
+            QVERIFY(!t.m_window->menus()->action(u"actionLineNumbers")->isChecked());
+            QVERIFY(t.m_window->readme()->viewport()->x() < 4);
+        }};
+    c["actionWrapLongLines"] = {{}, [](T &t) {
+                                    QCOMPARE(t.m_window->readme()->lineWrapMode(),
+                                             QPlainTextEdit::WidgetWidth);
+                                }};
+    c["actionZoomIn"] = {{}, [](T &t) {
+                             QCOMPARE(t.m_window->zoom()->steps(), 1);
+                         }};
+    c["actionZoomOut"] = {{}, [](T &t) {
+                              QCOMPARE(t.m_window->zoom()->steps(), -1);
+                          }};
+    c["actionResetZoom"] = {[](T &t) { t.m_window->zoom()->setSteps(3); },
+                            [](T &t) {
+                                QCOMPARE(t.m_window->zoom()->steps(), 0);
+                            }};
     c["actionAbout"] = {{}, [](T &t) {
                             QCOMPARE(t.m_prompts->messages.size(), 1);
                             QVERIFY(t.m_prompts->messages[0].startsWith(u"About Quillmark|"));
