@@ -25,6 +25,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -354,6 +356,34 @@ private slots:
         QCOMPARE(run(a), QString());
         QCOMPARE(run(a), forum);
         QCOMPARE(run(b), QString());
+    }
+
+    // The step list shows each number as its marker writes it, also after
+    // the number is edited in the text; a marker without one shows its place.
+    void stepListShowsNumbersAsWritten()
+    {
+        m_window->readme()->setText(
+            QStringLiteral("#\r\n#---------[ 29bis. FIND ]---\r\n#\r\nx\r\n"
+                           "#\r\n#---------[ 30. AFTER, ADD ]---\r\n#\r\ny\r\n"
+                           "#\r\n#---------[ OPEN ]---\r\n#\r\nz\r\n"));
+        child<QPushButton>("Command3")->click();
+        auto *list = child<QTreeWidget>("TreeList");
+        const auto labels = [list] {
+            QStringList shown;
+            for (int i = 0; i < StepList::stepCount(*list); ++i)
+                shown << StepList::stepEntry(*list, i)->text(0);
+            return shown;
+        };
+        QCOMPARE(labels(), (QStringList{"29bis FIND", "30 AFTER, ADD", "3 OPEN"}));
+        // "30" becomes "31" as typed.
+        EditorControl *readme = m_window->readme();
+        QTextCursor zero = readme->document()->find(QStringLiteral("30."));
+        zero.setPosition(zero.selectionStart() + 1);
+        zero.setPosition(zero.position() + 1, QTextCursor::KeepAnchor);
+        readme->setTextCursor(zero);
+        readme->setFocus();
+        QTest::keyClicks(readme, QStringLiteral("1"));
+        QTRY_COMPARE(labels(), (QStringList{"29bis FIND", "31 AFTER, ADD", "3 OPEN"}));
     }
 
     void openStartsAtTheTop()
