@@ -21,6 +21,7 @@
 #include <functional>
 
 using namespace quillmark;
+using namespace quillmark::bench;
 
 namespace {
 

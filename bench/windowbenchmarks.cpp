@@ -830,6 +830,7 @@ void registerAll()
         {"64KB", k64K, Text::Readme, 15},     {"1MB", k1M, Text::Readme, 9},
         {"16MB", k16M, Text::Readme, 3},      {"1Mlines", 1'000'000, Text::ShortLines, 3},
         {"20MBline", k1M, Text::LongLine, 1},
+        {"4Mlines", 4'000'000, Text::ShortLines, 1},
     };
     for (const DocumentSize &document : sizes) {
         const auto add = [&](const char *operation, const Iteration &iteration, int rounds) {
@@ -842,7 +843,7 @@ void registerAll()
                                                    }),
                       rounds);
         };
-        if (document.kind == Text::LongLine) {
+        if (document.kind == Text::LongLine || document.size == 4'000'000) {
             add("Freeze", freezes, 1); // every operation once: none may freeze
             continue;
         }
