@@ -827,12 +827,18 @@ void registerAll()
     };
     // Large documents take seconds per round: fewer rounds there.
     const DocumentSize sizes[] = {
-        {"64KB", k64K, Text::Readme, 15},     {"1MB", k1M, Text::Readme, 9},
-        {"16MB", k16M, Text::Readme, 3},      {"1Mlines", 1'000'000, Text::ShortLines, 3},
+        {"64KB", k64K, Text::Readme, 15},
+        {"1MB", k1M, Text::Readme, 9},
+        {"16MB", k16M, Text::Readme, 3},
+        {"1Mlines", 1'000'000, Text::ShortLines, 3},
         {"20MBline", k1M, Text::LongLine, 1},
+        // The line limit's measurement: minutes and gigabytes, so on request.
         {"4Mlines", 4'000'000, Text::ShortLines, 1},
     };
+    const bool fourMillionLines = qEnvironmentVariableIsSet("QUILLMARK_BENCH_4M_LINES");
     for (const DocumentSize &document : sizes) {
+        if (document.size == 4'000'000 && !fourMillionLines)
+            continue;
         const auto add = [&](const char *operation, const Iteration &iteration, int rounds) {
             const std::string name = std::string("window/") + operation + "/" + document.name;
             configure(benchmark::RegisterBenchmark(name.c_str(),
