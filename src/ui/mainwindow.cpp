@@ -640,7 +640,8 @@ void MainWindow::addClicked()
     m_readme->setText(AppendStepBody(m_readme->text(), m_newBodyEditor->text()));
     refitMargin(*m_readme);
     applyIdleLayout(true);
-    reloadList();
+    // The new step's entry: only what the step changed is read again.
+    m_stepListProblems->refreshChanges();
     m_newMarkerBox->setText(QString());
     m_newBodyEditor->setText(QString());
 }
@@ -868,7 +869,7 @@ void MainWindow::draftStepsClicked()
         return;
     m_readme->setText(*drafted);
     refitMargin(*m_readme);
-    reloadList();
+    m_stepListProblems->refreshChanges();
 }
 
 void MainWindow::generateHeader(const HeaderFields &fields)
