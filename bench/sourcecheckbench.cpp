@@ -98,12 +98,22 @@ QString RepeatingCode(qsizetype chars, quint32 seed)
 
 const QString kHeader = QStringLiteral("##  Works on FluxBB:  1.5.11\n\n");
 
+// Lines that repeat with a short period: every other line of the file starts
+// a match of nearly the whole code, the worst case of a scan per start.
+QString PeriodicCode(qsizetype chars)
+{
+    QString code;
+    while (code.size() < chars)
+        code += QStringLiteral("\t{\n\t}\n");
+    return code;
+}
+
 // One long FIND: the code is put in at the end of the file, then looked for
 // with its last line changed, so that it is found nowhere and every level
 // and the nearest place are tried over the whole of it.
 QString OneLongFind(qsizetype chars)
 {
-    const QString code = RepeatingCode(chars / 2, 1);
+    const QString code = PeriodicCode(chars / 2);
     QString find = code;
     find.chop(1);
     find = find.left(find.lastIndexOf(u'\n') + 1) + QStringLiteral("MISSING\n");
@@ -122,6 +132,7 @@ QString ManyFinds(qsizetype chars)
     return readme;
 }
 
+// The file the readmes open: 64 KB of lines that repeat.
 const SourceTree &SmallTree()
 {
     static const SourceTree tree{{QStringLiteral("a.php"), RepeatingCode(64 * 1024, 7)}};

@@ -33,7 +33,7 @@ while (($#)); do
     shift
 done
 
-targets=(fuzz_document fuzz_files fuzz_editor fuzz_sourcecheck)
+targets=(fuzz_document fuzz_files fuzz_editor fuzz_sourcecheck fuzz_lsp)
 build=build/fuzz
 
 cmake --preset fuzz >/dev/null

@@ -1,4 +1,5 @@
-// Renders the two windows to PNG files, so their look can be reviewed without
+// Renders the two windows (the main one idle, with its find bar, and while a
+// step is composed; the header dialog) to PNG files, so their look can be reviewed without
 // a display: quillmark-screenshots OUTPUT_FOLDER (run on the offscreen platform).
 // At a scale factor of 2 (QT_SCALE_FACTOR=2) the files are named NAME@2x.png.
 
@@ -6,13 +7,17 @@
 #include "document/headerblock.h"
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
+#include "ui/findbar.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/prompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
 
@@ -65,8 +70,10 @@ bool save(QWidget &w, const QString &folder, const QString &name)
 {
     // Whatever waits for the event loop (the colours of the lines in view,
     // the status bar) is done first.
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 100)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     const qreal ratio = w.devicePixelRatioF();
     const QString suffix = ratio == 1 ? QString() : QStringLiteral("@%1x").arg(ratio);
     const QString path = folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png");
@@ -89,6 +96,18 @@ int main(int argc, char *argv[])
     window.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
     window.show();
     bool ok = save(window, out, QStringLiteral("main-idle"));
+
+    // The find bar with its replace row, searching for a regular expression.
+    FindBar *bar = window.findBar();
+    window.readme()->setSelStart(0);
+    bar->open(window.readme(), true);
+    bar->findChild<QCheckBox *>(QStringLiteral("RegularExpression"))->setChecked(true);
+    bar->findChild<QLineEdit *>(QStringLiteral("FindText"))->setText(QStringLiteral("\\d+\\."));
+    bar->findChild<QLineEdit *>(QStringLiteral("ReplaceText"))->setText(QStringLiteral("\\0"));
+    bar->findNext();
+    bar->countNow();
+    ok = save(window, out, QStringLiteral("main-find")) && ok;
+    bar->close();
 
     window.findChild<QComboBox *>(QStringLiteral("Options"))->setCurrentIndex(6);
     window.findChild<QPushButton *>(QStringLiteral("Command1"))->click();

@@ -49,31 +49,31 @@ CheckSettings Apply(CheckSettings settings, const CommandLineSettings &line)
     return ApplyConfig(settings, {line.failOn, line.select, line.ignore, line.sources});
 }
 
-// Reads each forum folder once, however many readmes name it.
+// Lists each forum folder once, however many readmes name it; each readme
+// reads the files it opens, each file once.
 class SourceTrees
 {
 public:
-    // The tree, or nothing (its error printed).
-    const SourceTree *tree(const QString &folder)
+    // The listed folder, or nothing (its error printed).
+    SourceFolder *folder(const QString &folder)
     {
         if (m_unreadable.contains(folder))
             return nullptr;
-        const auto found = m_trees.constFind(folder);
-        if (found != m_trees.constEnd())
+        const auto found = m_folders.find(folder);
+        if (found != m_folders.end())
             return &found.value();
         const std::optional<QString> notAFolder = NotAFolder(folder);
-        const SourceTreeReadResult read =
-            notAFolder ? SourceTreeReadResult{} : ReadSourceTree(folder);
-        if (!read.ok) {
-            PrintError(PlainText(notAFolder ? *notAFolder : read.error) + u'\n');
+        SourceFolder listed(notAFolder ? QString() : folder);
+        if (notAFolder || !listed.ok()) {
+            PrintError(PlainText(notAFolder ? *notAFolder : listed.error()) + u'\n');
             m_unreadable.insert(folder);
             return nullptr;
         }
-        return &m_trees.insert(folder, read.tree).value();
+        return &m_folders.insert(folder, std::move(listed)).value();
     }
 
 private:
-    QHash<QString, SourceTree> m_trees;
+    QHash<QString, SourceFolder> m_folders;
     QSet<QString> m_unreadable;
 };
 
@@ -212,10 +212,10 @@ int RunCheckCommand(const QStringList &arguments)
             settings = ApplyConfig(settings, config.settings);
         }
         settings = Apply(settings, given);
-        QList<const SourceTree *> played;
+        QList<SourceFolder *> folders;
         for (const QString &folder : std::as_const(settings.sources)) {
-            played.append(trees.tree(folder));
-            broken = broken || !played.last();
+            folders.append(trees.folder(folder));
+            broken = broken || !folders.last();
         }
         const ReadmeInput input = ReadReadme(file);
         if (!input.ok) {
@@ -226,6 +226,20 @@ int RunCheckCommand(const QStringList &arguments)
         broken = broken || !package.ok;
         if (broken)
             continue;
+        QList<SourceTree> read;
+        for (SourceFolder *folder : std::as_const(folders)) {
+            SourceTreeReadResult tree = folder->treeFor(input.decoded.text);
+            if (!tree.ok) {
+                PrintError(PlainText(tree.error) + u'\n');
+                broken = true;
+            }
+            read.append(std::move(tree.tree));
+        }
+        if (broken)
+            continue;
+        QList<const SourceTree *> played;
+        for (const SourceTree &tree : std::as_const(read))
+            played.append(&tree);
         for (ReportedFinding &finding :
              ReadmeFindings(file, input.decoded.text, settings, played, package.package)) {
             failed = failed || FailsCheck(settings, finding.finding.severity);

@@ -16,7 +16,7 @@ namespace {
 
 std::optional<DraftFolder> ReadFolder(const QString &folder)
 {
-    DraftFolder read = ReadDraftFolder(folder);
+    DraftFolder read = ListDraftFolder(folder);
     if (!read.ok) {
         PrintError(PlainText(read.error) + u'\n');
         return std::nullopt;
@@ -77,12 +77,16 @@ int RunDraftCommand(const QStringList &arguments)
     if (!parser.isSet(QStringLiteral("stock")) || !parser.isSet(QStringLiteral("modded")))
         return parser.usageError(QStringLiteral("give both --stock DIR and --modded DIR."));
 
-    const std::optional<DraftFolder> stock = ReadFolder(parser.value(QStringLiteral("stock")));
+    std::optional<DraftFolder> stock = ReadFolder(parser.value(QStringLiteral("stock")));
     if (!stock)
         return kExitError;
-    const std::optional<DraftFolder> modded = ReadFolder(parser.value(QStringLiteral("modded")));
+    std::optional<DraftFolder> modded = ReadFolder(parser.value(QStringLiteral("modded")));
     if (!modded)
         return kExitError;
+    if (QString error; !ReadDraftDifferences(*stock, *modded, &error)) {
+        PrintError(PlainText(error) + u'\n');
+        return kExitError;
+    }
 
     DraftReadmeOptions options;
     options.title = parser.value(QStringLiteral("title"));

@@ -115,7 +115,7 @@ int RunInstallCommand(const QStringList &arguments)
         PrintError(PlainText(*notAFolder) + u'\n');
         return kExitError;
     }
-    const SourceTreeReadResult tree = ReadSourceTree(folder);
+    const SourceTreeReadResult tree = ReadSourceTreeFor(folder, input.decoded.text);
     if (!tree.ok) {
         PrintError(PlainText(tree.error) + u'\n');
         return kExitError;

@@ -38,6 +38,9 @@ QList<CheckRule> BuildRules()
     rules.append({QStringLiteral("package-missing-file"), Severity::Error,
                   QStringLiteral("a file an UPLOAD names is not in the mod's package"),
                   packageTable});
+    rules.append({QStringLiteral("package-outside-forum"), Severity::Error,
+                  QStringLiteral("an UPLOAD's destination leaves the forum's folder"),
+                  packageTable});
     rules.append({QStringLiteral("package-not-uploaded"), Severity::Warning,
                   QStringLiteral("a file of the mod's package that no UPLOAD names"),
                   packageTable});

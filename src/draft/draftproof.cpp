@@ -14,6 +14,36 @@ bool playsCleanly(const StepResult &step)
     return !IsFinding(step) && step.outcome != StepOutcome::Failed;
 }
 
+// One path inside the other: a file that became a folder, or the reverse.
+bool Overlap(const QString &a, const QString &b)
+{
+    return a == b || a.startsWith(b + u'/') || b.startsWith(a + u'/');
+}
+
+// An UPLOAD of a path that a later DELETE removes (a file that became a
+// folder, or the reverse) fails on the forum: the old one is still there.
+QStringList DeleteOrderFindings(const QList<ReadmeStep> &steps, const QStringList &deleted)
+{
+    QStringList findings;
+    QStringList deletedSoFar;
+    for (const ReadmeStep &step : steps) {
+        if (step.role == StepRole::DeleteFile)
+            deletedSoFar += step.body;
+        if (step.role != StepRole::Upload)
+            continue;
+        for (const QString &file : step.body) {
+            for (const QString &gone : deleted) {
+                if (Overlap(file, gone) && !deletedSoFar.contains(gone))
+                    findings.append(QStringLiteral("%1. %2: \"%3\" is uploaded before \"%4\" "
+                                                   "is deleted")
+                                        .arg(step.number)
+                                        .arg(step.title, file, gone));
+            }
+        }
+    }
+    return findings;
+}
+
 } // namespace
 
 bool ProveFileSteps(const QString &path, const QString &stockText, const QList<DraftStep> &steps,
@@ -53,12 +83,14 @@ DraftProof ProveDraft(const QString &draftText, const SourceTree &stock, const S
     }
     // The UPLOAD and DELETE lists as the text holds them, against the trees.
     QStringList uploaded, deleted;
-    for (const ReadmeStep &step : ParseReadmeSteps(draftText)) {
+    const QList<ReadmeStep> steps = ParseReadmeSteps(draftText);
+    for (const ReadmeStep &step : steps) {
         if (step.role == StepRole::Upload)
             uploaded += step.body;
         else if (step.role == StepRole::DeleteFile)
             deleted += step.body;
     }
+    proof.findings += DeleteOrderFindings(steps, deleted);
     QStringList added, removed;
     for (auto it = moddedOpaque.cbegin(); it != moddedOpaque.cend(); ++it) {
         const QByteArray before = stockOpaque.value(it.key());
@@ -72,8 +104,13 @@ DraftProof ProveDraft(const QString &draftText, const SourceTree &stock, const S
         for (const QString &path : paths)
             if (!modded.contains(path) && !moddedOpaque.contains(path))
                 removed.append(path);
-    added.sort();
-    removed.sort();
+    for (QStringList *paths : {&added, &removed}) {
+        for (QString &path : *paths)
+            path = TreePathAsText(path); // as the readme writes the name
+        paths->sort();
+    }
+    uploaded.sort();
+    deleted.sort();
     const bool listsRight = added == uploaded && removed == deleted;
     proof.reproduced = proof.findings.isEmpty() && proof.differing.isEmpty() && listsRight;
     return proof;

@@ -36,10 +36,7 @@ QList<DraftStep> PublishedSteps(const Draft &draft, const DraftReadmeOptions &op
         if (installer.isEmpty())
             break;
         steps.insert(i + 1, {StepRole::Run, {installer}, 0});
-        if (i + 2 < steps.size() && steps.at(i + 2).action == StepRole::DeleteFile)
-            steps[i + 2].body.prepend(installer);
-        else
-            steps.insert(i + 2, {StepRole::DeleteFile, {installer}, 0});
+        steps.insert(i + 2, {StepRole::DeleteFile, {installer}, 0});
         break;
     }
     return steps;

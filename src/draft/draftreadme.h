@@ -36,10 +36,10 @@ bool DraftTouchesDatabase(const Draft &draft, const SourceTree &modded);
 // the stock tree's version unless it names it already (a header without one
 // takes the tree's forum, PunBB or FluxBB, too), Affects DB and the fields
 // the options give. When the draft uploads install_mod.php, a RUN and a
-// DELETE of it follow the UPLOAD, as published readmes have them (the DELETE
-// also lists the files the mod removes). A readme that titles its steps in
-// two languages gets the new steps titled in both, its own translations
-// first. The window's command and the CLI's both write this text.
+// DELETE of it follow the UPLOAD, as published readmes have them (the files
+// the mod removes are deleted before the UPLOAD). A readme that titles its
+// steps in two languages gets the new steps titled in both, its own
+// translations first. The window's command and the CLI's both write this text.
 DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &draft,
                                  const SourceTree &stock, const SourceTree &modded = {},
                                  const DraftReadmeOptions &options = {});

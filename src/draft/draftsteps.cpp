@@ -120,6 +120,17 @@ void draftFile(const QString &path, const QString &stockText, const QString &mod
     out.steps += draft.steps;
 }
 
+// The names as the readme writes them: a name that is not UTF-8 in the bytes
+// a Windows-1252 readme holds.
+QStringList PathsAsText(const QStringList &paths)
+{
+    QStringList names;
+    names.reserve(paths.size());
+    for (const QString &path : paths)
+        names.append(TreePathAsText(path));
+    return names;
+}
+
 } // namespace
 
 Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileStepsProof &proof,
@@ -149,10 +160,12 @@ Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileSt
     for (const QString &path : std::as_const(stockPaths))
         if (!inModded(path))
             out.removed.append(path);
-    if (!out.added.isEmpty())
-        out.steps.append({StepRole::Upload, out.added, 0});
+    // DELETE first: where a file becomes a folder (or a folder a file), the
+    // old one has to go before the new one can be uploaded.
     if (!out.removed.isEmpty())
-        out.steps.append({StepRole::DeleteFile, out.removed, 0});
+        out.steps.append({StepRole::DeleteFile, PathsAsText(out.removed), 0});
+    if (!out.added.isEmpty())
+        out.steps.append({StepRole::Upload, PathsAsText(out.added), 0});
 
     for (auto it = stock.cbegin(); it != stock.cend(); ++it) {
         const auto other = modded.constFind(it.key());

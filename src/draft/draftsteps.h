@@ -37,8 +37,8 @@ using FileStepsProof =
     std::function<bool(const QString &path, const QString &stockText, const QList<DraftStep> &steps,
                        const QStringList &expectedLines)>;
 
-// Drafts the steps that turn the stock tree into the modded one: UPLOAD of the
-// new files, DELETE of the removed ones, then for each changed file its OPEN
+// Drafts the steps that turn the stock tree into the modded one: DELETE of the
+// removed files, UPLOAD of the new ones, then for each changed file its OPEN
 // and, per changed region, a FIND and its edit, then SAVE/UPLOAD. With a
 // proof, a file's steps are played before they are kept, and a region they do
 // not reproduce is left out (and reported) and the file drafted again

@@ -257,7 +257,9 @@ void ReadmeHighlighter::highlightHeaderLine(const QString &text)
 {
     const qsizetype colon = text.indexOf(u':');
     if (colon < 0) {
-        setFormat(0, int(text.size()), m_markerFrame);
+        // A value's continuation beneath its label, or a bare "##".
+        setFormat(0, 2, m_headerLabel);
+        setFormat(2, int(text.size()) - 2, m_headerValue);
         return;
     }
     setFormat(0, int(colon + 1), m_headerLabel);

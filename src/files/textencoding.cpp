@@ -295,7 +295,7 @@ Encoded Encode(QStringView text, TextEncoding encoding)
 
 } // namespace
 
-DecodedText DecodeReadme(const QByteArray &bytes)
+DecodedText DecodeText(const QByteArray &bytes)
 {
     const QByteArrayView all(bytes);
     bool unfitMark = false; // a UTF-16 or UTF-32 BOM with bytes that are not that encoding
@@ -308,7 +308,7 @@ DecodedText DecodeReadme(const QByteArray &bytes)
         if (text && mark.encoding == TextEncoding::Utf16LE && text->startsWith(QChar(0)))
             text.reset();
         if (text)
-            return {NormaliseLineEnds(*text), mark.encoding, {}};
+            return {*text, mark.encoding, {}};
         unfitMark = unfitMark || mark.encoding != TextEncoding::Utf8WithBom;
     }
     if (unfitMark) {
@@ -323,10 +323,17 @@ DecodedText DecodeReadme(const QByteArray &bytes)
     }
     if (!all.startsWith(kUtf8Bom) && !IsAscii(all)) {
         if (auto text = DecodeExactly(all, QStringConverter::Utf8))
-            return {NormaliseLineEnds(*text), TextEncoding::Utf8, {}};
+            return {*text, TextEncoding::Utf8, {}};
     }
     // Also a file that starts with a UTF-8 BOM but is not UTF-8: its bytes all stay.
-    return {NormaliseLineEnds(DecodeSingleByte(all)), TextEncoding::Windows1252, {}};
+    return {DecodeSingleByte(all), TextEncoding::Windows1252, {}};
+}
+
+DecodedText DecodeReadme(const QByteArray &bytes)
+{
+    DecodedText decoded = DecodeText(bytes);
+    decoded.text = NormaliseLineEnds(decoded.text);
+    return decoded;
 }
 
 qsizetype CountUnencodable(const QString &text, TextEncoding encoding)

@@ -28,6 +28,10 @@ struct DecodedText
 // CR LF, lone CR and lone LF all become CR LF.
 DecodedText DecodeReadme(const QByteArray &bytes);
 
+// The same decision with the text's own line ends kept: for the files of a
+// forum's tree (files/treereader.h), which come back byte for byte.
+DecodedText DecodeText(const QByteArray &bytes);
+
 // Number of characters of the text that the encoding cannot hold; a surrogate
 // pair is one character. For UTF-8, UTF-16 and UTF-32 only unpaired surrogates,
 // which are no characters at all.

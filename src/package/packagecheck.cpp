@@ -30,6 +30,9 @@ QList<UploadStep> UploadSteps(QStringView readme, const ModPackage &package)
 
 QString NotFoundMessage(const ResolvedUpload &upload)
 {
+    if (upload.leavesTheForum)
+        return QStringLiteral("\"%1\" would go to \"%2\", outside the forum's folder")
+            .arg(upload.name.named, upload.name.destination);
     if (!upload.several.isEmpty())
         return QStringLiteral("\"%1\" names %2 files of the package (%3); give its path")
             .arg(upload.name.named)
@@ -109,10 +112,14 @@ Findings PackageFindings(QStringView readme, const ModPackage &package,
                          const QList<ResolvedUpload> &uploads)
 {
     Findings findings;
-    for (const ResolvedUpload &upload : uploads)
-        if (!upload.found)
+    for (const ResolvedUpload &upload : uploads) {
+        if (upload.leavesTheForum)
+            findings.append({upload.name.line, Severity::Error,
+                             QStringLiteral("package-outside-forum"), NotFoundMessage(upload)});
+        else if (!upload.found)
             findings.append({upload.name.line, Severity::Error,
                              QStringLiteral("package-missing-file"), NotFoundMessage(upload)});
+    }
     const QList<UploadStep> steps = UploadSteps(readme, package);
     const qint32 at = steps.isEmpty() ? 0 : steps.first().markerLine;
     QSet<QString> suggested; // already pointed to by an error
@@ -142,7 +149,7 @@ UploadHook PackageUploadHook(const ModPackage &package)
         QStringList missing;
         for (const UploadName &name : ReadUploadNames(step.body, step.bodyLine, package)) {
             const ResolvedUpload resolved = ResolveUploadName(name, package, tree);
-            if (!resolved.found)
+            if (!resolved.found || resolved.leavesTheForum)
                 missing.append(NotFoundMessage(resolved));
             for (const UploadTarget &target : resolved.targets) {
                 bool ok = false;
@@ -154,13 +161,10 @@ UploadHook PackageUploadHook(const ModPackage &package)
                 UploadedFile file;
                 file.path = target.path;
                 file.from = target.file;
-                if (bytes.contains('\0')) {
-                    file.opaque = true;
-                } else {
-                    DecodedSourceFile decoded = DecodeSourceFileBytes(bytes);
-                    file.text = std::move(decoded.text);
-                    file.encoding = decoded.encoding;
-                }
+                TreeText decoded = DecodeTreeText(bytes);
+                file.opaque = !decoded.isText;
+                file.text = std::move(decoded.text);
+                file.encoding = decoded.encoding;
                 result.files.append(file);
             }
         }
@@ -216,7 +220,7 @@ InstallDiffBytesResult PackageInstallDiff(const SourceTree &tree, const SourceEn
         if (file.opaque)
             binaries +=
                 "Binary files /dev/null and b/" + QFile::encodeName(file.path) + " differ\n";
-        else if (file.encoding != SourceEncoding::Utf8)
+        else if (file.encoding != TextEncoding::Utf8)
             all.insert(file.path, file.encoding);
         else
             all.remove(file.path); // a new copy replaces the tree's file

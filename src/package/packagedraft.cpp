@@ -52,7 +52,7 @@ QHash<QString, QString> PackageSources(const Draft &draft, const DraftFolder &mo
         const QByteArray key =
             bytes.contains('\0')
                 ? Digest(bytes)
-                : Digest(ContentLines(DecodeSourceFile(bytes)).join(u'\n').toUtf8());
+                : Digest(ContentLines(DecodeTreeText(bytes).text).join(u'\n').toUtf8());
         byDigest[key].append(file);
     }
     QHash<QString, QString> sources;

@@ -285,6 +285,10 @@ ResolvedUpload ResolveUploadName(const UploadName &name, const ModPackage &packa
 
     const bool hasDestination = !name.destination.isEmpty();
     QString destination = NormalPath(name.destination);
+    if (destination.split(u'/').contains(u"..")) {
+        resolved.leavesTheForum = true;
+        return resolved;
+    }
     const bool destinationIsFolder =
         name.destination.endsWith(u'/') || name.destination.endsWith(u'*') || destination.isEmpty();
     {

@@ -47,6 +47,9 @@ struct ResolvedUpload
     QList<UploadTarget> targets;
     QString suggestion;  // when not found: the package's nearest name, if one is near
     QStringList several; // when not found: a bare name that several files have
+    // Found, but its destination leaves the forum's folder ("../x"): nothing
+    // is uploaded.
+    bool leavesTheForum = false;
 };
 
 // What the name stands for in the package and where each file goes. The

@@ -236,10 +236,6 @@ public:
     Searcher(const QStringList &file, const QStringList &code, LineKeys &keys)
         : m_file(file), m_code(code), m_keys(keys), m_nonBlank(keys.nonBlank())
     {
-        const QHash<QString, QList<qsizetype>> &places = keys.places();
-        for (QStringView line : CodeLines(code))
-            if (!places.contains(LineKey(line, MatchLevel::SpaceRunsIgnored)))
-                m_everyLineStands = false;
     }
 
     // Matches starting in [begin, end) at one level: the code's keys stand
@@ -249,7 +245,8 @@ public:
         CodeLocation loc;
         // Lines equal at a level are equal with white space runs as one: a
         // code line that no file line has at that level rules out the first three.
-        if (level <= MatchLevel::SpaceRunsIgnored && !m_everyLineStands)
+        if (level != MatchLevel::Exact && level <= MatchLevel::SpaceRunsIgnored &&
+            !everyLineStands())
             return loc;
         const QList<QStringView> lines = CodeLines(m_code, level);
         QList<QString> codeKeys;
@@ -465,7 +462,21 @@ private:
     const QStringList &m_code;
     LineKeys &m_keys;
     const QList<qsizetype> &m_nonBlank;
-    bool m_everyLineStands = true; // every code line is some file line, white space runs as one
+    // Every code line is some file line, white space runs as one: asked only
+    // when the exact comparison found nothing, as the index it needs is made
+    // again after each edit.
+    bool everyLineStands()
+    {
+        if (m_everyLineStands < 0) {
+            const QHash<QString, QList<qsizetype>> &places = m_keys.places();
+            m_everyLineStands = 1;
+            for (QStringView line : CodeLines(m_code))
+                if (!places.contains(LineKey(line, MatchLevel::SpaceRunsIgnored)))
+                    m_everyLineStands = 0;
+        }
+        return m_everyLineStands == 1;
+    }
+    int m_everyLineStands = -1;
 };
 
 enum class Shape { WholeLines, Fragment, EdgeFragments, LineBreaks };

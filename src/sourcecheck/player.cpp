@@ -159,8 +159,11 @@ private:
             return r;
         }
         if (step.role == StepRole::Upload && m_options.upload && !step.body.isEmpty()) {
-            upload(m_options.upload(step, m_result.files), r);
-            return r;
+            if (const std::optional<UploadStepResult> files =
+                    m_options.upload(step, m_result.files)) {
+                upload(*files, r);
+                return r;
+            }
         }
         const bool touching = m_touching;
         m_touching = false;

@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 namespace quillmark {
 
@@ -57,7 +58,7 @@ struct UploadedFile
     QString path; // relative to the tree's root
     QString from; // what it is a copy of (a file of the mod's package)
     QString text; // as the tree reader decodes it; empty for an opaque file
-    SourceEncoding encoding = SourceEncoding::Utf8;
+    TextEncoding encoding = TextEncoding::Utf8;
     bool opaque = false; // not text (an image ...): only its path is kept
 
     friend bool operator==(const UploadedFile &, const UploadedFile &) = default;
@@ -69,8 +70,10 @@ struct UploadStepResult
     QString error; // the step cannot be applied as written; the files given are still uploaded
 };
 
-// The files an UPLOAD step uploads, given the tree as the earlier steps left it.
-using UploadHook = std::function<UploadStepResult(const ReadmeStep &step, const SourceTree &tree)>;
+// The files an UPLOAD step uploads, given the tree as the earlier steps left
+// it; std::nullopt for a step the hook does not take.
+using UploadHook =
+    std::function<std::optional<UploadStepResult>(const ReadmeStep &step, const SourceTree &tree)>;
 
 struct PlayResult
 {

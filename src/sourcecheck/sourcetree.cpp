@@ -1,135 +1,110 @@
 #include "sourcecheck/sourcetree.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <QStringDecoder>
+#include "document/readmesteps.h"
+#include "sourcecheck/treeversion.h"
 
 namespace quillmark {
 
 namespace {
 
-constexpr qint64 kMaxSourceFileBytes = 8ll * 1024 * 1024;
-constexpr char kBom[] = "\xEF\xBB\xBF";
-
-bool LooksBinary(const QByteArray &bytes)
+QString FileNameKey(QStringView path)
 {
-    return bytes.contains('\0');
+    const qsizetype slash = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.sliced(slash + 1).toString().toLower();
 }
 
-QString DecodeWindows1252(const QByteArray &bytes)
+// The file names an OPEN's first line could mean: of the line, and of each
+// word of it, without quotes and closing punctuation.
+void AddNamedKeys(const QString &line, QSet<QString> &keys)
 {
-    QStringDecoder decoder("windows-1252");
-    return decoder.decode(bytes);
-}
-
-// Windows-1252 from the character back to its byte: every byte decodes to
-// one character of its own, so the table is the decoder's, inverted.
-const QHash<char16_t, char> &Windows1252Bytes()
-{
-    static const QHash<char16_t, char> table = [] {
-        QByteArray all(256, '\0');
-        for (int b = 0; b < 256; ++b)
-            all[b] = char(b);
-        const QString decoded = DecodeWindows1252(all);
-        QHash<char16_t, char> bytes;
-        for (int b = 0; b < 256 && b < decoded.size(); ++b)
-            bytes.insert(decoded.at(b).unicode(), char(b));
-        return bytes;
-    }();
-    return table;
-}
-
-QByteArray EncodeWindows1252(QStringView text, bool *lossy)
-{
-    const QHash<char16_t, char> &table = Windows1252Bytes();
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        const auto it = table.constFind(c);
-        if (it != table.constEnd()) {
-            out += *it;
-            continue;
-        }
-        out += '?';
-        if (lossy)
-            *lossy = true;
-        // A pair of surrogates is one character: one "?".
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text.at(i + 1).unicode()))
-            ++i;
+    QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+    words.append(line.trimmed());
+    for (QString word : std::as_const(words)) {
+        word = word.trimmed();
+        while (!word.isEmpty() && QStringView(u"\"'`,;:)").contains(word.back()))
+            word.chop(1);
+        while (!word.isEmpty() && QStringView(u"\"'`(").contains(word.front()))
+            word.remove(0, 1);
+        if (!word.isEmpty())
+            keys.insert(FileNameKey(word));
     }
-    return out;
 }
 
 } // namespace
 
-DecodedSourceFile DecodeSourceFileBytes(const QByteArray &bytes)
+SourceFolder::SourceFolder(const QString &folder) : m_listing(ListTree(folder)) {}
+
+SourceFolder::SourceFolder(TreeListing listing) : m_listing(std::move(listing)) {}
+
+SourceTreeReadResult SourceFolder::treeFor(QStringView readme)
 {
-    DecodedSourceFile file;
-    // The mark is taken off here, once; the decoder keeps everything else.
-    const bool bom = bytes.startsWith(kBom);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                    QStringConverter::Flag::ConvertInitialBom);
-    file.text = utf8.decode(bom ? bytes.sliced(3) : bytes);
-    if (!utf8.hasError()) {
-        file.encoding = bom ? SourceEncoding::Utf8WithBom : SourceEncoding::Utf8;
-        return file;
+    QSet<QString> keys;
+    for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
+        if (step.role == StepRole::Open && !step.body.isEmpty())
+            AddNamedKeys(step.body.first(), keys);
     }
-    file.text = DecodeWindows1252(bytes);
-    file.encoding = SourceEncoding::Windows1252;
-    return file;
+    const QStringList versionFiles = VersionDeclaringFiles();
+    QStringList paths;
+    for (const TreeEntry &entry : std::as_const(m_listing.files)) {
+        if (keys.contains(FileNameKey(entry.path)) || versionFiles.contains(entry.path))
+            paths.append(entry.path);
+    }
+    return read(paths);
 }
 
-QString DecodeSourceFile(const QByteArray &bytes)
+SourceTreeReadResult SourceFolder::everything()
 {
-    return DecodeSourceFileBytes(bytes).text;
+    QStringList paths;
+    paths.reserve(m_listing.files.size());
+    for (const TreeEntry &entry : std::as_const(m_listing.files))
+        paths.append(entry.path);
+    return read(paths);
 }
 
-QByteArray EncodeSourceFile(QStringView text, SourceEncoding encoding, bool *lossy)
+SourceTreeReadResult SourceFolder::read(const QStringList &paths)
 {
-    switch (encoding) {
-    case SourceEncoding::Utf8:
-        return text.toUtf8();
-    case SourceEncoding::Utf8WithBom:
-        return kBom + text.toUtf8();
-    case SourceEncoding::Windows1252:
-        break;
+    SourceTreeReadResult result;
+    if (!m_listing.ok) {
+        result.error = m_listing.error;
+        return result;
     }
-    return EncodeWindows1252(text, lossy);
+    for (const QString &path : paths) {
+        if (!m_tried.contains(path)) {
+            const TreeEntry *entry = m_listing.find(path);
+            if (entry && entry->size <= m_listing.limits.maxTextBytes) {
+                const TreeFileRead bytes =
+                    ReadTreeFile(m_listing, path, m_listing.limits.maxTextBytes);
+                if (!bytes.ok) {
+                    result.error = bytes.error;
+                    return result;
+                }
+                TreeText text = DecodeTreeText(bytes.bytes);
+                if (text.isText) {
+                    m_read.insert(path, std::move(text.text));
+                    if (text.encoding != TextEncoding::Utf8)
+                        m_encodings.insert(path, text.encoding);
+                }
+            }
+            m_tried.insert(path);
+        }
+        if (const auto it = m_read.constFind(path); it != m_read.constEnd()) {
+            result.tree.insert(path, *it);
+            if (const auto enc = m_encodings.constFind(path); enc != m_encodings.constEnd())
+                result.encodings.insert(path, *enc);
+        }
+    }
+    result.ok = true;
+    return result;
 }
 
 SourceTreeReadResult ReadSourceTree(const QString &folder)
 {
-    SourceTreeReadResult result;
-    // Relative to an absolute root, so that a folder given relative to the
-    // working directory still gives paths relative to the tree.
-    const QDir root(QFileInfo(folder).absoluteFilePath());
-    if (folder.isEmpty() || !root.exists()) {
-        result.error = QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
-        return result;
-    }
-    QDirIterator it(root.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.size() > kMaxSourceFileBytes || !file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        if (LooksBinary(bytes))
-            continue;
-        const QString relative = root.relativeFilePath(path);
-        DecodedSourceFile decoded = DecodeSourceFileBytes(bytes);
-        result.tree.insert(relative, std::move(decoded.text));
-        if (decoded.encoding != SourceEncoding::Utf8)
-            result.encodings.insert(relative, decoded.encoding);
-    }
-    result.ok = true;
-    return result;
+    return SourceFolder(folder).everything();
+}
+
+SourceTreeReadResult ReadSourceTreeFor(const QString &folder, QStringView readme)
+{
+    return SourceFolder(folder).treeFor(readme);
 }
 
 } // namespace quillmark

@@ -1,52 +1,68 @@
 #pragma once
 
+#include "files/textencoding.h"
+#include "files/treereader.h"
+
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 namespace quillmark {
 
 // A forum's files in memory: path relative to the tree's root, with "/"
 // between folders ("include/common.php"), mapped to the file's text with its
-// own line ends.
+// own line ends. A name's bytes that are not UTF-8 are escaped as the file
+// layer's native paths carry them (files/nativepath.h).
 using SourceTree = QMap<QString, QString>;
 
-// How a source file's bytes stand for its text.
-enum class SourceEncoding {
-    Utf8,
-    Utf8WithBom, // a byte order mark in front, not part of the text
-    Windows1252,
-};
-
-// The encoding of each file that is not plain UTF-8; a path not listed is UTF-8.
-using SourceEncodings = QMap<QString, SourceEncoding>;
+// The encoding of each file that is not plain UTF-8 (Utf8WithBom or
+// Windows1252); a path not listed is UTF-8. EncodeTreeText gives the file's
+// bytes back.
+using SourceEncodings = QMap<QString, TextEncoding>;
 
 struct SourceTreeReadResult
 {
     bool ok = false;
     SourceTree tree;
     SourceEncodings encodings; // so that the files can be written back in their own bytes
-    QString error;             // plain words naming the folder, when !ok
+    QString error;             // plain words naming the folder or file, when !ok
 };
 
-// Reads every text file under the folder (binary files and files over a few
-// megabytes are left out). Valid UTF-8 is read as UTF-8, anything else as
-// Windows-1252; line ends are kept as they are. Never writes anything.
-SourceTreeReadResult ReadSourceTree(const QString &folder);
-
-struct DecodedSourceFile
+// A forum's folder, listed once through the file layer's tree reader (bounded,
+// regular files only, no link out of the tree); its files are read when a
+// readme needs them, and kept. Text is what DecodeTreeText makes of a file;
+// files that are no text, or larger than the reader's text limit, are left
+// out of every tree.
+class SourceFolder
 {
-    QString text;
-    SourceEncoding encoding = SourceEncoding::Utf8;
+public:
+    explicit SourceFolder(const QString &folder);
+    explicit SourceFolder(TreeListing listing);
+
+    bool ok() const { return m_listing.ok; }
+    const QString &error() const { return m_listing.error; }
+    const TreeListing &listing() const { return m_listing; }
+
+    // The tree a readme is played against: every file of the folder that one
+    // of its OPEN steps could name (all files with the file name it gives, so
+    // that the name resolves as it would in the whole tree) and the files
+    // that declare the forum's version.
+    SourceTreeReadResult treeFor(QStringView readme);
+    // Every text file of the folder.
+    SourceTreeReadResult everything();
+
+private:
+    SourceTreeReadResult read(const QStringList &paths);
+
+    TreeListing m_listing;
+    SourceTree m_read;
+    SourceEncodings m_encodings;
+    QSet<QString> m_tried; // read already, text or not
 };
 
-// The text of a source file's bytes, as ReadSourceTree decodes it, and the
-// encoding that gives the same bytes back.
-DecodedSourceFile DecodeSourceFileBytes(const QByteArray &bytes);
-QString DecodeSourceFile(const QByteArray &bytes);
-
-// The bytes of a source file's text in its encoding: a decoded file comes
-// back byte for byte. A character Windows-1252 cannot hold is written as "?",
-// and *lossy (when given) is set.
-QByteArray EncodeSourceFile(QStringView text, SourceEncoding encoding, bool *lossy = nullptr);
+// A folder's every text file.
+SourceTreeReadResult ReadSourceTree(const QString &folder);
+// A folder's files that the readme needs, as SourceFolder::treeFor reads them.
+SourceTreeReadResult ReadSourceTreeFor(const QString &folder, QStringView readme);
 
 } // namespace quillmark

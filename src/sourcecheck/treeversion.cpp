@@ -37,6 +37,12 @@ bool EntryNames(QString entry, const QString &version)
 
 } // namespace
 
+QStringList VersionDeclaringFiles()
+{
+    return {QStringLiteral("include/common.php"), QStringLiteral("cache/cache_config.php"),
+            QStringLiteral("install.php")};
+}
+
 DeclaredVersion ReadDeclaredVersion(const SourceTree &tree)
 {
     static const QRegularExpression forumVersion(

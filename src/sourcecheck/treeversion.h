@@ -17,6 +17,9 @@ struct DeclaredVersion
 
 DeclaredVersion ReadDeclaredVersion(const SourceTree &tree);
 
+// The files ReadDeclaredVersion looks in, so that a partial tree holds them.
+QStringList VersionDeclaringFiles();
+
 // The text after the colon of the header's "Works on ..." line (or its French
 // form "Pour PunBB :"), trimmed; empty when the header has none.
 QString ReadWorksOn(QStringView readme);

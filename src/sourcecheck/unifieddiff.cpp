@@ -3,6 +3,8 @@
 #include "diff/histogramdiff.h"
 #include "sourcecheck/filelines.h"
 
+#include "files/nativepath.h"
+
 #include <QFile>
 
 namespace quillmark {
@@ -108,7 +110,7 @@ QByteArray UnifiedDiffBytes(const QString &path, const QByteArray &before, const
     const QStringList oldLines = ByteLines(before, &oldEnds);
     const QStringList newLines = ByteLines(after, &newEnds);
     // The path in the bytes the file system names it with.
-    const QString name = QString::fromLatin1(QFile::encodeName(path));
+    const QString name = QString::fromLatin1(NativePath(path));
     return WriteDiff(name, oldLines, oldEnds, newLines, newEnds).toLatin1();
 }
 
@@ -117,12 +119,12 @@ InstallDiffBytesResult InstallDiffBytes(const SourceTree &tree, const SourceEnco
 {
     InstallDiffBytesResult out;
     for (const QString &path : result.editedFiles) {
-        const SourceEncoding encoding = encodings.value(path, SourceEncoding::Utf8);
+        const TextEncoding encoding = encodings.value(path, TextEncoding::Utf8);
         bool lossy = false;
         // A new file (uploaded) has no bytes before, not even a byte order mark.
         const QByteArray before =
-            tree.contains(path) ? EncodeSourceFile(tree.value(path), encoding) : QByteArray();
-        const QByteArray after = EncodeSourceFile(result.files.value(path), encoding, &lossy);
+            tree.contains(path) ? EncodeTreeText(tree.value(path), encoding) : QByteArray();
+        const QByteArray after = EncodeTreeText(result.files.value(path), encoding, &lossy);
         if (lossy)
             out.lossyFiles.append(path);
         out.diff += UnifiedDiffBytes(path, before, after);

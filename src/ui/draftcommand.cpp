@@ -25,7 +25,7 @@ std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QS
         return std::nullopt;
     // A forum tree is thousands of files: read off the window's thread.
     std::optional<DraftFolder> read = RunOffThread<DraftFolder>(
-        parent, tr("Reading \"%1\"…").arg(folder), [folder] { return ReadDraftFolder(folder); });
+        parent, tr("Reading \"%1\"…").arg(folder), [folder] { return ListDraftFolder(folder); });
     if (!read)
         return std::nullopt; // cancelled
     if (!read->ok) {
@@ -40,21 +40,38 @@ std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QS
 std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
                                              const QString &document)
 {
-    const std::optional<DraftFolder> stock =
+    std::optional<DraftFolder> stock =
         askFolder(parent, prompts, tr("Draft steps from changes: the forum as released"));
     if (!stock)
         return std::nullopt;
-    const std::optional<DraftFolder> modded =
+    std::optional<DraftFolder> modded =
         askFolder(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"));
     if (!modded)
         return std::nullopt;
-
-    const std::optional<ProvedDraft> drafted = RunOffThread<ProvedDraft>(
-        parent, tr("Drafting the steps between the two folders…"),
-        [stock = *stock, modded = *modded] { return DraftProvedSteps(stock, modded); });
+    // The files that differ are read with the drafting, off the window's thread.
+    struct Drafted
+    {
+        DraftFolder stock, modded;
+        QString error;
+        ProvedDraft proved;
+    };
+    std::optional<Drafted> drafted =
+        RunOffThread<Drafted>(parent, tr("Drafting the steps between the two folders…"),
+                              [stock = *stock, modded = *modded]() mutable {
+                                  Drafted out{std::move(stock), std::move(modded), {}, {}};
+                                  if (ReadDraftDifferences(out.stock, out.modded, &out.error))
+                                      out.proved = DraftProvedSteps(out.stock, out.modded);
+                                  return out;
+                              });
     if (!drafted)
         return std::nullopt; // cancelled
-    const ProvedDraft &proved = *drafted;
+    if (!drafted->error.isEmpty()) {
+        prompts.showMessage(parent, kTitle, tr("The folder could not be read."), drafted->error);
+        return std::nullopt;
+    }
+    *stock = std::move(drafted->stock);
+    *modded = std::move(drafted->modded);
+    const ProvedDraft &proved = drafted->proved;
     if (proved.draft.steps.isEmpty() && proved.draft.leftOut.isEmpty()) {
         prompts.showMessage(parent, kTitle,
                             tr("The two folders hold the same files: there is nothing to draft."),

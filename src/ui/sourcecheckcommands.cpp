@@ -83,14 +83,16 @@ bool SourceCheckCommands::chooseFolder()
         m_prompts.askFolder(m_window, tr("Check against source: the forum's folder"));
     if (folder.isEmpty())
         return false;
-    const std::optional<SourceTreeReadResult> readOff = RunOffThread<SourceTreeReadResult>(
-        m_window, tr("Reading \"%1\"…").arg(folder),
-        [path = QDir(folder).absolutePath()] { return ReadSourceTree(path); });
-    if (!readOff)
+    // Listing a tree opens no file, but a large one takes a while.
+    std::optional<TreeListing> listed =
+        RunOffThread<TreeListing>(m_window, tr("Reading \"%1\"…").arg(folder),
+                                  [path = QDir(folder).absolutePath()] { return ListTree(path); });
+    if (!listed)
         return false; // cancelled
-    SourceTreeReadResult read = std::move(*readOff);
-    if (!read.ok) {
-        m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."), read.error);
+    SourceFolder source(std::move(*listed));
+    if (!source.ok()) {
+        m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."),
+                              source.error());
         return false;
     }
     // The mod's files, for its UPLOAD steps (asked for only when there are
@@ -112,7 +114,7 @@ bool SourceCheckCommands::chooseFolder()
     }
     m_folder = folder;
     m_folderDocument = m_documentPath();
-    m_tree = std::move(read.tree);
+    m_source = std::move(source);
     m_package = std::move(package);
     m_resultValid = false;
     return true;
@@ -123,16 +125,30 @@ bool SourceCheckCommands::play()
     const QString text = m_readme.text();
     if (m_resultValid && text == m_resultText)
         return true;
-    std::optional<PlayResult> played =
-        RunOffThread<PlayResult>(m_window, tr("Checking the steps against the forum…"),
-                                 [text, tree = m_tree, package = m_package] {
-                                     return package.isEmpty()
-                                                ? PlayReadme(text, tree)
-                                                : PlayWithPackage(text, tree, package);
-                                 });
+    // Only the files the readme opens are read, each once: the folder, with
+    // what it has read, goes to the worker and comes back.
+    struct Played
+    {
+        SourceFolder source;
+        SourceTreeReadResult read;
+        PlayResult result;
+    };
+    std::optional<Played> played = RunOffThread<Played>(
+        m_window, tr("Checking the steps against the forum…"),
+        [text, source = *m_source, package = m_package]() mutable {
+            SourceTreeReadResult read = source.treeFor(text);
+            PlayResult result = package.isEmpty() ? PlayReadme(text, read.tree)
+                                                  : PlayWithPackage(text, read.tree, package);
+            return Played{std::move(source), std::move(read), std::move(result)};
+        });
     if (!played)
         return false;
-    m_result = std::move(*played);
+    if (!played->read.ok)
+        m_prompts.showMessage(m_window, kTitle, tr("The folder could not be read."),
+                              played->read.error);
+    m_source = std::move(played->source);
+    m_tree = std::move(played->read.tree);
+    m_result = std::move(played->result);
     m_resultText = text;
     m_resultValid = true;
     return true;

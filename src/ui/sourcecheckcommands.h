@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QTreeWidget;
@@ -68,9 +69,10 @@ private:
     std::function<QString()> m_documentPath;
 
     QString m_folder;
-    QString m_folderDocument; // the document the folder was chosen for
-    SourceTree m_tree;
-    ModPackage m_package; // the mod's files, asked for with the forum; empty: none
+    QString m_folderDocument;             // the document the folder was chosen for
+    std::optional<SourceFolder> m_source; // listed once; files read as readmes need them
+    SourceTree m_tree;                    // the files the last play needed
+    ModPackage m_package;                 // the mod's files, asked for with the forum; empty: none
     PlayResult m_result;
     QString m_resultText; // the text m_result is of
     bool m_resultValid = false;

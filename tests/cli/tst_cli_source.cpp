@@ -41,8 +41,8 @@ QMap<QString, QByteArray> PlayedFiles(const QString &readme, const QString &tree
     const PlayResult result = PlayReadme(OpenReadme(readme).decoded.text, read.tree);
     QMap<QString, QByteArray> files;
     for (const QString &path : paths)
-        files.insert(path, EncodeSourceFile(result.files.value(path),
-                                            read.encodings.value(path, SourceEncoding::Utf8)));
+        files.insert(path, EncodeTreeText(result.files.value(path),
+                                          read.encodings.value(path, TextEncoding::Utf8)));
     return files;
 }
 
@@ -94,6 +94,11 @@ void TestCliSource::installStatuses_data()
         << 2;
     QTest::newRow("readme missing")
         << QStringList{u"install"_s, kData + u"/none.txt"_s, u"--source"_s, tree} << 2;
+    // An empty CI variable gives "--source /": refused at once, never read.
+    QTest::newRow("the system's process folder")
+        << QStringList{u"install"_s, kData + u"/install.txt"_s, u"--source"_s, u"/proc"_s} << 2;
+    QTest::newRow("the whole file system")
+        << QStringList{u"check"_s, kData + u"/install.txt"_s, u"--source"_s, u"/"_s} << 2;
 }
 
 void TestCliSource::installStatuses()

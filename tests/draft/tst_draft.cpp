@@ -12,7 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quillmark;
 using namespace Qt::StringLiterals;
@@ -27,6 +31,34 @@ QString readText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Writes a file by its name's bytes, making its folders.
+bool writeBytes(const QString &folder, const QByteArray &name, const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (!QDir().mkpath(QFile::decodeName(path.first(slash))))
+        return false;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+struct DraftedFolders
+{
+    DraftFolder stock, modded;
+    ProvedDraft proved;
+};
+
+DraftedFolders draftFolders(const QString &stockPath, const QString &moddedPath)
+{
+    DraftedFolders d{ReadDraftFolder(stockPath), ReadDraftFolder(moddedPath), {}};
+    if (d.stock.ok && d.modded.ok && ReadDraftDifferences(d.stock, d.modded, nullptr))
+        d.proved = DraftProvedSteps(d.stock, d.modded);
+    return d;
 }
 
 } // namespace
@@ -52,6 +84,9 @@ private slots:
     void headerFilledFromTheTrees();
     void draftsPassTheLint_data();
     void draftsPassTheLint();
+    void comparesBySizeAndBytesFirst();
+    void keepsNamesThatAreNotUtf8();
+    void deletesAFileBeforeUploadingAFolderOfItsName();
 };
 
 void TestDraft::fixtureDrafts_data()
@@ -66,9 +101,10 @@ void TestDraft::fixtureDrafts_data()
 void TestDraft::fixtureDrafts()
 {
     QFETCH(QString, folder);
-    const DraftFolder stock = ReadDraftFolder(folder + u"/stock"_s);
-    const DraftFolder modded = ReadDraftFolder(folder + u"/modded"_s);
+    DraftFolder stock = ReadDraftFolder(folder + u"/stock"_s);
+    DraftFolder modded = ReadDraftFolder(folder + u"/modded"_s);
     QVERIFY(stock.ok && modded.ok);
+    QVERIFY(ReadDraftDifferences(stock, modded, nullptr));
     const ProvedDraft proved = DraftProvedSteps(stock, modded);
     QVERIFY(proved.draft.leftOut.isEmpty());
     QVERIFY2(proved.proof.reproduced, qPrintable(proved.proof.findings.join(u'\n')));
@@ -381,6 +417,68 @@ void TestDraft::draftsPassTheLint()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n') + u'\n' + text));
     QVERIFY2(notes.join(u'\n').contains(note), qPrintable(notes.join(u'\n')));
     QVERIFY(ProveDraft(text, stock, modded).reproduced);
+}
+
+// Files the same on both sides are left out of the trees (the image too);
+// a changed one is read on both sides.
+void TestDraft::comparesBySizeAndBytesFirst()
+{
+    QTemporaryDir stock, modded;
+    for (const QTemporaryDir *dir : {&stock, &modded}) {
+        QVERIFY(writeBytes(dir->path(), "same.php", "<?php\n$a = 1;\n"));
+        QVERIFY(writeBytes(dir->path(), "img/logo.png", QByteArray("\x89PNG\0\0", 6)));
+    }
+    QVERIFY(writeBytes(stock.path(), "edit.php", "<?php\n$b = 1;\n"));
+    QVERIFY(writeBytes(modded.path(), "edit.php", "<?php\n$b = 2;\n")); // the same size
+    QVERIFY(writeBytes(modded.path(), "new.php", "<?php\n"));
+    const DraftedFolders d = draftFolders(stock.path(), modded.path());
+    QCOMPARE(d.stock.tree.keys(), QStringList{u"edit.php"_s});
+    QCOMPARE(d.modded.tree.keys(), (QStringList{u"edit.php"_s, u"new.php"_s}));
+    QCOMPARE(d.stock.opaque.keys() + d.modded.opaque.keys(), QStringList());
+    QCOMPARE(d.proved.draft.added, QStringList{u"new.php"_s});
+    QCOMPARE(d.proved.draft.edited, QStringList{u"edit.php"_s});
+    QVERIFY2(d.proved.proof.reproduced, qPrintable(d.proved.proof.findings.join(u'\n')));
+}
+
+// Only the file whose name is not UTF-8 changed: it is uploaded, under the
+// name as a Windows-1252 readme writes it, and the draft proves.
+void TestDraft::keepsNamesThatAreNotUtf8()
+{
+    QTemporaryDir stock, modded;
+    QVERIFY(writeBytes(stock.path(), "img/caf\xE9.png", QByteArray("\x89PNG\0\1", 6)));
+    QVERIFY(writeBytes(modded.path(), "img/caf\xE9.png", QByteArray("\x89PNG\0\2", 6)));
+    QVERIFY(writeBytes(modded.path(), "img/th\xE9.png", QByteArray("\x89PNG\0\3", 6)));
+    const DraftedFolders d = draftFolders(stock.path(), modded.path());
+    QCOMPARE(d.proved.draft.steps.size(), 1);
+    QCOMPARE(d.proved.draft.steps.first().body,
+             (QStringList{u"img/caf\u00E9.png"_s, u"img/th\u00E9.png"_s}));
+    QVERIFY2(d.proved.proof.reproduced, qPrintable(d.proved.proof.findings.join(u'\n')));
+    for (const QTemporaryDir *dir : {&stock, &modded}) { // QTemporaryDir cannot name them
+        ::unlink(QFile::encodeName(dir->path()) + "/img/caf\xE9.png");
+        ::unlink(QFile::encodeName(dir->path()) + "/img/th\xE9.png");
+    }
+}
+
+// "lang" was a file and is a folder: the forum must lose the file before the
+// folder can be uploaded, and the proof refuses the other order.
+void TestDraft::deletesAFileBeforeUploadingAFolderOfItsName()
+{
+    QTemporaryDir stock, modded;
+    QVERIFY(writeBytes(stock.path(), "lang", "old\n"));
+    QVERIFY(writeBytes(modded.path(), "lang/English/x.php", "<?php\n"));
+    const DraftedFolders d = draftFolders(stock.path(), modded.path());
+    QCOMPARE(d.proved.draft.steps.size(), 2);
+    QCOMPARE(d.proved.draft.steps.at(0).action, StepRole::DeleteFile);
+    QCOMPARE(d.proved.draft.steps.at(1).action, StepRole::Upload);
+    QVERIFY2(d.proved.proof.reproduced, qPrintable(d.proved.proof.findings.join(u'\n')));
+
+    QList<DraftStep> swapped = d.proved.draft.steps;
+    swapped.swapItemsAt(0, 1);
+    const DraftProof wrong = ProveDraft(AppendDraftSteps(QString(), swapped), d.stock.tree,
+                                        d.modded.tree, d.stock.opaque, d.modded.opaque);
+    QVERIFY(!wrong.reproduced);
+    QVERIFY2(wrong.findings.join(u'\n').contains(u"uploaded before"_s),
+             qPrintable(wrong.findings.join(u'\n')));
 }
 
 QTEST_APPLESS_MAIN(TestDraft)

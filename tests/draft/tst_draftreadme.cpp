@@ -38,7 +38,8 @@ private slots:
 };
 
 // As published readmes have them: UPLOAD, RUN install_mod.php, DELETE
-// install_mod.php (with the files the mod removes), then the edits.
+// install_mod.php, then the edits; the files the mod removes are deleted
+// before the UPLOAD, in case one of them is a folder's new name.
 void TestDraftReadme::installerIsRunAndDeletedAfterTheUpload()
 {
     const SourceTree stock{
@@ -51,8 +52,8 @@ void TestDraftReadme::installerIsRunAndDeletedAfterTheUpload()
     const QString text =
         AppendDraftToReadme(QString(), DraftProvedSteps(stock, modded), stock, modded);
     QCOMPARE(StepTitles(text),
-             (QStringList{"UPLOAD: install_mod.php,plugins/AP_X.php", "RUN: install_mod.php",
-                          "DELETE: install_mod.php,old.php", "OPEN: index.php",
+             (QStringList{"DELETE: old.php", "UPLOAD: install_mod.php,plugins/AP_X.php",
+                          "RUN: install_mod.php", "DELETE: install_mod.php", "OPEN: index.php",
                           "FIND (line:1): a();", "AFTER, ADD: b();", "SAVE/UPLOAD: "}));
     HeaderFields fields;
     ReadHeader(text, fields);

@@ -3,13 +3,18 @@
 -- symbols, the first code action's edit on a line, and the diagnostics again
 -- after the author typed on that line and after the edit was applied.
 -- Run: nvim --headless --clean -n -i NONE -c "luafile nvim_client.lua"
--- with QUILLMARK_CLI, QUILLMARK_README, QUILLMARK_OUT and QUILLMARK_ACTION_LINE
--- (0-based; -1 for none) in the environment.
+-- with QUILLMARK_CLI, QUILLMARK_README, QUILLMARK_OUT, QUILLMARK_ACTION_LINE
+-- (0-based; -1 for none) and optionally QUILLMARK_PUBLICATIONS and
+-- QUILLMARK_FIND_LINE in the environment.
 
 local cli = os.getenv('QUILLMARK_CLI')
 local readme = os.getenv('QUILLMARK_README')
 local out_path = os.getenv('QUILLMARK_OUT')
 local action_line = tonumber(os.getenv('QUILLMARK_ACTION_LINE') or '-1')
+-- With a forum named by .quillmark.toml: the publication to wait for (the
+-- source check's comes after the lint's), and the FIND line to hover on.
+local publications = tonumber(os.getenv('QUILLMARK_PUBLICATIONS') or '1')
+local find_line = tonumber(os.getenv('QUILLMARK_FIND_LINE') or '-1')
 local result = { errors = {} }
 
 local function finish()
@@ -62,13 +67,24 @@ vim.lsp.handlers['textDocument/publishDiagnostics'] = function(err, params, ctx,
   return original_handler(err, params, ctx, config)
 end
 
-if not vim.wait(10000, function() return published > 0 end, 10) then
+if not vim.wait(10000, function() return published >= publications end, 10) then
   return fail('no diagnostics within 10 s')
 end
 result.diagnostics = diagnostics()
 
 local client = vim.lsp.get_client_by_id(client_id)
 local document = { textDocument = vim.lsp.util.make_text_document_params(bufnr) }
+if find_line >= 0 then
+  local at = { textDocument = document.textDocument,
+               position = { line = find_line, character = 0 } }
+  local hover = client.request_sync('textDocument/hover', at, 10000, bufnr)
+  local definition = client.request_sync('textDocument/definition', at, 10000, bufnr)
+  if not hover or hover.err or not definition or definition.err then
+    return fail('hover or definition failed')
+  end
+  result.hover = hover.result
+  result.definition = definition.result
+end
 local symbols = client.request_sync('textDocument/documentSymbol', document, 10000, bufnr)
 if not symbols or symbols.err then
   return fail('documentSymbol failed')

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,7 +57,8 @@ struct Editor
     QJsonObject shown;
 };
 
-Editor RunNeovim(const QString &readme, int actionLine, const QString &dir)
+Editor RunNeovim(const QString &readme, int actionLine, const QString &dir,
+                 const QMap<QString, QString> &more = {})
 {
     const QString out = dir + u"/nvim-out.json"_s;
     QFile::remove(out);
@@ -67,6 +69,8 @@ Editor RunNeovim(const QString &readme, int actionLine, const QString &dir)
     env.insert(u"QUILLMARK_OUT"_s, out);
     env.insert(u"QUILLMARK_ACTION_LINE"_s, QString::number(actionLine));
     env.insert(u"HOME"_s, dir);
+    for (auto it = more.begin(); it != more.end(); ++it)
+        env.insert(it.key(), it.value());
     nvim.setProcessEnvironment(env);
     nvim.setWorkingDirectory(dir);
     nvim.start(u"nvim"_s, {u"--headless"_s, u"--clean"_s, u"-n"_s, u"-i"_s, u"NONE"_s, u"-c"_s,
@@ -124,12 +128,14 @@ QString Compare(const QJsonArray &shownAsGiven, const QJsonArray &checkedAsGiven
     return {};
 }
 
-// check --json's findings: the lint's, as the server gives them (no package beside it).
-QJsonArray Checked(const QString &readme)
+// check --json's findings: the lint's, as the server gives them (no package
+// beside it), and with the config the source check's.
+QJsonArray Checked(const QString &readme, bool config = false)
 {
-    return QJsonDocument::fromJson(
-               RunCli({u"check"_s, u"--json"_s, u"--no-config"_s, u"--no-package"_s, readme}).out)
-        .array();
+    QStringList arguments{u"check"_s, u"--json"_s, u"--no-package"_s, readme};
+    if (!config)
+        arguments << u"--no-config"_s;
+    return QJsonDocument::fromJson(RunCli(arguments).out).array();
 }
 
 // The symbols' steps in document order: number, title, line, as steps --json lists them.
@@ -163,6 +169,7 @@ class TestLspNeovim : public QObject
 private slots:
     void initTestCase();
     void typingAndMending();
+    void forumFromTheConfig();
     void corpusAsTheCheckSeesIt_data();
     void corpusAsTheCheckSeesIt();
 
@@ -207,6 +214,34 @@ void TestLspNeovim::typingAndMending()
              u"#---------[ 3. FIND ]-----------------------------------------------"_s);
     for (const QJsonValue &d : shown[u"after"].toArray())
         QVERIFY(d[u"code"].toString() != u"marker-number-separator");
+}
+
+// With a forum named by .quillmark.toml, the editor shows the source check's
+// findings as check does, and on a FIND where its code stands and its file.
+void TestLspNeovim::forumFromTheConfig()
+{
+    QTemporaryDir dir;
+    QVERIFY(WriteFileBytes(dir.filePath(u".quillmark.toml"_s), "source = \"forum\"\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"forum/index.php"_s), "<?php\n\necho 1;\n"));
+    const QString readme = dir.filePath(u"readme.txt"_s);
+    // The second FIND's code is not in the forum's file.
+    QVERIFY(WriteFileBytes(readme, QByteArray(kFixture).replace("3 FIND", "3. FIND") +
+                                       "\r\n#---------[ 5. FIND ]---\r\n\r\necho 9;\r\n"));
+    const Editor editor =
+        RunNeovim(readme, -1, dir.path(),
+                  {{u"QUILLMARK_PUBLICATIONS"_s, u"2"_s}, {u"QUILLMARK_FIND_LINE"_s, u"17"_s}});
+    QVERIFY2(editor.ok, qPrintable(editor.error));
+    const QJsonArray checked = Checked(readme, true);
+    QVERIFY(QJsonDocument(checked).toJson().contains("source-not-found"));
+    const QString difference = Compare(editor.shown[u"diagnostics"].toArray(), checked);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    const QString hover = editor.shown[u"hover"][u"contents"][u"value"].toString();
+    QVERIFY2(hover.contains(u"`index.php`, line 3, found exactly"), qPrintable(hover));
+    const QJsonArray definition = editor.shown[u"definition"].toArray();
+    QCOMPARE(definition.size(), 1);
+    QVERIFY(definition[0][u"uri"].toString().endsWith(u"/forum/index.php"));
+    QCOMPARE(definition[0][u"range"][u"start"][u"line"].toInt(), 2);
 }
 
 void TestLspNeovim::corpusAsTheCheckSeesIt_data()

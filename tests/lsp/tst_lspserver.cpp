@@ -212,6 +212,7 @@ private slots:
     void sourceCheckOffTheReadingThread();
     void staleRunsAreDropped();
     void hoverWaitsAndCanBeCancelled();
+    void badConfigIsShown();
 
 private:
     QString forumWithConfig(QTemporaryDir &dir, const QString &readme);
@@ -550,6 +551,22 @@ void TestLspServer::staleRunsAreDropped()
     for (const QJsonObject &published : client.publications())
         QVERIFY(!Codes(published).contains(u"source-missing-file"_s));
     QVERIFY2(plays.load() < 4, qPrintable(QString::number(plays.load())));
+}
+
+// A config file that cannot be read is said, and the lint goes on with the defaults.
+void TestLspServer::badConfigIsShown()
+{
+    QTemporaryDir dir;
+    quillmark::test::WriteFileBytes(dir.filePath(u".quillmark.toml"_s), "fail_on = 1\n");
+    const QString uri = UriOfLocalPath(dir.filePath(u"readme.txt"_s));
+    Client client;
+    client.initialize();
+    client.open(QString(kReadme).replace(u"[ 3. FIND ]"_s, u"[ 3 FIND ]"_s), uri);
+    QCOMPARE(client.sent.first()[u"method"].toString(), u"window/showMessage"_s);
+    const QString message = client.sent.first()[u"params"][u"message"].toString();
+    QVERIFY2(message.contains(u".quillmark.toml:1: \"fail_on\" is no setting"),
+             qPrintable(message));
+    QCOMPARE(Codes(client.publications().first()), QStringList{u"marker-number-separator"_s});
 }
 
 void TestLspServer::hoverWaitsAndCanBeCancelled()

@@ -42,7 +42,7 @@ QString Targets(const QList<ResolvedUpload> &uploads)
 {
     QStringList out;
     for (const ResolvedUpload &upload : uploads) {
-        if (!upload.found) {
+        if (!upload.found || upload.leavesTheForum) {
             out.append(QStringLiteral("!") + upload.name.named +
                        (upload.suggestion.isEmpty() ? QString() : u'?' + upload.suggestion));
             continue;
@@ -175,6 +175,8 @@ void TestModPackage::resolvesUploadNames_data()
                                       << "!AP_Award.php?AP_Awards.php";
     QTest::newRow("letter case counts") << beside << "Install_Mod.php"
                                         << "!Install_Mod.php?install_mod.php";
+    QTest::newRow("a destination outside the forum") << beside << "install_mod.php to ../../etc/"
+                                                     << "!install_mod.php";
     QTest::newRow("far from any name") << files << "files/lang/English/topic.php"
                                        << "!files/lang/English/topic.php";
 }

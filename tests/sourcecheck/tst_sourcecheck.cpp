@@ -10,10 +10,14 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace quillmark;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -65,6 +69,7 @@ private slots:
     void comparesWorksOnWithTreeVersion_data();
     void comparesWorksOnWithTreeVersion();
     void readsTreeFromFolder();
+    void readsOnlyTheFilesAReadmeOpens();
     void sourceFilesComeBackInTheirOwnBytes_data();
     void sourceFilesComeBackInTheirOwnBytes();
     void forumTreesComeBackInTheirOwnBytes();
@@ -560,6 +565,50 @@ void TestSourceCheck::readsTreeFromFolder()
     QCOMPARE(relative, read.tree);
 }
 
+// The tree a readme is played against holds the files its OPENs name, with
+// every file of the same name (so that a name resolves as in the whole tree),
+// and the files that declare the version; nothing else is read. A file the
+// readme opens that cannot be read is an error, not a missing file.
+void TestSourceCheck::readsOnlyTheFilesAReadmeOpens()
+{
+    QTemporaryDir dir;
+    const QDir root(dir.path());
+    QVERIFY(QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    for (const QString &path : {u"include/common.php"_s, u"lang/English/common.php"_s,
+                                u"lang/English/index.php"_s, u"viewtopic.php"_s, u"big.php"_s}) {
+        QVERIFY(root.mkpath(QFileInfo(root.filePath(path)).path()));
+        QFile file(root.filePath(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(path.toUtf8() + "\n");
+    }
+    SourceFolder folder(dir.path());
+    QVERIFY(folder.ok());
+    const QString readme = Readme({{"OPEN", "Common.php"}, {"OPEN", "viewtopic.php (twice)"}});
+    const SourceTreeReadResult read = folder.treeFor(readme);
+    QVERIFY(read.ok);
+    QCOMPARE(read.tree.keys(), (QStringList{u"include/common.php"_s, u"lang/English/common.php"_s,
+                                            u"viewtopic.php"_s}));
+    const SourceTree whole = folder.everything().tree;
+    QCOMPARE(whole.size(), 5);
+    for (const QString &named : {u"Common.php"_s, u"viewtopic.php (twice)"_s})
+        QCOMPARE(ResolveSourcePath(named, read.tree), ResolveSourcePath(named, whole));
+
+    QVERIFY(QFile::setPermissions(root.filePath(u"viewtopic.php"_s), {}));
+    SourceFolder again(dir.path());
+    const bool root0 = ::geteuid() == 0;
+    if (root0 && ::seteuid(65534) != 0)
+        QSKIP("cannot drop root's right to read every file");
+    const SourceTreeReadResult other = again.treeFor(Readme({{"OPEN", "common.php"}}));
+    const SourceTreeReadResult denied = again.treeFor(readme);
+    if (root0)
+        QVERIFY(::seteuid(0) == 0);
+    QVERIFY2(other.ok, qPrintable(other.error));
+    QVERIFY(!denied.ok);
+    QVERIFY2(denied.error.contains(u"viewtopic.php"_s), qPrintable(denied.error));
+}
+
 void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -568,16 +617,16 @@ void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes_data()
     QByteArray everyByte;
     for (int b = 1; b < 256; ++b)
         everyByte += char(b);
-    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9\r\n") << int(SourceEncoding::Utf8)
+    QTest::newRow("UTF-8") << QByteArray("caf\xC3\xA9\r\n") << int(TextEncoding::Utf8)
                            << QStringLiteral("caf\u00E9\r\n");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
                                                    "a\n")
-                                     << int(SourceEncoding::Utf8WithBom) << QStringLiteral("a\n");
+                                     << int(TextEncoding::Utf8WithBom) << QStringLiteral("a\n");
     // Only the first mark is the file's; a second one is text.
     QTest::newRow("two marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF")
-                               << int(SourceEncoding::Utf8WithBom) << QStringLiteral("\uFEFF");
+                               << int(TextEncoding::Utf8WithBom) << QStringLiteral("\uFEFF");
     QTest::newRow("Windows-1252, every byte but NUL")
-        << everyByte << int(SourceEncoding::Windows1252) << QString();
+        << everyByte << int(TextEncoding::Windows1252) << QString();
 }
 
 void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes()
@@ -585,17 +634,18 @@ void TestSourceCheck::sourceFilesComeBackInTheirOwnBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(int, encoding);
     QFETCH(QString, text);
-    const DecodedSourceFile decoded = DecodeSourceFileBytes(bytes);
+    const TreeText decoded = DecodeTreeText(bytes);
+    QVERIFY(decoded.isText);
     QCOMPARE(int(decoded.encoding), encoding);
     if (!text.isEmpty())
         QCOMPARE(decoded.text, text);
     bool lossy = false;
-    QCOMPARE(EncodeSourceFile(decoded.text, decoded.encoding, &lossy), bytes);
+    QCOMPARE(EncodeTreeText(decoded.text, decoded.encoding, &lossy), bytes);
     QVERIFY(!lossy);
 
     // Text Windows-1252 cannot hold: one "?" a character, and said so.
-    QCOMPARE(EncodeSourceFile(QStringLiteral("\u00E9\u2192\U0001F600!"),
-                              SourceEncoding::Windows1252, &lossy),
+    QCOMPARE(EncodeTreeText(QStringLiteral("\u00E9\u2192\U0001F600!"), TextEncoding::Windows1252,
+                            &lossy),
              QByteArray("\xE9?"
                         "?!"));
     QVERIFY(lossy);
@@ -614,12 +664,11 @@ void TestSourceCheck::forumTreesComeBackInTheirOwnBytes()
         for (const auto &[path, text] : read.tree.asKeyValueRange()) {
             QFile file(forums.filePath(name + u'/' + path));
             QVERIFY(file.open(QIODevice::ReadOnly));
-            const SourceEncoding encoding = read.encodings.value(path, SourceEncoding::Utf8);
-            QVERIFY2(EncodeSourceFile(text, encoding) == file.readAll(), qPrintable(path));
+            const TextEncoding encoding = read.encodings.value(path, TextEncoding::Utf8);
+            QVERIFY2(EncodeTreeText(text, encoding) == file.readAll(), qPrintable(path));
         }
         if (name == u"punbb-1.2.50")
-            QCOMPARE(read.encodings.value(QStringLiteral("search.php")),
-                     SourceEncoding::Windows1252);
+            QCOMPARE(read.encodings.value(QStringLiteral("search.php")), TextEncoding::Windows1252);
     }
 }
 
