@@ -588,6 +588,8 @@ Round keyAfterPause(Session &s)
     QTextCursor cursor = editor->textCursor();
     cursor.setPosition(caretAt(editor->document(), Where::Middle));
     editor->setTextCursor(cursor);
+    // The two keys may merge into one undo step: undone back to this count.
+    const int undoSteps = editor->document()->availableUndoSteps();
     QTest::keyClick(editor, Qt::Key_X);
     QElapsedTimer pause;
     pause.start();
@@ -613,8 +615,8 @@ Round keyAfterPause(Session &s)
         s.failure = "the step list was not refreshed after the pause";
     // The refresh is the wait for the key; the key itself is a keystroke.
     round.operation = wait + timedFloor([&] { QTest::keyClick(editor, Qt::Key_Y); });
-    editor->undo();
-    editor->undo();
+    while (editor->document()->availableUndoSteps() > undoSteps)
+        editor->undo();
     QElapsedTimer idle;
     idle.start();
     while (idle.elapsed() < 400)
@@ -635,6 +637,10 @@ Round stepListClick(Session &s)
     QTreeWidget *tree = s.tree();
     // Steps only: the entries above them are the lint's summary and problems.
     const int count = StepList::stepCount(*tree);
+    if (count == 0) {
+        s.failure = "the step list has no steps";
+        return round;
+    }
     const int row = int((s.round++ * 7919) % quint64(count));
     QTreeWidgetItem *item = StepList::stepEntry(*tree, row);
     tree->scrollToItem(item);
