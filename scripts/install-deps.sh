@@ -11,7 +11,7 @@ packages=(
     librsvg2-bin desktop-file-utils appstream dpkg-dev file
     fonts-dejavu-core patch php-cli
     libzip-dev pkg-config unzip
-    xvfb xauth xdotool qt6-qpa-plugins
+    xvfb xauth xdotool strace qt6-qpa-plugins
     python3
     neovim pre-commit git python3-yaml
 )

@@ -46,7 +46,7 @@ struct CommandLineSettings
 
 CheckSettings Apply(CheckSettings settings, const CommandLineSettings &line)
 {
-    return ApplyConfig(settings, {line.failOn, line.select, line.ignore, line.sources});
+    return ApplyConfig(settings, {false, line.failOn, line.select, line.ignore, line.sources});
 }
 
 // Lists each forum folder once, however many readmes name it; each readme
@@ -119,9 +119,10 @@ int RunCheckCommand(const QStringList &arguments)
             "[rule]\". With --source, the steps are also played against the forum in DIR, in "
             "memory, and what does not apply is listed too; each --source is a forum of its "
             "own. With the mod's package (see --package), every file an UPLOAD names must be "
-            "in it, and its files no UPLOAD names are listed. Settings are read from the nearest "
-            ".quillmark.toml in the readme's folder or "
-            "above (fail-on, select, ignore, source); options given here win. Exit status 0 "
+            "in it, and its files no UPLOAD names are listed. Settings are read from the "
+            ".quillmark.toml files in the readme's folder and above, up to one with root = "
+            "true, the nearer winning (fail-on, select, ignore, source); options given here "
+            "win. Exit status 0 "
             "when nothing at the --fail-on level or above was found (error by default: "
             "warnings and notes are printed but pass), 1 when something was, 2 when a file, a "
             "folder or the config cannot be read, in which case nothing is printed on standard "

@@ -24,13 +24,6 @@ std::optional<DraftFolder> ReadFolder(const QString &folder)
     return read;
 }
 
-// Windows-1252 as new readmes are, unless the code holds characters it lacks.
-TextEncoding EncodingFor(const QString &text)
-{
-    return CountUnencodable(text, TextEncoding::Windows1252) == 0 ? TextEncoding::Windows1252
-                                                                  : TextEncoding::Utf8;
-}
-
 } // namespace
 
 int RunDraftCommand(const QStringList &arguments)
@@ -124,8 +117,8 @@ int RunDraftCommand(const QStringList &arguments)
     const QString out = parser.isSet(QStringLiteral("output"))
                             ? parser.value(QStringLiteral("output"))
                             : kStandardStream.toString();
-    const WriteResult written =
-        WriteReadme(out, text, EncodingFor(text), UnencodableChoice::Refuse);
+    // A new readme, Windows-1252 unless the code holds characters it lacks.
+    const WriteResult written = WriteReadme(Document(), out, text, UnencodableChoice::SaveAsUtf8);
     if (!written.ok) {
         PrintError(PlainText(written.error) + u'\n');
         return kExitError;

@@ -122,6 +122,16 @@ std::optional<QString> SetField(HeaderFields &fields, const QString &assignment)
     else if (name.compare(kOldAffectsDbDetailsName, Qt::CaseInsensitive) == 0)
         name = QStringLiteral("AffectsDBDetails");
     const QString value = DocumentLineBreaks(assignment.sliced(equals + 1));
+    // A byte that is not part of UTF-8 comes as an escape (files/nativepath.h):
+    // no character of any encoding, so it cannot be written as meant.
+    for (const QChar c : value) {
+        if (c.isSurrogate()) {
+            return QStringLiteral("the value of %1 is not UTF-8 text (it holds the byte 0x%2); "
+                                  "give it in UTF-8.")
+                .arg(PlainText(name))
+                .arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0'));
+        }
+    }
     for (const TextField &field : kTextFields) {
         if (name.compare(field.name, Qt::CaseInsensitive) == 0) {
             fields.*field.member = value;
@@ -218,7 +228,7 @@ int RunHeaderCommand(const QStringList &arguments)
     }
     const QString generated = Generate(fields, ClearHeader(input.decoded.text));
     const WriteResult written =
-        WriteReadme(output.path(), generated, input.decoded.encoding, output.unencodable());
+        WriteReadme(input.document, output.path(), generated, output.unencodable());
     if (!written.ok) {
         PrintError(PlainText(written.error) + u'\n');
         return kExitError;

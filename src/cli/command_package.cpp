@@ -12,6 +12,49 @@
 
 namespace quillmark {
 
+namespace {
+
+// The findings of every readme of the package, as `check --package` gives
+// them, counting the errors; nullopt when a readme cannot be read (the reason
+// is printed).
+std::optional<QList<ReportedFinding>> CheckPackageReadmes(const ModPackage &package,
+                                                          const QStringList &readmes,
+                                                          const SourceTree *tree, int &errors)
+{
+    QList<ReportedFinding> report;
+    for (const QString &name : readmes) {
+        const QString path = package.folder + u'/' + name;
+        const ReadmeInput input = ReadReadme(path);
+        if (!input.ok) {
+            PrintError(PlainText(input.error) + u'\n');
+            return std::nullopt;
+        }
+        for (const Finding &finding : CheckReadmeWithPackage(input.decoded.text, package, tree)) {
+            errors += finding.severity == Severity::Error ? 1 : 0;
+            report.append({name, finding, {}});
+        }
+    }
+    return report;
+}
+
+// The forum in the folder --source names; nullopt when it cannot be read (the
+// reason is printed).
+std::optional<SourceTree> ReadForum(const QString &source)
+{
+    if (const std::optional<QString> notAFolder = NotAFolder(source)) {
+        PrintError(PlainText(*notAFolder) + u'\n');
+        return std::nullopt;
+    }
+    SourceTreeReadResult read = ReadSourceTree(source);
+    if (!read.ok) {
+        PrintError(PlainText(read.error) + u'\n');
+        return std::nullopt;
+    }
+    return std::move(read.tree);
+}
+
+} // namespace
+
 int RunPackageCommand(const QStringList &arguments)
 {
     CommandParser parser(
@@ -54,17 +97,9 @@ int RunPackageCommand(const QStringList &arguments)
     const ModPackage &package = read.package;
     std::optional<SourceTree> tree;
     if (parser.isSet(QStringLiteral("source"))) {
-        const QString source = parser.value(QStringLiteral("source"));
-        if (const std::optional<QString> notAFolder = NotAFolder(source)) {
-            PrintError(PlainText(*notAFolder) + u'\n');
+        tree = ReadForum(parser.value(QStringLiteral("source")));
+        if (!tree)
             return kExitError;
-        }
-        SourceTreeReadResult sourceTree = ReadSourceTree(source);
-        if (!sourceTree.ok) {
-            PrintError(PlainText(sourceTree.error) + u'\n');
-            return kExitError;
-        }
-        tree = std::move(sourceTree.tree);
     }
 
     const QStringList readmes = PackageReadmes(package);
@@ -76,22 +111,12 @@ int RunPackageCommand(const QStringList &arguments)
         return kExitError;
     }
     int errors = 0;
-    QList<ReportedFinding> report;
-    for (const QString &name : readmes) {
-        const QString path = package.folder + u'/' + name;
-        const ReadmeInput input = ReadReadme(path);
-        if (!input.ok) {
-            PrintError(PlainText(input.error) + u'\n');
-            return kExitError;
-        }
-        for (const Finding &finding :
-             CheckReadmeWithPackage(input.decoded.text, package, tree ? &*tree : nullptr)) {
-            errors += finding.severity == Severity::Error ? 1 : 0;
-            report.append({name, finding, {}});
-        }
-    }
+    const std::optional<QList<ReportedFinding>> report =
+        CheckPackageReadmes(package, readmes, tree ? &*tree : nullptr, errors);
+    if (!report)
+        return kExitError;
     // As `check` prints them.
-    PrintOut(FormatFindings(CheckFormat::Text, report));
+    PrintOut(FormatFindings(CheckFormat::Text, *report));
     const QString zip = parser.value(QStringLiteral("output"));
     if (errors > 0) {
         PrintError(QStringLiteral("%1 %2: %3 was not written\n")

@@ -103,8 +103,8 @@ int RunRenumberCommand(const QStringList &arguments)
         PrintError(PlainText(input.error) + u'\n');
         return kExitError;
     }
-    const WriteResult written = WriteReadme(output.path(), RenumberSteps(input.decoded.text),
-                                            input.decoded.encoding, output.unencodable());
+    const WriteResult written = WriteReadme(
+        input.document, output.path(), RenumberSteps(input.decoded.text), output.unencodable());
     if (!written.ok) {
         PrintError(PlainText(written.error) + u'\n');
         return kExitError;

@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace quillmark {
 
 namespace {
@@ -96,12 +99,31 @@ std::optional<QString> TakeStandardOutputFailure()
         return std::nullopt;
     const int error = g_outputError;
     g_outputError = 0;
+    if (error == EBADF)
+        return QStringLiteral("it is not open");
     return SystemReason(error);
 }
 
 void FinishStandardOutput()
 {
     WriteAll(stdout, {});
+    errno = 0;
+    if (::close(STDOUT_FILENO) != 0 && errno != EINTR && g_outputError == 0)
+        g_outputError = errno;
+}
+
+void OccupyClosedStandardStreams()
+{
+    // Open for the other direction, so that using it fails with EBADF.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int standIn = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (standIn >= 0 && standIn != fd) {
+            ::dup2(standIn, fd);
+            ::close(standIn);
+        }
+    }
 }
 
 StandardInput ReadStandardInput(qint64 limit)

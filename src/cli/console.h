@@ -23,8 +23,17 @@ bool WriteStandardOutput(const QByteArray &bytes);
 // nobody else took when it ends.
 std::optional<QString> TakeStandardOutputFailure();
 
-// Flushes standard output, noting a failure as the writes do.
+// Flushes and closes standard output, noting a failure as the writes do
+// (a full disk may only tell when the file is closed). Nothing may be
+// written to standard output afterwards.
 void FinishStandardOutput();
+
+// Gives each of standard input, output and error that the program was
+// started without a stand-in that fails every read or write, before anything
+// else opens a file: otherwise the first file opened takes its number, and
+// the output meant for the terminal goes into that file (an 8-byte write to
+// the event counter Qt opens even succeeds).
+void OccupyClosedStandardStreams();
 
 struct StandardInput
 {

@@ -1,10 +1,12 @@
 #include "cli/cli.h"
+#include "cli/console.h"
 #include "files/nativepath.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    quillmark::OccupyClosedStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmark-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));

@@ -55,11 +55,13 @@ ReadmeInput ReadStandardInputReadme()
                           .arg(scratch.errorString());
         return input;
     }
-    const OpenResult opened = OpenReadme(scratch.fileName());
+    const OpenResult opened = Document::read(scratch.fileName());
     input.ok = opened.ok;
     input.decoded = opened.decoded;
     input.error = opened.error;
     input.error.replace(Quoted(scratch.fileName()), QStringLiteral("standard input"));
+    if (opened.ok)
+        input.document.take(kStandardStream.toString(), opened);
     return input;
 }
 
@@ -69,8 +71,11 @@ ReadmeInput ReadReadme(const QString &path)
 {
     if (path == kStandardStream)
         return ReadStandardInputReadme();
-    const OpenResult opened = OpenReadme(path);
-    return {opened.ok, opened.decoded, opened.error};
+    const OpenResult opened = Document::read(path);
+    ReadmeInput input{opened.ok, opened.decoded, opened.error, {}};
+    if (opened.ok)
+        input.document.take(path, opened);
+    return input;
 }
 
 std::optional<UnencodableChoice> ParseUnencodableChoice(const QString &value)
@@ -83,48 +88,50 @@ std::optional<UnencodableChoice> ParseUnencodableChoice(const QString &value)
     return std::nullopt;
 }
 
-QByteArray SavedBytes(const QString &text, TextEncoding encoding)
-{
-    return ReadmeFileBytes(text, encoding);
-}
-
-WriteResult WriteReadme(const QString &path, const QString &text, TextEncoding encoding,
+WriteResult WriteReadme(const Document &document, const QString &path, const QString &text,
                         UnencodableChoice choice)
 {
     const QString name = path == kStandardStream ? QStringLiteral("standard output") : Quoted(path);
-    if (const qsizetype count = CountUnencodable(text, encoding);
-        encoding == TextEncoding::Windows1252 && count > 0) {
-        switch (choice) {
-        case UnencodableChoice::Refuse:
-            return {false, QStringLiteral("Cannot save %1: %2 character(s) of this document "
-                                          "cannot be written in the Windows-1252 encoding. Give "
-                                          "--encoding utf-8 to save it as UTF-8, or --encoding "
-                                          "windows-1252 to write each of them as \"?\".")
-                               .arg(name)
-                               .arg(count)};
-        case UnencodableChoice::SaveAsUtf8:
-            encoding = TextEncoding::Utf8;
-            break;
-        case UnencodableChoice::WriteQuestionMarks:
-            break;
-        }
-    }
+    const auto unencodable = [&](qsizetype count) {
+        return WriteResult{false, QStringLiteral("Cannot save %1: %2 character(s) of this document "
+                                                 "cannot be written in the Windows-1252 "
+                                                 "encoding. Give --encoding utf-8 to save it as "
+                                                 "UTF-8, or --encoding windows-1252 to write each "
+                                                 "of them as \"?\".")
+                                      .arg(name)
+                                      .arg(count)};
+    };
     if (path == kStandardStream) {
-        if (!WriteStandardOutput(SavedBytes(text, encoding))) {
+        const Document::Encoded encoded = document.encode(text, choice);
+        if (!encoded.ok)
+            return unencodable(encoded.unencodable);
+        if (!WriteStandardOutput(encoded.bytes)) {
             const QString why = TakeStandardOutputFailure().value_or(SystemReason(EIO));
             return {false, QStringLiteral("Cannot save standard output: %1.").arg(why)};
         }
         return {true, {}};
     }
-    const SaveResult saved = SaveReadme(path, text, encoding);
+    Document saving = document;
+    const Document::SaveOutcome saved = saving.save(text, path, {choice, false});
+    switch (saved.status) {
+    case Document::SaveStatus::Saved:
+        return {true, {}};
+    case Document::SaveStatus::Unencodable:
+        return unencodable(saved.unencodable);
+    case Document::SaveStatus::ChangedOnDisk:
+        return {false, saved.error + QStringLiteral(" Nothing was written; run the command "
+                                                    "again on the file as it is now.")};
+    case Document::SaveStatus::Failed:
+        break;
+    }
     // The file layer reads "no such file or folder" when creating the file as
     // "the folder does not exist"; a folder that is there but takes no new
     // files (/proc, /sys) gets its own words.
-    if (!saved.ok && saved.reason == AsSentence(SystemReason(ENOENT)) && IsFolder(FolderOf(path))) {
+    if (saved.reason == AsSentence(SystemReason(ENOENT)) && IsFolder(FolderOf(path))) {
         return {false, QStringLiteral("Cannot save %1: that folder does not accept new files.")
                            .arg(Quoted(path))};
     }
-    return {saved.ok, saved.error};
+    return {false, saved.error};
 }
 
 std::optional<QString> NotAFolder(const QString &path)

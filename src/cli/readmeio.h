@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/textencoding.h"
+#include "files/document.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,8 @@ struct ReadmeInput
 {
     bool ok = false;
     DecodedText decoded;
-    QString error; // the file layer's plain message, when !ok
+    QString error;     // the file layer's plain message, when !ok
+    Document document; // when ok: the file read, to be written back as it was
 };
 
 // Reads a readme with the window's rules (decoding, size limits, messages);
@@ -32,9 +33,6 @@ std::optional<QString> NotAFolder(const QString &path);
 // A usage error's status (printed) when "-" is among the files more than once.
 std::optional<int> RefuseStandardInputTwice(const CommandParser &parser, const QStringList &files);
 
-// What to do with characters Windows-1252 cannot hold, as --encoding says.
-enum class UnencodableChoice { Refuse, SaveAsUtf8, WriteQuestionMarks };
-
 // The --encoding value, or nothing when it is none of the accepted ones.
 std::optional<UnencodableChoice> ParseUnencodableChoice(const QString &value);
 
@@ -44,14 +42,13 @@ struct WriteResult
     QString error; // plain words, naming the file, when !ok
 };
 
-// Writes a readme in the encoding it was read in, atomically, as Save does;
-// "-" writes the same bytes to standard output. A Windows-1252 text holding
-// characters that encoding lacks is written only as the choice says.
-WriteResult WriteReadme(const QString &path, const QString &text, TextEncoding encoding,
+// Writes the document's new text as the window's Save does (its encoding,
+// line ends and ending, atomically); "-" writes the same bytes to standard
+// output. A Windows-1252 text holding characters that encoding lacks is
+// written only as the choice says. The document's own file (-i) is not
+// replaced when another program has changed it since it was read.
+WriteResult WriteReadme(const Document &document, const QString &path, const QString &text,
                         UnencodableChoice choice);
-
-// The bytes Save writes for a text: the encoded text and the final line end.
-QByteArray SavedBytes(const QString &text, TextEncoding encoding);
 
 // Where a command that rewrites a readme writes it: -i (the input file),
 // -o OUT, or standard output. Registers the options on the parser.

@@ -102,7 +102,12 @@ public:
         for (auto &&[key, node] : table) {
             const QString name = FromToml(key.str());
             const auto line = node.source().begin.line;
-            if (name == u"fail-on") {
+            if (name == u"root") {
+                const auto value = node.value<bool>();
+                if (!value)
+                    return fail(file, line, QStringLiteral("\"root\" is true or false"));
+                file.settings.root = *value;
+            } else if (name == u"fail-on") {
                 const auto value = node.value<std::string>();
                 const std::optional<Severity> severity =
                     value ? ParseSeverity(FromToml(*value)) : std::nullopt;
@@ -131,9 +136,10 @@ public:
                     resolved.append(ShownPath(QDir::cleanPath(QDir(folder).absoluteFilePath(dir))));
                 file.settings.sources = resolved;
             } else {
-                return fail(file, line,
-                            QStringLiteral("\"%1\" is no setting (fail-on, select, ignore, source)")
-                                .arg(name));
+                return fail(
+                    file, line,
+                    QStringLiteral("\"%1\" is no setting (fail-on, select, ignore, source, root)")
+                        .arg(name));
             }
         }
         return file;
@@ -173,17 +179,18 @@ private:
 
 } // namespace
 
-QString FindConfigFile(const QString &folder)
+QStringList FindConfigFiles(const QString &folder)
 {
+    QStringList found;
     QString dir = QDir::cleanPath(QDir(folder).absolutePath());
     for (;;) {
         const QString candidate =
             (dir.endsWith(u'/') ? dir : dir + u'/') + kConfigFileName.toString();
         if (IsRegularFile(candidate))
-            return ShownPath(candidate);
+            found.append(ShownPath(candidate));
         const qsizetype slash = dir.lastIndexOf(u'/');
         if (slash < 0 || dir == u"/")
-            return {};
+            return found;
         dir = slash == 0 ? QStringLiteral("/") : dir.first(slash);
     }
 }
@@ -197,10 +204,30 @@ ConfigFile ConfigForReadme(const QString &readme)
 {
     const QString folder =
         readme == u"-" ? QDir::currentPath() : QDir(readme).absoluteFilePath(QStringLiteral(".."));
-    const QString path = FindConfigFile(folder);
-    if (path.isEmpty())
-        return {};
-    return ReadConfigFile(path);
+    QList<ConfigFile> files; // the nearest first
+    for (const QString &path : FindConfigFiles(folder)) {
+        ConfigFile file = ReadConfigFile(path);
+        if (!file.ok)
+            return file;
+        const bool root = file.settings.root;
+        files.append(std::move(file));
+        if (root)
+            break;
+    }
+    ConfigFile merged;
+    for (auto it = files.crbegin(); it != files.crend(); ++it) {
+        const ConfigSettings &s = it->settings;
+        merged.path = it->path;
+        if (s.failOn)
+            merged.settings.failOn = s.failOn;
+        if (s.select)
+            merged.settings.select = s.select;
+        if (s.ignore)
+            merged.settings.ignore = s.ignore;
+        if (s.sources)
+            merged.settings.sources = s.sources;
+    }
+    return merged;
 }
 
 CheckSettings ApplyConfig(CheckSettings settings, const ConfigSettings &config)

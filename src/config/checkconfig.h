@@ -10,8 +10,9 @@
 
 namespace quillmark {
 
-// The repository's settings for the check, found as .editorconfig is: the
-// nearest file of this name in the readme's folder or any folder above it.
+// The repository's settings for the check, found as .editorconfig is: every
+// file of this name in the readme's folder and the folders above it, up to
+// one that says root = true; a nearer file's key wins over a farther one's.
 inline constexpr QStringView kConfigFileName = u".quillmark.toml";
 
 // What decides a check's outcome, from the defaults, the config file and the
@@ -27,6 +28,7 @@ struct CheckSettings
 // The keys a config file sets; a key it leaves out keeps the default.
 struct ConfigSettings
 {
+    bool root = false; // root = true: no file above this one is read
     std::optional<Severity> failOn;
     std::optional<QStringList> select;
     std::optional<QStringList> ignore;
@@ -36,23 +38,27 @@ struct ConfigSettings
 struct ConfigFile
 {
     bool ok = true;
-    QString path; // empty when no config file applies
+    QString path; // the nearest of the files read; empty when none applies
     ConfigSettings settings;
     QString error; // plain words naming the file and the line, when !ok
 };
 
-// The config file for a folder: in it or in the nearest folder above that
-// holds one; empty when there is none.
-QString FindConfigFile(const QString &folder);
+// The config files for a folder, the nearest first: in it and in the
+// folders above, up to the root of the file system.
+QStringList FindConfigFiles(const QString &folder);
 
 // Reads a config file (TOML): fail-on = "error" | "warning" | "note",
-// select = [ids], ignore = [ids], source = "DIR" or [dirs]. Unknown keys,
+// select = [ids], ignore = [ids], source = "DIR" or [dirs], root = true |
+// false. Unknown keys,
 // unknown rule ids and values of the wrong type are errors. A relative
 // source is taken from the file's folder, and given relative to the working
 // folder when it lies below it.
 ConfigFile ReadConfigFile(const QString &path);
 
-// The config file that governs a readme ("-": the working folder's).
+// The settings that govern a readme ("-": the working folder's), its
+// config files read from the farthest to the nearest (the first root = true
+// found going up is the farthest); the first file that cannot be read is the
+// error.
 ConfigFile ConfigForReadme(const QString &readme);
 
 // The settings with the file's keys applied over them.

@@ -116,11 +116,22 @@ DraftProof ProveDraft(const QString &draftText, const SourceTree &stock, const S
     return proof;
 }
 
+void CountFindLinesInStock(QList<DraftStep> &steps, const SourceTree &stock)
+{
+    const PlayResult played = PlayReadme(AppendDraftSteps(QString(), steps), stock);
+    if (played.steps.size() != steps.size())
+        return;
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        if (steps.at(i).action == StepRole::Find && played.steps.at(i).stockLine > 0)
+            steps[i].line = played.steps.at(i).stockLine;
+}
+
 ProvedDraft DraftProvedSteps(const SourceTree &stock, const SourceTree &modded,
                              const OpaqueFiles &stockOpaque, const OpaqueFiles &moddedOpaque)
 {
     ProvedDraft result;
     result.draft = DraftSteps(stock, modded, ProveFileSteps, stockOpaque, moddedOpaque);
+    CountFindLinesInStock(result.draft.steps, stock);
     result.text = AppendDraftSteps(QString(), result.draft.steps);
     result.proof = ProveDraft(result.text, stock, modded, stockOpaque, moddedOpaque);
     return result;

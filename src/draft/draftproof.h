@@ -25,6 +25,12 @@ struct DraftProof
 DraftProof ProveDraft(const QString &draftText, const SourceTree &stock, const SourceTree &modded,
                       const OpaqueFiles &stockOpaque = {}, const OpaqueFiles &moddedOpaque = {});
 
+// Each FIND's "(line:N)" counted in the stock file, as authors count and as
+// the source check reports, where it was counted in the file as the earlier
+// steps leave it (ProveFileSteps' terms); a FIND in lines an earlier step
+// puts in keeps that count.
+void CountFindLinesInStock(QList<DraftStep> &steps, const SourceTree &stock);
+
 struct ProvedDraft
 {
     Draft draft;
@@ -32,8 +38,8 @@ struct ProvedDraft
     DraftProof proof;
 };
 
-// Drafts with every file's steps proved as they are made, then proves the
-// whole draft.
+// Drafts with every file's steps proved as they are made, counts the FINDs'
+// lines in the stock file, then proves the whole draft.
 ProvedDraft DraftProvedSteps(const SourceTree &stock, const SourceTree &modded,
                              const OpaqueFiles &stockOpaque = {},
                              const OpaqueFiles &moddedOpaque = {});

@@ -117,9 +117,9 @@ DocumentText AppendDraftToReadme(const DocumentText &readme, const ProvedDraft &
     ReadHeader(readme, fields);
 
     QStringList files = fields.Files.split(u' ', Qt::SkipEmptyParts);
-    for (const QString &file : draft.draft.edited)
-        if (!files.contains(file))
-            files.append(file);
+    for (const QString &path : draft.draft.edited)
+        if (const QString file = TreePathAsText(path); !files.contains(file))
+            files.append(file); // as the readme names it
     fields.Files = files.join(u' ');
 
     const DeclaredVersion declared = ReadDeclaredVersion(stock);

@@ -31,7 +31,7 @@ FileDraft planFile(const QString &path, const QStringList &stock, const QStringL
                    QList<Region> &regions)
 {
     FileDraft draft;
-    draft.steps.append({StepRole::Open, {path}, 0});
+    draft.steps.append({StepRole::Open, {TreePathAsText(path)}, 0}); // as the readme names it
     draft.result = stock;
     qsizetype growth = 0;
     FindStart from;

@@ -36,7 +36,7 @@ OpenResult OpenFailed(const QString &path, const QString &why)
 OpenResult TooLarge(const QString &path)
 {
     return OpenFailed(path, QStringLiteral("it is larger than %1 MB, more than the editor can hold")
-                                .arg(kMaxOpenBytes / (1024 * 1024)));
+                                .arg(kMaxOpenBytes / (1024ll * 1024)));
 }
 
 OpenResult NotRegular(const QString &path)
@@ -102,20 +102,6 @@ OpenResult TooManyLines(const QString &path)
     return OpenFailed(path,
                       QStringLiteral("it has more than %1 lines, more than the editor can hold")
                           .arg(QLocale(QLocale::English).toString(kMaxOpenLines)));
-}
-
-// Line ends as `wc -l` counts them; the text's line ends are all CR LF.
-qsizetype CountLineEnds(QStringView text)
-{
-    qsizetype ends = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        if (text[i] == u'\r' && text[i + 1] == u'\n') {
-            ++ends;
-            ++i;
-        }
-    }
-    return ends;
 }
 
 // Reads at most kMaxOpenBytes + 1 bytes, whatever size the file claims: enough
@@ -214,30 +200,62 @@ OpenResult OpenReadme(const QString &path)
         return TooManyLines(path);
     OpenResult result;
     result.decoded = DecodeReadme(bytes);
+    result.stamp = StampOf(info, bytes);
     bytes = QByteArray();
     if (!result.decoded.problem.isEmpty())
         return OpenFailed(path, result.decoded.problem);
-    if (CountLineEnds(result.decoded.text) > kMaxOpenLines)
+    // Line ends as `wc -l` counts them, a lone CR included.
+    if (result.decoded.lineEnds.total() > kMaxOpenLines)
         return TooManyLines(path);
     result.ok = true;
     return result;
 }
 
+ReadmeFormat FormatOf(const DecodedText &decoded)
+{
+    return {decoded.encoding, MostUsedLineEnd(decoded.lineEnds), false};
+}
+
+ReadmeFormat NewDocumentFormat(TextEncoding encoding)
+{
+    return {encoding, LineEnd::CrLf, true};
+}
+
+QByteArray ReadmeFileBytes(const QString &text, const ReadmeFormat &format)
+{
+    const bool add = format.addFinalLineEnd && !text.endsWith(u"\r\n");
+    return EncodeReadme(WithLineEnds(add ? text + QStringLiteral("\r\n") : text, format.lineEnd),
+                        format.encoding);
+}
+
 QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding)
 {
-    return EncodeReadme(text.endsWith(u"\r\n") ? text : text + QStringLiteral("\r\n"), encoding);
+    return ReadmeFileBytes(text, NewDocumentFormat(encoding));
+}
+
+SaveResult SaveReadme(const QString &path, const QString &text, const ReadmeFormat &format,
+                      const FileStamp *expected)
+{
+    const QByteArray bytes = ReadmeFileBytes(text, format);
+    WriteOutcome written;
+    if (path.isEmpty())
+        written.why = QStringLiteral("no file name was given");
+    else
+        written = WriteFileAtomically(NativePath(path), bytes, expected);
+    SaveResult result;
+    result.ok = written.ok;
+    result.changedOnDisk = written.changedOnDisk;
+    result.stamp = written.written;
+    if (!written.ok) {
+        result.error = QStringLiteral("Cannot save %1: %2.").arg(Quoted(path), written.why);
+        result.reason = AsSentence(written.why);
+    }
+    return result;
 }
 
 SaveResult SaveReadme(const QString &path, const QString &text, TextEncoding encoding)
 {
-    const QByteArray bytes = ReadmeFileBytes(text, encoding);
-    const WriteOutcome written = path.isEmpty()
-                                     ? WriteOutcome{false, QStringLiteral("no file name was given")}
-                                     : WriteFileAtomically(NativePath(path), bytes);
-    if (written.ok)
-        return {true, {}, {}};
-    return {false, QStringLiteral("Cannot save %1: %2.").arg(Quoted(path), written.why),
-            AsSentence(written.why)};
+    return SaveReadme(path, text, NewDocumentFormat(encoding));
 }
 
 } // namespace quillmark

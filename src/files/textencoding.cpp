@@ -332,6 +332,7 @@ DecodedText DecodeText(const QByteArray &bytes)
 DecodedText DecodeReadme(const QByteArray &bytes)
 {
     DecodedText decoded = DecodeText(bytes);
+    decoded.lineEnds = CountLineEnds(decoded.text);
     decoded.text = NormaliseLineEnds(decoded.text);
     return decoded;
 }

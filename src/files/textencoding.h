@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/lineends.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,6 +19,8 @@ struct DecodedText
     // Set when the bytes are not taken as text at all (the text is then
     // empty): why, in plain words and lower case.
     QString problem;
+    // The line ends of the bytes, before they became CR LF (DecodeReadme).
+    LineEndCounts lineEnds = {};
 };
 
 // A BOM followed by bytes that decode and encode back unchanged in its

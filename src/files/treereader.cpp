@@ -423,10 +423,15 @@ TreeText DecodeTreeText(const QByteArray &bytes)
 
 QString TreePathAsText(const QString &path)
 {
+    const auto escaped = [](QChar c) {
+        return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+    };
+    if (std::none_of(path.begin(), path.end(), escaped))
+        return path;
     QString out;
     out.reserve(path.size());
     for (const QChar c : path) {
-        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+        if (escaped(c))
             out += DecodeText(QByteArray(1, char(c.unicode() - 0xDC00))).text;
         else
             out += c;

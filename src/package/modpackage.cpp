@@ -129,9 +129,9 @@ ModPackageReadResult ReadModPackage(const QString &folder)
                                           "over %2 files or %3 MB (limits %4 files, %5 MB).")
                                .arg(folder)
                                .arg(all.size())
-                               .arg(bytes / (1024 * 1024))
+                               .arg(bytes / (qint64(1024) * 1024))
                                .arg(kMaxPackageFiles)
-                               .arg(kMaxPackageBytes / (1024 * 1024));
+                               .arg(kMaxPackageBytes / (qint64(1024) * 1024));
             return result;
         }
     }
@@ -182,7 +182,7 @@ QStringList PackageReadmes(const ModPackage &package)
         // Marker lines are ASCII in every encoding a readme is written in.
         bool ok = false;
         const QByteArray bytes = ReadPackageFile(package, path, &ok);
-        if (ok && bytes.size() < 16 * 1024 * 1024 && bytes.contains("#---------"))
+        if (ok && bytes.size() < qsizetype(16) * 1024 * 1024 && bytes.contains("#---------"))
             readmes.append(path);
     }
     return readmes;
@@ -192,7 +192,7 @@ QByteArray ReadPackageFile(const ModPackage &package, const QString &file, bool 
 {
     QFile f(package.folder + u'/' + file);
     const bool opened = f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? f.readAll() : QByteArray();
+    QByteArray bytes = opened ? f.readAll() : QByteArray();
     if (ok)
         *ok = opened && f.error() == QFileDevice::NoError;
     return bytes;

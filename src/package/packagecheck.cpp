@@ -5,6 +5,7 @@
 #include "sourcecheck/sourcefindings.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -70,10 +71,15 @@ QStringList PackageFilesNotNamed(const ModPackage &package, const QList<Resolved
     for (const ResolvedUpload &upload : uploads)
         for (const UploadTarget &target : upload.targets)
             named.insert(target.file);
-    const auto noneNamed = [&](const QStringList &files) {
-        return std::none_of(files.cbegin(), files.cend(),
-                            [&](const QString &f) { return named.contains(f); });
-    };
+    // Per folder: how many files it holds, and how many of them are named.
+    QHash<QString, std::pair<qsizetype, qsizetype>> folders;
+    for (const QString &file : package.files)
+        for (qsizetype slash = file.indexOf(u'/'); slash > 0;
+             slash = file.indexOf(u'/', slash + 1)) {
+            auto &[count, namedCount] = folders[file.left(slash)];
+            ++count;
+            namedCount += named.contains(file) ? 1 : 0;
+        }
     QSet<QString> reported;
     QStringList notNamed;
     for (const QString &file : package.files) {
@@ -85,19 +91,17 @@ QStringList PackageFilesNotNamed(const ModPackage &package, const QList<Resolved
         for (qsizetype slash = file.indexOf(u'/'); slash > 0;
              slash = file.indexOf(u'/', slash + 1)) {
             const QString folder = file.left(slash);
-            if (folder == package.layoutRoot)
-                continue;
-            const QStringList under = package.filesUnder(folder);
-            if (!noneNamed(under))
+            const auto [count, namedCount] = folders.value(folder);
+            if (folder == package.layoutRoot || namedCount > 0)
                 continue;
             group = folder;
             for (qsizetype next = file.indexOf(u'/', slash + 1); next > 0;
                  next = file.indexOf(u'/', next + 1)) {
-                if (package.filesUnder(file.left(next)).size() != under.size())
+                if (folders.value(file.left(next)).first != count)
                     break;
                 group = file.left(next);
             }
-            group = under.size() == 1 ? under.first() : group + u'/';
+            group = count == 1 ? file : group + u'/';
             break;
         }
         if (!reported.contains(group)) {

@@ -4,6 +4,7 @@
 #include "document/steptypes.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace quillmark {
 
@@ -164,11 +165,14 @@ bool Locate(const QString &path, const ModPackage &package, QString *at, bool *f
 QString NearestName(const QString &path, const ModPackage &package)
 {
     QStringList names;
+    QSet<QString> folders;
     for (const QString &file : package.files) {
         names.append(file);
         for (qsizetype slash = file.indexOf(u'/'); slash > 0; slash = file.indexOf(u'/', slash + 1))
-            if (!names.contains(file.left(slash)))
+            if (!folders.contains(file.left(slash))) {
+                folders.insert(file.left(slash));
                 names.append(file.left(slash));
+            }
     }
     const bool bare = !path.contains(u'/');
     const QString lower = path.toLower();
@@ -182,6 +186,9 @@ QString NearestName(const QString &path, const ModPackage &package)
         if (bare)
             forms.append(LastName(name).toString());
         for (const QString &form : std::as_const(forms)) {
+            // The distance is at least the difference of the lengths.
+            if (qAbs(form.size() - lower.size()) >= bestDistance)
+                continue;
             const qsizetype distance = EditDistance(form.toLower(), lower);
             // A one-letter name is near anything; demand a little length.
             if (distance < bestDistance && distance * 4 <= qMax(path.size(), qsizetype(4))) {

@@ -245,6 +245,7 @@ private:
             if (file.opaque)
                 continue;
             m_result.files.insert(file.path, file.text);
+            m_kept.remove(file.path); // a new file: its lines count from 1 again
             if (!m_edited.contains(file.path))
                 m_edited.append(file.path);
         }
@@ -262,6 +263,10 @@ private:
 
     void closeFile()
     {
+        // A file opened again goes on from its lines as they stand, each
+        // still counted where it stands in the stock file.
+        if (m_open)
+            m_kept.insert(m_path, m_file);
         if (m_open && m_changed) {
             const QString text = JoinFileLines(m_file);
             m_result.files.insert(m_path, text);
@@ -293,7 +298,8 @@ private:
             return;
         }
         m_path = path;
-        m_file = SplitFileLines(m_result.files.value(path));
+        const auto kept = m_kept.constFind(path);
+        m_file = kept != m_kept.cend() ? *kept : SplitFileLines(m_result.files.value(path));
         m_keys.reset(&m_file.lines);
         m_open = true;
         r.file = path;
@@ -662,11 +668,30 @@ private:
             return;
         }
         const QStringList code = editCode(step.body);
+        if (replacementStands(at, code)) {
+            r.alreadyApplied = true;
+            r.message = QStringLiteral("Already applied: the code stands at %1").arg(place);
+            return;
+        }
         replaceLocated(code);
         const QString verb =
             code.isEmpty() ? QStringLiteral("Deleted") : QStringLiteral("Replaced");
         r.message = at.partial ? QStringLiteral("%1 in %2").arg(verb, place)
                                : QStringLiteral("%1 %2").arg(verb, place);
+    }
+
+    // The replacement already stands where the FIND located part of a line:
+    // a FIND that the replacement starts with ("SELECT a, b," replaced with
+    // "SELECT a, b, c,"), found again when the install is played twice. (Not
+    // for whole lines: a drafted REPLACE WITH writes its context again, and
+    // new lines that happen to equal the next ones would be taken for it.)
+    bool replacementStands(const Located &at, const QStringList &code) const
+    {
+        if (code.isEmpty() || !at.partial || code.size() != 1 || at.first != at.last)
+            return false;
+        const QString text = LeftTrimmed(RightTrimmed(code.first(), at), at);
+        return text.size() > at.endColumn - at.column &&
+               QStringView(m_file.lines.at(at.first)).mid(at.column).startsWith(text);
     }
 
     void add(const ReadmeStep &step, StepResult &r)
@@ -897,6 +922,7 @@ private:
     QStringList m_edited;
     QString m_path;
     FileLines m_file;
+    QHash<QString, FileLines> m_kept; // files opened before, as the steps left them
     LineKeys m_keys;
     bool m_open = false;
     bool m_changed = false;

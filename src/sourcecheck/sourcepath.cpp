@@ -1,5 +1,7 @@
 #include "sourcecheck/sourcepath.h"
 
+#include "files/treereader.h"
+
 #include <QRegularExpression>
 
 namespace quillmark {
@@ -24,10 +26,11 @@ QString WithLanguage(QString path)
     return path.replace(placeholder, QStringLiteral("English"));
 }
 
+// A name whose bytes are not UTF-8 is compared as the readme writes it.
 QString FindIgnoringCase(const QString &path, const SourceTree &tree)
 {
     for (auto it = tree.keyBegin(); it != tree.keyEnd(); ++it)
-        if (it->compare(path, Qt::CaseInsensitive) == 0)
+        if (TreePathAsText(*it).compare(path, Qt::CaseInsensitive) == 0)
             return *it;
     return {};
 }
@@ -66,7 +69,7 @@ QString ResolveSourcePath(const QString &named, const SourceTree &tree)
         QString only;
         int count = 0;
         for (auto it = tree.keyBegin(); it != tree.keyEnd(); ++it)
-            if (FileName(*it).compare(name, Qt::CaseInsensitive) == 0) {
+            if (FileName(TreePathAsText(*it)).compare(name, Qt::CaseInsensitive) == 0) {
                 only = *it;
                 ++count;
             }

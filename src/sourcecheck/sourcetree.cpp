@@ -43,13 +43,21 @@ SourceTreeReadResult SourceFolder::treeFor(QStringView readme)
         if (step.role == StepRole::Open && !step.body.isEmpty())
             AddNamedKeys(step.body.first(), keys);
     }
-    const QStringList versionFiles = VersionDeclaringFiles();
-    QStringList paths;
+    QStringList named;
     for (const TreeEntry &entry : std::as_const(m_listing.files)) {
-        if (keys.contains(FileNameKey(entry.path)) || versionFiles.contains(entry.path))
-            paths.append(entry.path);
+        if (keys.contains(FileNameKey(TreePathAsText(entry.path))))
+            named.append(entry.path);
     }
-    return read(paths);
+    SourceTreeReadResult result = read(named, true);
+    if (!result.ok)
+        return result;
+    // The version is read where it can be; a file too large for it is left out.
+    const SourceTreeReadResult declaring = read(VersionDeclaringFiles(), false);
+    if (!declaring.ok)
+        return declaring;
+    result.tree.insert(declaring.tree);
+    result.encodings.insert(declaring.encodings);
+    return result;
 }
 
 SourceTreeReadResult SourceFolder::everything()
@@ -58,10 +66,10 @@ SourceTreeReadResult SourceFolder::everything()
     paths.reserve(m_listing.files.size());
     for (const TreeEntry &entry : std::as_const(m_listing.files))
         paths.append(entry.path);
-    return read(paths);
+    return read(paths, false);
 }
 
-SourceTreeReadResult SourceFolder::read(const QStringList &paths)
+SourceTreeReadResult SourceFolder::read(const QStringList &paths, bool needed)
 {
     SourceTreeReadResult result;
     if (!m_listing.ok) {
@@ -71,6 +79,13 @@ SourceTreeReadResult SourceFolder::read(const QStringList &paths)
     for (const QString &path : paths) {
         if (!m_tried.contains(path)) {
             const TreeEntry *entry = m_listing.find(path);
+            if (needed && entry && entry->size > m_listing.limits.maxTextBytes) {
+                result.error = QStringLiteral("\"%1/%2\" is larger than %3 MB, the limit for a "
+                                              "file read as text.")
+                                   .arg(m_listing.root, path)
+                                   .arg(m_listing.limits.maxTextBytes / (1024 * 1024));
+                return result;
+            }
             if (entry && entry->size <= m_listing.limits.maxTextBytes) {
                 const TreeFileRead bytes =
                     ReadTreeFile(m_listing, path, m_listing.limits.maxTextBytes);

@@ -52,7 +52,8 @@ public:
     SourceTreeReadResult everything();
 
 private:
-    SourceTreeReadResult read(const QStringList &paths);
+    // With needed, a file over the text limit is an error, not left out.
+    SourceTreeReadResult read(const QStringList &paths, bool needed);
 
     TreeListing m_listing;
     SourceTree m_read;

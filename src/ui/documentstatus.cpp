@@ -2,6 +2,7 @@
 
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
+#include "files/lineends.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -68,8 +69,6 @@ DocumentStatus::DocumentStatus(QStatusBar &bar, EditorControl &readme)
     m_position = label(bar, "CaretPosition", tr("Line and column"), 0);
     m_encoding = label(bar, "Encoding", tr("Encoding the file is written in"), 0);
     m_lineEnds = label(bar, "LineEnds", tr("Line ends the file is written with"), 0);
-    // Every line break is written as CR LF.
-    m_lineEnds->setText(QStringLiteral("CR LF"));
     m_pending = new QTimer(this);
     m_pending->setSingleShot(true);
     // Caret moves come in bursts (typing, holding an arrow key): the bar
@@ -80,13 +79,15 @@ DocumentStatus::DocumentStatus(QStatusBar &bar, EditorControl &readme)
         if (!m_pending->isActive())
             m_pending->start();
     });
-    setEncoding(TextEncoding::Windows1252);
+    setFormat(ReadmeFormat(), false);
     update();
 }
 
-void DocumentStatus::setEncoding(TextEncoding encoding)
+void DocumentStatus::setFormat(const ReadmeFormat &format, bool mixedLineEnds)
 {
-    m_encoding->setText(EncodingName(encoding));
+    m_encoding->setText(EncodingName(format.encoding));
+    m_lineEnds->setText(mixedLineEnds ? tr("%1 (mixed)").arg(LineEndName(format.lineEnd))
+                                      : LineEndName(format.lineEnd));
 }
 
 void DocumentStatus::update()

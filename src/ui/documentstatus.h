@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/readmefile.h"
 #include "files/textencoding.h"
 
 #include <QObject>
@@ -21,7 +22,9 @@ class DocumentStatus : public QObject
 public:
     DocumentStatus(QStatusBar &bar, EditorControl &readme);
 
-    void setEncoding(TextEncoding encoding);
+    // How the file is written: its encoding and line ends ("mixed" when the
+    // file had several kinds; it is written with the one shown).
+    void setFormat(const ReadmeFormat &format, bool mixedLineEnds);
     // Read the caret's place now rather than at the next turn of the event loop.
     void update();
 

@@ -2,6 +2,7 @@
 
 #include "document/headerreadback.h"
 #include "draft/draftreadme.h"
+#include "ui/foldermemory.h"
 #include "ui/offthread.h"
 #include "ui/prompts.h"
 
@@ -18,9 +19,11 @@ QString tr(const char *text)
 
 const QString kTitle = QStringLiteral("Quillmark");
 
-std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QString &caption)
+std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QString &caption,
+                                     FolderMemory *folders, FolderMemory::Kind kind)
 {
-    const QString folder = prompts.askFolder(parent, caption);
+    const QString folder =
+        prompts.askFolderFrom(parent, caption, folders ? folders->folder(kind) : QString());
     if (folder.isEmpty())
         return std::nullopt;
     // A forum tree is thousands of files: read off the window's thread.
@@ -32,20 +35,24 @@ std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QS
         prompts.showMessage(parent, kTitle, tr("The folder could not be read."), read->error);
         return std::nullopt;
     }
+    if (folders)
+        folders->remember(kind, folder);
     return read;
 }
 
 } // namespace
 
 std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
-                                             const QString &document)
+                                             const QString &document, FolderMemory *folders)
 {
     std::optional<DraftFolder> stock =
-        askFolder(parent, prompts, tr("Draft steps from changes: the forum as released"));
+        askFolder(parent, prompts, tr("Draft steps from changes: the forum as released"), folders,
+                  FolderMemory::Kind::DraftStock);
     if (!stock)
         return std::nullopt;
     std::optional<DraftFolder> modded =
-        askFolder(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"));
+        askFolder(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"),
+                  folders, FolderMemory::Kind::DraftModded);
     if (!modded)
         return std::nullopt;
     // The files that differ are read with the drafting, off the window's thread.

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace quillmark {
 
+class FolderMemory;
 class Prompts;
 
 // "Draft steps from changes…": asks for the stock forum's folder and the
@@ -17,8 +18,10 @@ class Prompts;
 // writes for an empty document).
 // Nothing when the user cancels, a folder cannot be read, or the folders do
 // not differ; each but the cancel is told. Regions left out are listed in a
-// message after the draft is made.
+// message after the draft is made. With folders, the folder dialogs start at
+// the two folders last drafted from for the document, and remember these.
 std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
-                                             const QString &document);
+                                             const QString &document,
+                                             FolderMemory *folders = nullptr);
 
 } // namespace quillmark

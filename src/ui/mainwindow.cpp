@@ -10,6 +10,7 @@
 #include "editor/nowrapmargin.h"
 #include "editor/readmehighlighter.h"
 #include "editor/twips.h"
+#include "files/filewatch.h"
 #include "files/nativepath.h"
 #include "files/readmefile.h"
 #include "ui/appicon.h"
@@ -21,8 +22,10 @@
 #include "ui/editorzoom.h"
 #include "ui/enterclicksbutton.h"
 #include "ui/findbar.h"
+#include "ui/foldermemory.h"
 #include "ui/gotoline.h"
 #include "ui/headerdialog.h"
+#include "ui/offthread.h"
 #include "ui/prompts.h"
 #include "ui/recentfiles.h"
 #include "ui/separatorline.h"
@@ -40,6 +43,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -63,6 +67,8 @@ const QString kFindType = QStringLiteral("FIND");
 
 constexpr int kReadmeIdleHeight = 6495;
 constexpr int kReadmeComposingHeight = 4215;
+// From this size on (a few milliseconds of work) Re-Number runs off the window's thread.
+constexpr qsizetype kRenumberOffThreadChars = 4 * 1024 * 1024;
 
 template <typename W, typename... Args>
 W *makeControl(QWidget *parent, const char *name, QRect geometry, Args &&...args)
@@ -139,6 +145,8 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QMainWindow(parent),
     m_client->attachBelowEditor(m_readme, m_findBar);
     m_client->setMinimumSize(m_client->minimumFor(TwipsToPixels(kReadmeComposingHeight)));
     markClean();
+    m_fileWatch = new FileWatch(this);
+    connect(m_fileWatch, &FileWatch::touched, this, &MainWindow::fileTouched);
     resize(sizeHint());
     fitOnScreen();
     // The first keys typed go into the document.
@@ -155,6 +163,7 @@ void MainWindow::useSettings(QSettings *settings)
     settings->setParent(this);
     m_settings = settings;
     m_recentFiles->setSettings(settings);
+    m_folderMemory->setSettings(settings);
     // The view as it was left.
     m_zoom->setSteps(settings->value(QStringLiteral("view/zoom"), 0).toInt());
     for (const auto &[name, key] :
@@ -377,7 +386,8 @@ void MainWindow::createMenus()
     m.addSeparator(Menu::Check);
     m.addExisting(Menu::Check, m_draftStepsAction);
     m.addUnavailable(Menu::Check, "actionPackage", tr("&Package…"),
-                     tr("Packaging is not available in this build yet."));
+                     tr("Not in the window yet: quillmark-cli package DIR -o MOD.zip checks the "
+                        "mod and writes its release zip (see docs/package.md)."));
 
     createViewMenu();
     m.add(Menu::Help, "actionAbout", tr("&About Quillmark"), keys(QKeySequence::HelpContents),
@@ -410,6 +420,8 @@ void MainWindow::createMenus()
 // colours and the zoom.
 void MainWindow::createEditingAids()
 {
+    m_folderMemory = new FolderMemory([this] { return filePath(); }, this);
+    m_sourceCheck->setFolderMemory(m_folderMemory);
     m_findBar = new FindBar(m_client);
     connect(m_findBar, &FindBar::closed, this, [this] {
         if (m_findBar->target())
@@ -502,17 +514,8 @@ void MainWindow::openStepListMenu()
 
 void MainWindow::newDocument()
 {
-    if (!maySetDocumentAside())
-        return;
-    if (m_composing) {
-        applyIdleLayout(true);
-        m_savedText.clear();
-    }
-    m_readme->loadText(QString());
-    m_encoding = TextEncoding::Windows1252;
-    m_filePath.clear();
-    markClean();
-    reloadList();
+    if (maySetDocumentAside())
+        showOpened(QString(), OpenResult());
 }
 
 // Checking the steps against a forum folder: commands in the step list's
@@ -520,7 +523,7 @@ void MainWindow::newDocument()
 void MainWindow::createSourceCheckCommands()
 {
     m_sourceCheck = new SourceCheckCommands(this, *m_readme, *m_stepList, m_prompts,
-                                            [this] { return m_filePath; });
+                                            [this] { return m_document.path(); });
     auto add = [this](const char *name, const QString &text, const QKeySequence &keys,
                       void (SourceCheckCommands::*command)()) {
         auto *action = new QAction(text, m_stepList);
@@ -598,13 +601,16 @@ void MainWindow::applyComposingLayout()
     updateComposingCommands();
 }
 
-// Add and Cancel (Escape) only while a step is composed.
+// Add and Cancel (Escape) only while a step is composed; Insert only while
+// none is, for a second Insert would add a second marker.
 void MainWindow::updateComposingCommands()
 {
+    m_insertButton->setEnabled(!m_composing);
     if (!m_menus)
         return;
     for (const QString &name : {QStringLiteral("actionAdd"), QStringLiteral("actionCancel")})
         m_menus->action(name)->setEnabled(m_composing);
+    m_menus->action(QStringLiteral("actionInsert"))->setEnabled(!m_composing);
 }
 
 void MainWindow::refitMargin(EditorControl &editor)
@@ -614,6 +620,8 @@ void MainWindow::refitMargin(EditorControl &editor)
 
 void MainWindow::insertClicked()
 {
+    if (m_composing)
+        return;
     m_savedText = m_readme->text();
     applyComposingLayout();
     // The body is typed next, whether or not a marker goes in first.
@@ -624,6 +632,7 @@ void MainWindow::insertClicked()
         return;
 
     const qint32 number = NextStepNumber(m_savedText);
+    const int start = m_readme->document()->characterCount() - 1;
     // The line break that ends the old last line is in the editor while the
     // line prompt is open; the marker block follows as part of the same undo step.
     m_readme->setText(m_savedText + kLineBreak.toString());
@@ -633,11 +642,19 @@ void MainWindow::insertClicked()
     m_readme->setText(appended.text, true);
     m_newMarkerBox->setText(appended.marker);
     m_readme->setSelStart(appended.text.size());
+
+    // What is typed just before the appended lines or after them stays out of them.
+    m_composedStart = QTextCursor(m_readme->document());
+    m_composedStart.setPosition(start);
+    m_composedEnd = QTextCursor(m_readme->document());
+    m_composedEnd.movePosition(QTextCursor::End);
+    m_composedEnd.setKeepPositionOnInsert(true);
 }
 
 void MainWindow::addClicked()
 {
     m_readme->setText(AppendStepBody(m_readme->text(), m_newBodyEditor->text()));
+    forgetComposedMarker();
     refitMargin(*m_readme);
     applyIdleLayout(true);
     // The new step's entry: only what the step changed is read again.
@@ -649,12 +666,41 @@ void MainWindow::addClicked()
 void MainWindow::cancelClicked()
 {
     applyIdleLayout(true);
-    m_readme->setText(m_savedText);
+    removeComposedMarker();
+}
+
+void MainWindow::removeComposedMarker()
+{
+    // The lines as they stand now (renumbered, say); an undo of the Insert
+    // has left nothing to remove.
+    if (!m_composedStart.isNull() && m_composedStart.position() < m_composedEnd.position()) {
+        QTextCursor composed(m_readme->document());
+        composed.setPosition(m_composedStart.position());
+        composed.setPosition(m_composedEnd.position(), QTextCursor::KeepAnchor);
+        composed.removeSelectedText();
+    }
+    forgetComposedMarker();
+}
+
+void MainWindow::forgetComposedMarker()
+{
+    m_composedStart = QTextCursor();
+    m_composedEnd = QTextCursor();
 }
 
 void MainWindow::renumberClicked()
 {
-    m_readme->setText(RenumberSteps(m_readme->text()));
+    // A huge readme is renumbered off the window's thread (with Cancel); the
+    // editor then takes the changed lines.
+    const QString text = m_readme->text();
+    const std::optional<QString> renumbered =
+        text.size() < kRenumberOffThreadChars
+            ? std::optional<QString>(RenumberSteps(text))
+            : RunOffThread<QString>(this, tr("Renumbering the steps…"),
+                                    [text] { return RenumberSteps(text); });
+    if (!renumbered)
+        return;
+    m_readme->setText(*renumbered);
     refitMargin(*m_readme);
 }
 
@@ -692,7 +738,7 @@ void MainWindow::showLine(qint32 line)
 
 void MainWindow::openClicked()
 {
-    const QString path = m_prompts.askOpenFileName(this, kFileFilter, m_filePath);
+    const QString path = m_prompts.askOpenFileName(this, kFileFilter, m_document.path());
     if (!path.isEmpty())
         openFile(path);
 }
@@ -700,7 +746,7 @@ void MainWindow::openClicked()
 bool MainWindow::openFile(const QString &path)
 {
     // A file that cannot be read is reported before anything is asked.
-    OpenResult opened = OpenReadme(path);
+    OpenResult opened = Document::read(path);
     if (!opened.ok) {
         m_prompts.showMessage(this, QStringLiteral("Error"), opened.error, QString());
         return false;
@@ -712,12 +758,24 @@ bool MainWindow::openFile(const QString &path)
     // another program may have changed it meanwhile: what is shown, and marked
     // as saved, is the file as it is now.
     if (asked) {
-        opened = OpenReadme(path);
+        opened = Document::read(path);
         if (!opened.ok) {
             m_prompts.showMessage(this, QStringLiteral("Error"), opened.error, QString());
             return false;
         }
     }
+    showOpened(path, opened);
+    if (m_document.mixedLineEnds()) {
+        m_prompts.showMessage(
+            this, kAppTitle, tr("%1 mixes line ends.").arg(documentName()),
+            tr("It will be saved with %1 line ends throughout, as most of its lines end.")
+                .arg(LineEndName(m_document.format().lineEnd)));
+    }
+    return true;
+}
+
+void MainWindow::showOpened(const QString &path, const OpenResult &opened)
+{
     // The step being composed belonged to the document set aside: the panel
     // closes as Cancel closes it (the entry boxes keep what they hold), so
     // that neither Cancel nor Add can later put that document's text into
@@ -726,12 +784,19 @@ bool MainWindow::openFile(const QString &path)
         applyIdleLayout(true);
         m_savedText.clear();
     }
-    // An undoable assignment: undo steps back over the Open.
-    m_readme->setText(opened.decoded.text);
-    m_encoding = opened.decoded.encoding;
-    m_filePath = path;
+    forgetComposedMarker();
+    // A new undo history: undo never brings back the document set aside.
+    m_readme->loadText(opened.decoded.text);
+    if (path.isEmpty())
+        m_document.reset();
+    else
+        m_document.take(path, opened);
+    m_document.removeStaleTemporaries();
+    m_askedAbout = FileStamp();
+    m_fileWatch->watch(m_document.path());
     markClean();
-    m_recentFiles->remember(path);
+    if (!path.isEmpty())
+        m_recentFiles->remember(path);
     reloadList();
     // A file opens at its top, whatever the previous one showed.
     m_readme->setSelStart(0);
@@ -739,7 +804,6 @@ bool MainWindow::openFile(const QString &path)
     m_readme->verticalScrollBar()->setValue(0);
     refitMargin(*m_readme);
     headerDialogAfterOpen();
-    return true;
 }
 
 void MainWindow::headerDialogAfterOpen()
@@ -756,50 +820,95 @@ void MainWindow::headerDialogAfterOpen()
 
 bool MainWindow::save()
 {
-    return m_filePath.isEmpty() ? saveAs() : saveTo(m_filePath);
+    return m_document.isUntitled() ? saveAs() : saveTo(m_document.path());
 }
 
 bool MainWindow::saveAs()
 {
-    const QString path = m_prompts.askSaveFileName(this, kFileFilter, m_filePath);
+    const QString path = m_prompts.askSaveFileName(this, kFileFilter, m_document.path());
     return !path.isEmpty() && saveTo(path);
 }
 
 bool MainWindow::saveTo(const QString &path)
 {
     const QString text = m_readme->text();
-    TextEncoding encoding = m_encoding;
-    // Only Windows-1252 lacks characters a user can type; in UTF-8 the one
-    // thing that cannot be written is a lone surrogate, which becomes "?".
-    if (const qsizetype count = CountUnencodable(text, encoding);
-        encoding == TextEncoding::Windows1252 && count > 0) {
-        switch (m_prompts.askUnencodable(this, count)) {
-        case Prompts::UnencodableAnswer::SaveAsUtf8:
-            encoding = TextEncoding::Utf8;
-            break;
-        case Prompts::UnencodableAnswer::ReplaceWithQuestionMarks:
-            break;
-        case Prompts::UnencodableAnswer::Cancel:
+    Document::SaveOptions options;
+    for (;;) {
+        const Document::SaveOutcome saved = m_document.save(text, path, options);
+        switch (saved.status) {
+        case Document::SaveStatus::Saved:
+            m_askedAbout = FileStamp();
+            m_fileWatch->watch(m_document.path());
+            markClean();
+            m_recentFiles->remember(path);
+            return true;
+        case Document::SaveStatus::Unencodable:
+            switch (m_prompts.askUnencodable(this, saved.unencodable)) {
+            case Prompts::UnencodableAnswer::SaveAsUtf8:
+                options.unencodable = UnencodableChoice::SaveAsUtf8;
+                continue;
+            case Prompts::UnencodableAnswer::ReplaceWithQuestionMarks:
+                options.unencodable = UnencodableChoice::WriteQuestionMarks;
+                continue;
+            case Prompts::UnencodableAnswer::Cancel:
+                return false;
+            }
+            return false;
+        case Document::SaveStatus::ChangedOnDisk:
+            switch (m_prompts.askSaveOverChanged(this, documentName())) {
+            case Prompts::ChangedOnDiskAnswer::Overwrite:
+                options.overwriteChanges = true;
+                continue;
+            case Prompts::ChangedOnDiskAnswer::Reload:
+                reloadFromDisk();
+                return false;
+            case Prompts::ChangedOnDiskAnswer::Cancel:
+                return false;
+            }
+            return false;
+        case Document::SaveStatus::Failed:
+            m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed, saved.reason);
             return false;
         }
     }
-    const SaveResult saved = SaveReadme(path, text, encoding);
-    if (!saved.ok) {
-        m_prompts.showMessage(this, QStringLiteral("Error"), kSaveFailed, saved.reason);
-        return false;
+}
+
+void MainWindow::reloadFromDisk()
+{
+    const QString path = m_document.path();
+    const OpenResult opened = Document::read(path);
+    if (!opened.ok) {
+        m_prompts.showMessage(this, QStringLiteral("Error"), opened.error, QString());
+        return;
     }
-    m_encoding = encoding;
-    m_filePath = path;
-    markClean();
-    m_recentFiles->remember(path);
-    return true;
+    showOpened(path, opened);
+}
+
+void MainWindow::fileTouched()
+{
+    if (m_document.isUntitled() || m_askingAboutFile)
+        return;
+    // Not while another question is open: asked once that is answered.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, this, &MainWindow::fileTouched);
+        return;
+    }
+    if (!m_document.changedOnDisk())
+        return;
+    const FileStamp now = CurrentStamp(NativePath(m_document.path()), m_askedAbout);
+    if (SameContent(now, m_askedAbout))
+        return;
+    m_askedAbout = now;
+    const QScopedValueRollback asking(m_askingAboutFile, true);
+    if (m_prompts.askReloadChanged(this, documentName(), isDocumentModified()))
+        reloadFromDisk();
 }
 
 bool MainWindow::isDocumentModified() const
 {
     if (m_readme->document()->characterCount() != m_cleanCharacterCount)
         return true;
-    return m_readme->text() != m_cleanText;
+    return !m_document.isClean(m_readme->text());
 }
 
 bool MainWindow::maySetDocumentAside()
@@ -821,20 +930,19 @@ bool MainWindow::maySetDocumentAside()
 void MainWindow::markClean()
 {
     if (m_documentStatus)
-        m_documentStatus->setEncoding(m_encoding);
-    m_cleanText = m_readme->text();
+        m_documentStatus->setFormat(m_document.format(), m_document.mixedLineEnds());
     m_cleanCharacterCount = m_readme->document()->characterCount();
     updateTitle();
 }
 
 QString MainWindow::documentName() const
 {
-    return m_filePath.isEmpty() ? tr("Untitled") : displayName(m_filePath);
+    return m_document.isUntitled() ? tr("Untitled") : displayName(m_document.path());
 }
 
 void MainWindow::updateTitle()
 {
-    if (m_filePath.isEmpty()) {
+    if (m_document.isUntitled()) {
         setWindowTitle(kAppTitle + QStringLiteral("[*]"));
     } else {
         // "[*]" in a file name is doubled so that it is shown, not taken for the mark.
@@ -864,7 +972,8 @@ void MainWindow::createHeadersClicked()
 // margin follow as they do after Add.
 void MainWindow::draftStepsClicked()
 {
-    const std::optional<QString> drafted = DraftStepsFromChanges(this, m_prompts, m_readme->text());
+    const std::optional<QString> drafted =
+        DraftStepsFromChanges(this, m_prompts, m_readme->text(), m_folderMemory);
     if (!drafted)
         return;
     m_readme->setText(*drafted);

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "files/textencoding.h"
+#include "files/document.h"
+#include "files/filestamp.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QTextCursor>
 
 class QAction;
 class QComboBox;
@@ -21,10 +23,12 @@ class CaptionedFrame;
 class DocumentStatus;
 class EditorZoom;
 class FindBar;
+class FolderMemory;
 class LineNumberGutter;
 class ReadmeHighlighter;
 class ClientArea;
 class EditorControl;
+class FileWatch;
 class HeaderDialog;
 struct HeaderFields;
 class RecentFiles;
@@ -78,9 +82,9 @@ public:
 
     const QString &savedText() const { return m_savedText; }
     qint32 marginWidth() const { return m_marginWidth; }
-    TextEncoding documentEncoding() const { return m_encoding; }
+    TextEncoding documentEncoding() const { return m_document.format().encoding; }
     // The file last opened or saved; empty while there is none.
-    const QString &filePath() const { return m_filePath; }
+    const QString &filePath() const { return m_document.path(); }
     // Whether the document differs from what was last opened or saved, or
     // from the empty start.
     bool isDocumentModified() const;
@@ -128,6 +132,16 @@ private:
     bool save();
     bool saveAs();
     bool saveTo(const QString &path);
+    // Shows a file read from the path as the document, with a new undo
+    // history; an empty path and result make a new, untitled document.
+    void showOpened(const QString &path, const OpenResult &opened);
+    // Loads the document's file anew, as it is on disk.
+    void reloadFromDisk();
+    // Another program may have changed the file: asks whether to reload it.
+    void fileTouched();
+    // Cancel's part in the document: takes out the marker Insert appended.
+    void removeComposedMarker();
+    void forgetComposedMarker();
 
     // Asks about a modified document before it is closed or replaced; true
     // when it may go (not modified, saved, or discarded).
@@ -147,6 +161,7 @@ private:
     WindowMenus *m_menus = nullptr;
     QSettings *m_settings = nullptr;
     RecentFiles *m_recentFiles = nullptr;
+    FolderMemory *m_folderMemory = nullptr;
     FindBar *m_findBar = nullptr;
     DocumentStatus *m_documentStatus = nullptr;
     EditorZoom *m_zoom = nullptr;
@@ -178,18 +193,24 @@ private:
 
     QPointer<HeaderDialog> m_headerDialog;
 
-    // While a step is composed (the entry panel shown): the text before Insert,
-    // which Cancel puts back.
+    // While a step is composed (the entry panel shown): the text before
+    // Insert, and where the lines Insert appended are now, however the
+    // document has been edited around them since; Cancel removes just those.
     bool m_composing = false;
     QString m_savedText;
+    QTextCursor m_composedStart;
+    QTextCursor m_composedEnd;
     qint32 m_marginWidth = 0;
-    TextEncoding m_encoding = TextEncoding::Windows1252;
 
-    QString m_filePath;
-    // The document as last opened or saved, and its size in the editor's
-    // characters, which settles most comparisons without reading the text.
-    QString m_cleanText;
+    // The file, its format and its clean text; and the clean text's size in
+    // the editor's characters, which settles most comparisons without
+    // reading the text.
+    Document m_document;
     int m_cleanCharacterCount = 1;
+    FileWatch *m_fileWatch = nullptr;
+    // The file as it was when the user was last asked about a change to it.
+    FileStamp m_askedAbout;
+    bool m_askingAboutFile = false;
 };
 
 } // namespace quillmark

@@ -84,6 +84,11 @@ QString DialogPrompts::askFolder(QWidget *parent, const QString &caption)
     return QFileDialog::getExistingDirectory(parent, caption);
 }
 
+QString DialogPrompts::askFolderFrom(QWidget *parent, const QString &caption, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
 void DialogPrompts::showMessage(QWidget *parent, const QString &title, const QString &text,
                                 const QString &detail)
 {
@@ -128,6 +133,42 @@ Prompts::SaveChangesAnswer DialogPrompts::askSaveChanges(QWidget *parent, const 
     default:
         return SaveChangesAnswer::Cancel;
     }
+}
+
+Prompts::ChangedOnDiskAnswer DialogPrompts::askSaveOverChanged(QWidget *parent, const QString &name)
+{
+    QMessageBox box(QMessageBox::Warning, kAppTitle, QString(), QMessageBox::NoButton, parent);
+    setPlainTexts(box,
+                  QObject::tr("Another program has changed %1 since it was opened here.").arg(name),
+                  QObject::tr("Overwrite its changes with this document, or reload the file "
+                              "and lose the changes made here?"));
+    QPushButton *overwrite = box.addButton(QObject::tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton *reload = box.addButton(QObject::tr("Reload"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return ChangedOnDiskAnswer::Overwrite;
+    if (box.clickedButton() == reload)
+        return ChangedOnDiskAnswer::Reload;
+    return ChangedOnDiskAnswer::Cancel;
+}
+
+bool DialogPrompts::askReloadChanged(QWidget *parent, const QString &name, bool modified)
+{
+    QMessageBox box(QMessageBox::Question, kAppTitle, QString(), QMessageBox::NoButton, parent);
+    setPlainTexts(box, QObject::tr("Another program has changed %1.").arg(name),
+                  modified ? QObject::tr("Reload it and lose the changes made here, or keep "
+                                         "this document? Saving it then asks again.")
+                           : QObject::tr("Reload it, or keep this document? Saving it then "
+                                         "asks again."));
+    QPushButton *reload = box.addButton(QObject::tr("Reload"), QMessageBox::AcceptRole);
+    QPushButton *keep = box.addButton(QObject::tr("Keep"), QMessageBox::RejectRole);
+    box.setDefaultButton(modified ? keep : reload);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == reload;
 }
 
 } // namespace quillmark

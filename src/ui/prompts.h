@@ -30,6 +30,12 @@ public:
         Q_UNUSED(caption);
         return {};
     }
+    // The same, starting at a folder (empty: where the dialog would start).
+    virtual QString askFolderFrom(QWidget *parent, const QString &caption, const QString &start)
+    {
+        Q_UNUSED(start);
+        return askFolder(parent, caption);
+    }
     // A message box with a single OK button and no icon; a non-empty detail is
     // shown beneath the text.
     virtual void showMessage(QWidget *parent, const QString &title, const QString &text,
@@ -42,6 +48,26 @@ public:
     enum class SaveChangesAnswer { Save, Discard, Cancel };
     // "Save changes to NAME?", asked before a modified document is closed or replaced.
     virtual SaveChangesAnswer askSaveChanges(QWidget *parent, const QString &name) = 0;
+
+    enum class ChangedOnDiskAnswer { Overwrite, Reload, Cancel };
+    // Asked by Save when another program has changed the file since it was
+    // opened or last saved: replace that with the document, load it instead
+    // (the document's changes are lost), or save nothing.
+    virtual ChangedOnDiskAnswer askSaveOverChanged(QWidget *parent, const QString &name)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(name);
+        return ChangedOnDiskAnswer::Cancel;
+    }
+    // Asked as soon as another program changes the open file: true to load it
+    // anew (losing the document's changes, when it has any).
+    virtual bool askReloadChanged(QWidget *parent, const QString &name, bool modified)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(name);
+        Q_UNUSED(modified);
+        return false;
+    }
 };
 
 // The real prompts: Qt's dialogs.
@@ -52,10 +78,13 @@ public:
     QString askOpenFileName(QWidget *parent, const QString &filter, const QString &start) override;
     QString askSaveFileName(QWidget *parent, const QString &filter, const QString &start) override;
     QString askFolder(QWidget *parent, const QString &caption) override;
+    QString askFolderFrom(QWidget *parent, const QString &caption, const QString &start) override;
     void showMessage(QWidget *parent, const QString &title, const QString &text,
                      const QString &detail) override;
     UnencodableAnswer askUnencodable(QWidget *parent, qsizetype count) override;
     SaveChangesAnswer askSaveChanges(QWidget *parent, const QString &name) override;
+    ChangedOnDiskAnswer askSaveOverChanged(QWidget *parent, const QString &name) override;
+    bool askReloadChanged(QWidget *parent, const QString &name, bool modified) override;
 };
 
 } // namespace quillmark

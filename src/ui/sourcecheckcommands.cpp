@@ -5,6 +5,7 @@
 #include "package/packagecheck.h"
 #include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/unifieddiff.h"
+#include "ui/foldermemory.h"
 #include "ui/offthread.h"
 #include "ui/prompts.h"
 #include "ui/steplist.h"
@@ -79,8 +80,9 @@ bool SourceCheckCommands::haveFolder() const
 
 bool SourceCheckCommands::chooseFolder()
 {
-    const QString folder =
-        m_prompts.askFolder(m_window, tr("Check against source: the forum's folder"));
+    const QString folder = m_prompts.askFolderFrom(
+        m_window, tr("Check against source: the forum's folder"),
+        m_folders ? m_folders->folder(FolderMemory::Kind::Source) : QString());
     if (folder.isEmpty())
         return false;
     // Listing a tree opens no file, but a large one takes a while.
@@ -100,8 +102,9 @@ bool SourceCheckCommands::chooseFolder()
     ModPackage package;
     const QString packageFolder =
         HasUploadStep(m_readme.text())
-            ? m_prompts.askFolder(
-                  m_window, tr("Check against source: the mod's package folder (Cancel: none)"))
+            ? m_prompts.askFolderFrom(
+                  m_window, tr("Check against source: the mod's package folder (Cancel: none)"),
+                  m_folders ? m_folders->folder(FolderMemory::Kind::Package) : QString())
             : QString();
     if (!packageFolder.isEmpty()) {
         ModPackageReadResult readPackage = ReadModPackage(packageFolder);
@@ -117,6 +120,11 @@ bool SourceCheckCommands::chooseFolder()
     m_source = std::move(source);
     m_package = std::move(package);
     m_resultValid = false;
+    if (m_folders) {
+        m_folders->remember(FolderMemory::Kind::Source, folder);
+        if (!packageFolder.isEmpty())
+            m_folders->remember(FolderMemory::Kind::Package, packageFolder);
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@ class QWidget;
 namespace quillmark {
 
 class EditorControl;
+class FolderMemory;
 class Prompts;
 
 // The window's commands that check the document's steps against a forum
@@ -34,6 +35,9 @@ public:
     // folder is asked for again.
     SourceCheckCommands(QWidget *window, EditorControl &readme, QTreeWidget &stepList,
                         Prompts &prompts, std::function<QString()> documentPath);
+
+    // The folder dialogs start at the folders last chosen for the document.
+    void setFolderMemory(FolderMemory *folders) { m_folders = folders; }
 
     void checkAgainstSource();
     void fillLineNumbers();
@@ -77,6 +81,7 @@ private:
     QString m_resultText; // the text m_result is of
     bool m_resultValid = false;
     QPointer<QDialog> m_diffView;
+    FolderMemory *m_folders = nullptr;
     bool m_annotated = false;
 };
 

@@ -212,10 +212,16 @@ void TestCheck::configFile()
     QCOMPARE(run({u"--ignore"_s, u"line-reference-form"_s}),
              std::pair(1, QStringList{u"header-line-long"_s}));
 
-    // The nearest file is the one read; its source is taken from its own folder.
+    // A nearer file adds its keys and wins on the ones both set; its source is
+    // taken from its own folder.
     const QString forum = root + u"/mods/forum"_s;
     QVERIFY(WriteFileBytes(forum + u"/index.php"_s, "<?php\necho 3;\n"));
-    QVERIFY(WriteFileBytes(root + u"/mods/.quillmark.toml"_s, "source = \"forum\"\n"));
+    QVERIFY(WriteFileBytes(root + u"/mods/.quillmark.toml"_s,
+                           "source = \"forum\"\nfail-on = \"error\"\n"));
+    QCOMPARE(run(), std::pair(1, QStringList{u"line-reference-form"_s, u"source-not-found"_s,
+                                             u"source-skipped"_s}));
+    // root = true: nothing above it is read.
+    QVERIFY(WriteFileBytes(root + u"/mods/.quillmark.toml"_s, "root = true\nsource = \"forum\"\n"));
     const CliRun played = RunCli({u"check"_s, u"mods/demo/readme.txt"_s}, {}, root);
     QCOMPARE(played.status, 1);
     QCOMPARE(Rules(played.out), (QStringList{u"header-line-long"_s, u"line-reference-form"_s,
@@ -238,6 +244,7 @@ void TestCheck::badConfig_data()
     QTest::newRow("unknown rule") << "ignore = [\"header-line\"]\n"_ba
                                   << u":1: no rule is named \"header-line\""_s;
     QTest::newRow("a string for a list") << "select = \"header-tab\"\n"_ba << u":1: \"select\""_s;
+    QTest::newRow("root not a boolean") << "root = \"yes\"\n"_ba << u":1: \"root\" is true"_s;
 }
 
 void TestCheck::badConfig()

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +71,8 @@ private slots:
     void renumberThenCheckIsClean_data() { AddCorpusRows(); }
     void renumberThenCheckIsClean();
     void renumberOutputs();
+    void renumberKeepsTheFileBytes_data() { AddCorpusRows(); }
+    void renumberKeepsTheFileBytes();
     void renumberCheckStatuses();
 
     void headerSetOfPrintedValues_data() { AddCorpusRows(); }
@@ -90,6 +93,14 @@ private slots:
     void failuresWriteNothing_data();
     void failuresWriteNothing();
 
+    void closedStandardStreams_data();
+    void closedStandardStreams();
+    void headerSetRefusesBytesNotUtf8();
+    void saveSystemCalls();
+    void failedSyncOrCloseWritesNothing_data();
+    void failedSyncOrCloseWritesNothing();
+    void inPlaceRefusesFileChangedMeanwhile();
+
 private:
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -107,7 +118,7 @@ void TestCli::linksNoGuiLibrary()
                           u"quillmark_lsp"_s, u"Qt6::Core"_s}));
 
     QProcess readelf;
-    readelf.start(u"readelf"_s, {u"--dynamic"_s, u"--wide"_s, QStringLiteral(QUILLMARK_CLI)});
+    readelf.start(u"readelf"_s, {u"--dynamic"_s, u"--wide"_s, test::CliProgram()});
     if (!readelf.waitForFinished() || readelf.exitCode() != 0)
         QSKIP("readelf is not available");
     const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
@@ -204,6 +215,65 @@ void TestCli::renumberOutputs()
     QCOMPARE(inPlace.status, 0);
     QVERIFY(inPlace.out.isEmpty());
     QCOMPARE(ReadFileBytes(file), toStdout.out);
+}
+
+// A file's lines with their own line ends (CR LF, LF, CR, or none at the end).
+QList<QByteArray> LinesWithEnds(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        lines << bytes.mid(start, i + 1 - start);
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines << bytes.mid(start);
+    return lines;
+}
+
+QByteArray LineEndOf(const QByteArray &line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n'))
+        --end;
+    return line.mid(end);
+}
+
+// Renumber rewrites the marker lines and nothing else: every other byte,
+// every line end and the file's ending come back as they were, through -i
+// (twice over), -o and standard output alike; a file numbered right comes
+// back whole.
+void TestCli::renumberKeepsTheFileBytes()
+{
+    QFETCH(QString, path);
+    const QByteArray original = ReadFileBytes(path);
+    const QString copy = this->path(u"copy.txt"_s);
+    QVERIFY(WriteFileBytes(copy, original));
+    QCOMPARE(RunCli({u"renumber"_s, u"-i"_s, copy}).status, 0);
+    const QByteArray renumbered = ReadFileBytes(copy);
+    QCOMPARE(RunCli({u"renumber"_s, u"-i"_s, copy}).status, 0);
+    QCOMPARE(ReadFileBytes(copy), renumbered);
+    const QString out = this->path(u"out.txt"_s);
+    QCOMPARE(RunCli({u"renumber"_s, path, u"-o"_s, out}).status, 0);
+    QCOMPARE(ReadFileBytes(out), renumbered);
+    QCOMPARE(RunCli({u"renumber"_s, u"-"_s}, original).out, renumbered);
+
+    if (RunCli({u"renumber"_s, u"--check"_s, path}).status == 0)
+        QCOMPARE(renumbered, original);
+    const QList<QByteArray> before = LinesWithEnds(original);
+    const QList<QByteArray> after = LinesWithEnds(renumbered);
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const QByteArray was = before[i];
+        const QByteArray now = after[i];
+        QCOMPARE(LineEndOf(now), LineEndOf(was));
+        if (now != was)
+            QVERIFY2(was.trimmed().startsWith("#-"), was.constData());
+    }
 }
 
 void TestCli::renumberCheckStatuses()
@@ -381,7 +451,7 @@ void TestCli::latin1FileName()
                  uR"(name=$(printf 'caf\351.txt'); printf '#---------[ 1. OPEN ]---\r\n' >"$name"
                               "$0" renumber "$name" -o "$name.out" && "$0" steps "$name.out"; status=$?
                               rm -f "$name" "$name.out"; exit $status)"_s,
-                 QStringLiteral(QUILLMARK_CLI)});
+                 test::CliProgram()});
     QVERIFY(shell.waitForFinished());
     QCOMPARE(shell.readAllStandardError(), QByteArray());
     QCOMPARE(shell.exitCode(), 0);
@@ -399,7 +469,7 @@ void TestCli::fileNamesPrintedAsTheirBytes()
                      printf '#---------[ 1. OPEN ]---\r\n' >"$name"; cp "$name" "$c1"
                      "$0" check "$name" "$c1" >text.out; "$0" check --json "$name" >json.out
                      "$0" steps "$name.none" 2>error.out; rm -f "$name" "$c1")"_s,
-                          QStringLiteral(QUILLMARK_CLI)});
+                          test::CliProgram()});
     QVERIFY(shell.waitForFinished());
     const QByteArray text = ReadFileBytes(path(u"text.out"_s));
     QVERIFY2(text.startsWith("caf\xE9.txt:1:1: warning: "), text.constData());
@@ -450,9 +520,9 @@ void TestCli::failedStandardOutput()
     if (!QFile::exists(u"/dev/full"_s))
         QSKIP("no /dev/full");
     QProcess shell;
-    shell.start(u"sh"_s, QStringList{u"-c"_s, u"exec \"$0\" \"$@\" >/dev/full"_s,
-                                     QStringLiteral(QUILLMARK_CLI)} +
-                             arguments);
+    shell.start(u"sh"_s,
+                QStringList{u"-c"_s, u"exec \"$0\" \"$@\" >/dev/full"_s, test::CliProgram()} +
+                    arguments);
     QVERIFY(shell.waitForFinished());
     const QByteArray error = shell.readAllStandardError();
     QCOMPARE(shell.exitCode(), 2);
@@ -544,6 +614,237 @@ void TestCli::failuresWriteNothing()
     QVERIFY(run.out.isEmpty());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QCOMPARE(ReadFileBytes(path(u"in.txt"_s)), kMisnumbered);
+}
+
+// Runs the program through sh, so that the test can close or redirect its
+// standard streams: "$Q" is the program, "$D" the scratch folder.
+Run Shell(const QString &script, const QString &folder)
+{
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"Q"_s, test::CliProgram());
+    environment.insert(u"D"_s, folder);
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(folder);
+    shell.start(u"sh"_s, {u"-c"_s, script});
+    if (!shell.waitForFinished(60000) || shell.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {shell.exitCode(), shell.readAllStandardOutput(), shell.readAllStandardError()};
+}
+
+// A standard stream the program was started without fails every use of it,
+// whatever the size of what is written (8 bytes once reached Qt's event
+// counter, which had taken the closed stream's number, with exit status 0),
+// and an input that cannot be read is no empty input.
+void TestCli::closedStandardStreams_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("8 bytes of output, closed") << u"$Q steps one.txt >&-"_s << u"it is not open"_s;
+    QTest::newRow("--version, closed") << u"$Q --version >&-"_s << u"it is not open"_s;
+    QTest::newRow("renumber to standard output, closed")
+        << u"$Q renumber one.txt >&-"_s << u"it is not open"_s;
+    QTest::newRow("standard input closed")
+        << u"$Q renumber - -o out.txt <&-"_s << u"Cannot open standard input"_s;
+    QTest::newRow("standard input is a folder")
+        << u"$Q renumber - -o out.txt < ."_s << u"Cannot open standard input"_s;
+    QTest::newRow("header from a folder")
+        << u"$Q header - --set Title=x -o out.txt < ."_s << u"Cannot open standard input"_s;
+}
+
+void TestCli::closedStandardStreams()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(WriteFileBytes(dir.filePath(u"one.txt"_s), "#---------[ 1. RUN ]---\r\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"out.txt"_s), "kept"));
+    const Run run = Shell(script, dir.path());
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QCOMPARE(ReadFileBytes(dir.filePath(u"out.txt"_s)), QByteArray("kept"));
+}
+
+// A value of bytes that are not UTF-8 is refused, never written as "?".
+void TestCli::headerSetRefusesBytesNotUtf8()
+{
+    QTemporaryDir dir;
+    for (const QByteArray &readme :
+         {QByteArray("## Title: x\r\n"), QByteArray("## T\xc3\xadtulo: x\n")}) {
+        QVERIFY(WriteFileBytes(dir.filePath(u"r.txt"_s), readme));
+        const Run run =
+            Shell(u"$Q header r.txt -i --set \"$(printf 'Title=caf\\351')\""_s, dir.path());
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.contains("not UTF-8 text (it holds the byte 0xe9)"), run.err.constData());
+        QCOMPARE(ReadFileBytes(dir.filePath(u"r.txt"_s)), readme);
+    }
+}
+
+// Runs the program under strace with the given options; the trace's lines.
+QStringList Traced(const QStringList &options, const QStringList &arguments, int &status)
+{
+    const QString log =
+        QDir::temp().filePath(u"quillmark-strace-%1.log"_s.arg(QCoreApplication::applicationPid()));
+    QProcess strace;
+    strace.start(u"strace"_s, QStringList{u"-f"_s, u"-o"_s, log} + options +
+                                  QStringList{test::CliProgram()} + arguments);
+    status = strace.waitForFinished(60000) ? strace.exitCode() : -1;
+    const QStringList lines = QString::fromUtf8(ReadFileBytes(log)).split(u'\n');
+    QFile::remove(log);
+    return lines;
+}
+
+bool HaveStrace()
+{
+    int status = -1;
+    Traced({u"-e"_s, u"trace=none"_s}, {u"--version"_s}, status);
+    return status == 0;
+}
+
+// The save's system calls in their order: the new file is created with
+// O_EXCL and private (0600) beside the file the link leads to, given its
+// final permissions before a byte is written, synced, renamed over the old
+// one, and the folder synced after that.
+void TestCli::saveSystemCalls()
+{
+    if (!HaveStrace())
+        QSKIP("strace is not installed or cannot trace here.");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"real"_s));
+    const QString target = dir.filePath(u"real/r.txt"_s);
+    QVERIFY(WriteFileBytes(target, kMisnumbered));
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::link(target, dir.filePath(u"link.txt"_s)));
+    int status = -1;
+    const QStringList trace =
+        Traced({u"-e"_s, u"trace=openat,fchmod,fchown,write,fsync,rename,renameat,renameat2"_s},
+               {u"renumber"_s, u"-i"_s, dir.filePath(u"link.txt"_s)}, status);
+    QCOMPARE(status, 0);
+
+    const QRegularExpression create(
+        uR"re(openat\(AT_FDCWD, "(%1/\.r\.txt\.quillmark-[A-Za-z0-9]{6})", ([A-Z_|]+), 0600\)\s*= (\d+))re"_s
+            .arg(QRegularExpression::escape(dir.filePath(u"real"_s))));
+    qsizetype created = -1;
+    QString temporary;
+    QString fd;
+    for (qsizetype i = 0; i < trace.size() && created < 0; ++i) {
+        const QRegularExpressionMatch m = create.match(trace[i]);
+        if (m.hasMatch()) {
+            created = i;
+            temporary = m.captured(1);
+            QVERIFY2(m.captured(2).split(u'|').contains(u"O_EXCL"_s), qPrintable(trace[i]));
+            fd = m.captured(3);
+        }
+    }
+    QVERIFY2(created >= 0, qPrintable(trace.join(u'\n')));
+    const auto first = [&](const QString &pattern, qsizetype from) {
+        const QRegularExpression re(pattern);
+        for (qsizetype i = from; i < trace.size(); ++i) {
+            if (re.match(trace[i]).hasMatch())
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype chmod = first(uR"re(fchmod\(%1, 0640\)\s*= 0)re"_s.arg(fd), created);
+    const qsizetype write = first(uR"re(write\(%1, )re"_s.arg(fd), created);
+    const qsizetype sync = first(uR"re(fsync\(%1\)\s*= 0)re"_s.arg(fd), created);
+    const qsizetype rename =
+        first(uR"re(rename.*"%1".*"%2"\)\s*= 0)re"_s.arg(QRegularExpression::escape(temporary),
+                                                         QRegularExpression::escape(target)),
+              created);
+    const qsizetype folder =
+        first(uR"re(openat\(AT_FDCWD, "%1", O_RDONLY\|O_CLOEXEC\|O_DIRECTORY\)\s*= (\d+))re"_s.arg(
+                  QRegularExpression::escape(dir.filePath(u"real"_s))),
+              rename);
+    QVERIFY2(chmod > created && write > chmod && sync > write && rename > sync && folder > rename,
+             qPrintable(trace.join(u'\n')));
+    const QString folderFd =
+        QRegularExpression(uR"re(= (\d+)$)re"_s).match(trace[folder]).captured(1);
+    QVERIFY2(first(uR"re(fsync\(%1\)\s*= 0)re"_s.arg(folderFd), folder) > folder,
+             qPrintable(trace.join(u'\n')));
+    QVERIFY(QFileInfo(dir.filePath(u"link.txt"_s)).isSymLink());
+    QCOMPARE(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                             QFile::ReadUser | QFile::WriteUser);
+}
+
+// A sync or a close that fails (as a failing disk's or a network file
+// system's would; injected here) fails the save and leaves the old file and
+// nothing else.
+void TestCli::failedSyncOrCloseWritesNothing_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("after"); // the call is the first of its kind after this one
+    QTest::addColumn<bool>("toStandardOutput");
+    QTest::newRow("sync of the new file") << u"fsync"_s << QString() << false;
+    QTest::newRow("close of the new file") << u"close"_s << u"fsync("_s << false;
+    QTest::newRow("close of standard output") << u"close"_s << u"write(1,"_s << true;
+}
+
+void TestCli::failedSyncOrCloseWritesNothing()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, after);
+    QFETCH(bool, toStandardOutput);
+    if (!HaveStrace())
+        QSKIP("strace is not installed or cannot trace here.");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"r.txt"_s);
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
+    const QStringList arguments = toStandardOutput ? QStringList{u"renumber"_s, file}
+                                                   : QStringList{u"renumber"_s, u"-i"_s, file};
+    // Which call of its kind to make fail: counted in a first run.
+    int status = -1;
+    qsizetype nth = 1;
+    if (!after.isEmpty()) {
+        const QStringList trace =
+            Traced({u"-e"_s, u"trace=%1,fsync,write"_s.arg(call)}, arguments, status);
+        qsizetype before = 0;
+        for (const QString &line : trace) {
+            if (line.contains(after))
+                break;
+            before += line.contains(call + u'(');
+        }
+        nth = before + 1;
+        QVERIFY(WriteFileBytes(file, kMisnumbered));
+    }
+    const QStringList trace = Traced({u"-e"_s, u"trace=%1"_s.arg(call), u"-e"_s,
+                                      u"inject=%1:error=EIO:when=%2"_s.arg(call).arg(nth)},
+                                     arguments, status);
+    const QStringList injected = trace.filter(u"(INJECTED)"_s);
+    QCOMPARE(injected.size(), 1);
+    if (toStandardOutput)
+        QVERIFY2(injected[0].contains(u"close(1)"_s), qPrintable(injected[0]));
+    QCOMPARE(status, 2);
+    QCOMPARE(ReadFileBytes(file), kMisnumbered);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"r.txt"_s});
+}
+
+// -i does not replace what another program wrote to the file after it was
+// read: the write waits (a delayed sync) while the file is changed.
+void TestCli::inPlaceRefusesFileChangedMeanwhile()
+{
+    if (!HaveStrace())
+        QSKIP("strace is not installed or cannot trace here.");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"r.txt"_s);
+    QVERIFY(WriteFileBytes(file, kMisnumbered));
+    QProcess strace;
+    strace.start(u"strace"_s, {u"-f"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace=fsync"_s, u"-e"_s,
+                               u"inject=fsync:delay_enter=1500000:when=1"_s, test::CliProgram(),
+                               u"renumber"_s, u"-i"_s, file});
+    QVERIFY(strace.waitForStarted());
+    QDeadlineTimer deadline(10000);
+    while (QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size() < 2 &&
+           !deadline.hasExpired())
+        QTest::qWait(10);
+    QVERIFY(WriteFileBytes(file, "theirs"));
+    QVERIFY(strace.waitForFinished(30000));
+    QCOMPARE(strace.exitCode(), 2);
+    QVERIFY2(strace.readAllStandardError().contains("another program has changed it"), "");
+    QCOMPARE(ReadFileBytes(file), QByteArray("theirs"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"r.txt"_s});
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -59,6 +62,7 @@ private slots:
     void installVersionMismatchIsAWarning();
     void checkAddsSourceFindingsToTheLint();
     void installDiffPatchesLineEndsAndEncodings();
+    void installOpensAFileWhoseNameIsNotUtf8();
     void installDiffPatchesRealForumFiles_data();
     void installDiffPatchesRealForumFiles();
 };
@@ -201,6 +205,44 @@ void TestCliSource::installDiffPatchesLineEndsAndEncodings()
     QVERIFY2(patched.ok, patched.log + "\n" + run.out);
     QCOMPARE(patched.files, installed);
     QCOMPARE(PlayedFiles(dir.filePath(u"readme.txt"_s), tree, installed.keys()), installed);
+}
+
+// A file named in Latin-1 (an old zip's name) is in the tree: a Windows-1252
+// readme that opens it by that name edits it, and patch finds it by the
+// diff's name.
+void TestCliSource::installOpensAFileWhoseNameIsNotUtf8()
+{
+    QTemporaryDir dir;
+    const QByteArray tree = QFile::encodeName(dir.path());
+    const auto write = [](const QByteArray &path, const QByteArray &bytes) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const bool ok =
+            fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        return ::close(fd) == 0 && ok;
+    };
+    QVERIFY(write(tree + "/caf\xE9.php", "<?php\n$a = 1;\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"readme.txt"_s),
+                           "#---------[ 1. OPEN ]---\r\n\r\ncaf\xE9.php\r\n\r\n"
+                           "#---------[ 2. FIND ]---\r\n\r\n$a = 1;\r\n\r\n"
+                           "#---------[ 3. AFTER, ADD ]---\r\n\r\n$b = 2;\r\n"));
+    const Run run = RunCli(
+        {u"install"_s, dir.filePath(u"readme.txt"_s), u"--source"_s, dir.path(), u"--diff"_s});
+    QVERIFY2(run.status == 0, run.err);
+    QVERIFY2(run.out.contains("+++ b/caf\xE9.php"), run.out);
+    QProcess patch;
+    patch.setWorkingDirectory(dir.path());
+    patch.start(u"patch"_s, {u"-p1"_s, u"-s"_s});
+    QVERIFY(patch.waitForStarted());
+    patch.write(run.out);
+    patch.closeWriteChannel();
+    QVERIFY(patch.waitForFinished());
+    QCOMPARE(patch.exitCode(), 0);
+    char bytes[64] = {};
+    const int fd = ::open(tree + "/caf\xE9.php", O_RDONLY);
+    const ssize_t got = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    QCOMPARE(QByteArray(bytes, int(got)), QByteArray("<?php\n$a = 1;\n$b = 2;\n"));
+    ::unlink(tree + "/caf\xE9.php"); // QTemporaryDir cannot name it
 }
 
 // Real forum files: fluxbb 1.5.11's misc.php and admin_bans.php are CR LF

@@ -448,14 +448,18 @@ void TestDraft::keepsNamesThatAreNotUtf8()
     QVERIFY(writeBytes(stock.path(), "img/caf\xE9.png", QByteArray("\x89PNG\0\1", 6)));
     QVERIFY(writeBytes(modded.path(), "img/caf\xE9.png", QByteArray("\x89PNG\0\2", 6)));
     QVERIFY(writeBytes(modded.path(), "img/th\xE9.png", QByteArray("\x89PNG\0\3", 6)));
+    QVERIFY(writeBytes(stock.path(), "d\xE9j\xE0.php", "<?php\n$a = 1;\n"));
+    QVERIFY(writeBytes(modded.path(), "d\xE9j\xE0.php", "<?php\n$a = 2;\n"));
     const DraftedFolders d = draftFolders(stock.path(), modded.path());
-    QCOMPARE(d.proved.draft.steps.size(), 1);
+    QCOMPARE(d.proved.draft.steps.size(), 5); // UPLOAD, OPEN, FIND, REPLACE WITH, SAVE
     QCOMPARE(d.proved.draft.steps.first().body,
              (QStringList{u"img/caf\u00E9.png"_s, u"img/th\u00E9.png"_s}));
+    QCOMPARE(d.proved.draft.steps.at(1).body, QStringList{u"d\u00E9j\u00E0.php"_s});
     QVERIFY2(d.proved.proof.reproduced, qPrintable(d.proved.proof.findings.join(u'\n')));
     for (const QTemporaryDir *dir : {&stock, &modded}) { // QTemporaryDir cannot name them
         ::unlink(QFile::encodeName(dir->path()) + "/img/caf\xE9.png");
         ::unlink(QFile::encodeName(dir->path()) + "/img/th\xE9.png");
+        ::unlink(QFile::encodeName(dir->path()) + "/d\xE9j\xE0.php");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "draft/draftproof.h"
 #include "draft/steptext.h"
+#include "sourcecheck/filllinenumbers.h"
 
 #include <QTest>
 
@@ -22,6 +23,7 @@ private slots:
     void fileSteps();
     void wholeDraft_data();
     void wholeDraft();
+    void findLinesCountInTheStockFile();
 };
 
 void TestDraftProof::fileSteps_data()
@@ -89,6 +91,27 @@ void TestDraftProof::wholeDraft()
                             {QStringLiteral("new.php"), QStringLiteral("n\n")}};
     const DraftProof proof = ProveDraft(AppendDraftSteps(QString(), steps), stock, modded);
     QTEST(proof.reproduced, "reproduced");
+}
+
+// The draft's "(line:N)" counts as the source check reports and as Fill line
+// numbers writes: in the stock file, not in the file as the earlier steps
+// left it.
+void TestDraftProof::findLinesCountInTheStockFile()
+{
+    const SourceTree stock{
+        {QStringLiteral("a.php"), QStringLiteral("alpha\nbeta\ngamma\ndelta\nepsilon\n")}};
+    const SourceTree modded{
+        {QStringLiteral("a.php"), QStringLiteral("alpha\nnew 1\nnew 2\nbeta\ngamma\ndelta\n"
+                                                 "epsilon\nnew 3\n")}};
+    const ProvedDraft drafted = DraftProvedSteps(stock, modded);
+    QVERIFY(drafted.proof.reproduced);
+    QList<qsizetype> lines;
+    for (const DraftStep &step : drafted.draft.steps)
+        if (step.action == StepRole::Find)
+            lines.append(step.line);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.last(), 5); // "epsilon", line 7 once the first edit is made
+    QCOMPARE(FillLineNumbers(drafted.text, PlayReadme(drafted.text, stock)), drafted.text);
 }
 
 QTEST_APPLESS_MAIN(TestDraftProof)

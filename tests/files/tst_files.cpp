@@ -1,5 +1,7 @@
 // Reading and writing readme files: encodings, line ends, and saves that fail.
 
+#include "files/atomicwrite.h"
+#include "files/document.h"
 #include "files/nativepath.h"
 #include "files/readmefile.h"
 #include "files/textencoding.h"
@@ -22,6 +24,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -314,31 +317,49 @@ private slots:
         QVERIFY(decoded.text.isEmpty());
     }
 
+    // Open reads every line end as CR LF; Save puts the file's own kind
+    // back, the one most lines use when it mixes them (a tie: CR LF, then LF).
     void lineEnds_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("CR LF") << Bytes("a\r\nb\r\n") << Text(u"a\r\nb\r\n");
-        QTest::newRow("Unix LF") << Bytes("a\nb\n") << Text(u"a\r\nb\r\n");
-        QTest::newRow("old Mac CR") << Bytes("a\rb\r") << Text(u"a\r\nb\r\n");
-        QTest::newRow("mixed") << Bytes("a\r\nb\nc\rd") << Text(u"a\r\nb\r\nc\r\nd");
-        QTest::newRow("CR before CR LF") << Bytes("a\r\r\nb") << Text(u"a\r\n\r\nb");
-        QTest::newRow("LF CR is two line ends") << Bytes("a\n\rb") << Text(u"a\r\n\r\nb");
-        QTest::newRow("only line ends") << Bytes("\n\r\n\r") << Text(u"\r\n\r\n\r\n");
-        QTest::newRow("UTF-8 with LF") << Bytes("\xc3\xa9\n") << Text(u"\u00e9\r\n");
-        QTest::newRow("UTF-8 BOM with CR") << Bytes("\xef\xbb\xbf"
-                                                    "a\rb")
-                                           << Text(u"a\r\nb");
-        QTest::newRow("UTF-16 LE line ends are characters, not bytes")
-            << Wide("a\nb\n", 2, false) << Text(u"a\r\nb\r\n");
-        QTest::newRow("UTF-32 BE lone LF")
-            << Bytes("\0\0\xfe\xff\0\0\0a\0\0\0\n"sv) << Text(u"a\r\n");
+        QTest::addColumn<QByteArray>("saved");
+        const auto same = [](const char *name, const QByteArray &bytes, const QString &text) {
+            QTest::newRow(name) << bytes << text << bytes;
+        };
+        same("CR LF", Bytes("a\r\nb\r\n"), Text(u"a\r\nb\r\n"));
+        same("Unix LF", Bytes("a\nb\n"), Text(u"a\r\nb\r\n"));
+        same("old Mac CR", Bytes("a\rb\r"), Text(u"a\r\nb\r\n"));
+        same("no line end at the end", Bytes("a\nb"), Text(u"a\r\nb"));
+        same("only line ends", Bytes("\n\n\n"), Text(u"\r\n\r\n\r\n"));
+        same("UTF-8 with LF", Bytes("\xc3\xa9\n"), Text(u"\u00e9\r\n"));
+        same("UTF-8 BOM with CR",
+             Bytes("\xef\xbb\xbf"
+                   "a\rb"),
+             Text(u"a\r\nb"));
+        same("UTF-16 LE line ends are characters, not bytes", Wide("a\nb\n", 2, false),
+             Text(u"a\r\nb\r\n"));
+        same("UTF-32 BE lone LF", Bytes("\0\0\xfe\xff\0\0\0a\0\0\0\n"sv), Text(u"a\r\n"));
+        QTest::newRow("mixed, mostly LF")
+            << Bytes("a\r\nb\nc\nd") << Text(u"a\r\nb\r\nc\r\nd") << Bytes("a\nb\nc\nd");
+        QTest::newRow("mixed, mostly CR")
+            << Bytes("a\rb\rc\n") << Text(u"a\r\nb\r\nc\r\n") << Bytes("a\rb\rc\r");
+        QTest::newRow("mixed, all three once")
+            << Bytes("a\r\nb\nc\rd") << Text(u"a\r\nb\r\nc\r\nd") << Bytes("a\r\nb\r\nc\r\nd");
+        QTest::newRow("CR before CR LF")
+            << Bytes("a\r\r\nb") << Text(u"a\r\n\r\nb") << Bytes("a\r\n\r\nb");
+        QTest::newRow("LF CR is two line ends")
+            << Bytes("a\n\rb") << Text(u"a\r\n\r\nb") << Bytes("a\n\nb");
     }
     void lineEnds()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        QCOMPARE(DecodeReadme(bytes).text, text);
+        QFETCH(QByteArray, saved);
+        const DecodedText decoded = DecodeReadme(bytes);
+        QCOMPARE(decoded.text, text);
+        QCOMPARE(decoded.lineEnds.mixed(), saved != bytes);
+        QCOMPARE(ReadmeFileBytes(decoded.text, FormatOf(decoded)), saved);
     }
 
     void everyByteSurvives()
@@ -620,14 +641,176 @@ private slots:
         QCOMPARE(Name(opened.decoded.encoding),
                  Name(utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252));
 
-        // Open then Save is byte-identical but for line ends; and stays so.
+        // Open then Save through the document gives the bytes back, twice over.
         const QString copy = path("copy.txt");
-        QVERIFY(SaveReadme(copy, opened.decoded.text, opened.decoded.encoding).ok);
-        QCOMPARE(ReadAll(copy), AsSaved(original));
-        const OpenResult again = OpenReadme(copy);
-        QVERIFY(again.ok);
-        QVERIFY(SaveReadme(copy, again.decoded.text, again.decoded.encoding).ok);
-        QCOMPARE(ReadAll(copy), AsSaved(original));
+        QVERIFY(WriteFileBytes(copy, original));
+        for (int round = 0; round < 2; ++round) {
+            Document document;
+            const OpenResult again = Document::read(copy);
+            QVERIFY(again.ok);
+            document.take(copy, again);
+            const Document::SaveOutcome saved =
+                document.save(again.decoded.text, copy, Document::SaveOptions());
+            QCOMPARE(int(saved.status), int(Document::SaveStatus::Saved));
+            QCOMPARE(ReadAll(copy), original);
+        }
+    }
+
+    // Save notices what another program did to the file since Open or the
+    // last Save, and replaces it only when told to; a file given the same
+    // bytes again is no change, and a new name is nobody else's file.
+    void documentNoticesChangesOnDisk_data()
+    {
+        QTest::addColumn<QByteArray>("meanwhile"); // "<removed>": the file is removed
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("other bytes, same size") << Bytes("0ld\n") << true;
+        QTest::newRow("other size") << Bytes("older\n") << true;
+        QTest::newRow("removed") << Bytes("<removed>") << true;
+        QTest::newRow("the same bytes written again") << Bytes("old\n") << false;
+    }
+    void documentNoticesChangesOnDisk()
+    {
+        QFETCH(QByteArray, meanwhile);
+        QFETCH(bool, changed);
+        const QString file = path("r.txt");
+        QVERIFY(WriteFileBytes(file, "old\n"));
+        Document document;
+        document.take(file, Document::read(file));
+        QVERIFY(!document.changedOnDisk());
+        // A later time on the disk's clock, whatever its resolution.
+        QTest::qWait(20);
+        if (meanwhile == "<removed>")
+            QVERIFY(QFile::remove(file));
+        else
+            QVERIFY(WriteFileBytes(file, meanwhile));
+        QCOMPARE(document.changedOnDisk(), changed);
+
+        const Document::SaveOutcome first = document.save("mine\r\n", file, {});
+        if (!changed) {
+            QCOMPARE(int(first.status), int(Document::SaveStatus::Saved));
+            QCOMPARE(ReadAll(file), Bytes("mine\n"));
+            return;
+        }
+        QCOMPARE(int(first.status), int(Document::SaveStatus::ChangedOnDisk));
+        QVERIFY2(first.error.startsWith("Cannot save \"" + file + "\": another program"),
+                 qPrintable(first.error));
+        QCOMPARE(Entries(m_dir->path()),
+                 meanwhile == "<removed>" ? QStringList() : QStringList{"r.txt"});
+        if (meanwhile != "<removed>")
+            QCOMPARE(ReadAll(file), meanwhile);
+        // Another name is saved to as asked; the document's own file is not
+        // compared with what it was any more.
+        QCOMPARE(int(document.save("mine\r\n", path("other.txt"), {}).status),
+                 int(Document::SaveStatus::Saved));
+        QVERIFY(WriteFileBytes(path("other.txt"), "theirs"));
+        QCOMPARE(int(document.save("mine\r\n", file, {}).status), int(Document::SaveStatus::Saved));
+        QCOMPARE(ReadAll(file), Bytes("mine\n"));
+        // Told to overwrite, it does.
+        Document again;
+        again.take(file, Document::read(file));
+        QTest::qWait(20);
+        QVERIFY(WriteFileBytes(file, "theirs"));
+        QCOMPARE(int(again.save("ours", file, {}).status),
+                 int(Document::SaveStatus::ChangedOnDisk));
+        Document::SaveOptions overwrite;
+        overwrite.overwriteChanges = true;
+        QCOMPARE(int(again.save("ours", file, overwrite).status), int(Document::SaveStatus::Saved));
+        QCOMPARE(ReadAll(file), Bytes("ours"));
+        QVERIFY(!again.changedOnDisk());
+    }
+
+    // A Windows-1252 document with characters it lacks is saved only as the
+    // choice says; as UTF-8 it stays UTF-8 from then on.
+    void documentUnencodableChoice()
+    {
+        const QString file = path("r.txt");
+        const QString text = Text(u"\u0416 \u20ac\r\n");
+        Document document;
+        const Document::SaveOutcome refused = document.save(text, file, {});
+        QCOMPARE(int(refused.status), int(Document::SaveStatus::Unencodable));
+        QCOMPARE(refused.unencodable, qsizetype(1));
+        QVERIFY(!QFile::exists(file));
+        Document::SaveOptions marks;
+        marks.unencodable = UnencodableChoice::WriteQuestionMarks;
+        QCOMPARE(int(document.save(text, file, marks).status), int(Document::SaveStatus::Saved));
+        QCOMPARE(ReadAll(file), Bytes("? \x80\r\n"));
+        Document::SaveOptions utf8;
+        utf8.unencodable = UnencodableChoice::SaveAsUtf8;
+        QCOMPARE(int(document.save(text, file, utf8).status), int(Document::SaveStatus::Saved));
+        QCOMPARE(ReadAll(file), Bytes("\xd0\x96 \xe2\x82\xac\r\n"));
+        QCOMPARE(int(document.save(text, file, {}).status), int(Document::SaveStatus::Saved));
+        QCOMPARE(document.unencodableCount(text), qsizetype(0));
+    }
+
+    // A save's temporary file is hidden and named for the program; one left by
+    // a killed save (no longer locked) goes at the next save of that file, one
+    // that a save in progress holds stays, and nobody else's file is touched.
+    void staleTemporariesRemoved()
+    {
+        const QString file = path("r.txt");
+        QVERIFY(WriteFileBytes(file, "old"));
+        for (const char *name :
+             {".r.txt.quillmark-abc123", ".r.txt.quillmark-LOCKED", ".r.txt.quillmark-toolong1",
+              "r.txt.abc123", ".other.txt.quillmark-abc123"})
+            QVERIFY(WriteFileBytes(path(name), "partial"));
+        const int held =
+            ::open(QFile::encodeName(path(".r.txt.quillmark-LOCKED")).constData(), O_RDONLY);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        QVERIFY(SaveReadme(file, "new", TextEncoding::Windows1252).ok);
+        ::close(held);
+        QCOMPARE(Entries(m_dir->path()),
+                 (QStringList{".other.txt.quillmark-abc123", ".r.txt.quillmark-LOCKED",
+                              ".r.txt.quillmark-toolong1", "r.txt", "r.txt.abc123"}));
+        // The same for a save through a link: beside the file it leads to.
+        QVERIFY(QDir().mkpath(path("sub")));
+        QVERIFY(QFile::link(file, path("sub/link.txt")));
+        RemoveStaleTemporaries(QFile::encodeName(path("sub/link.txt")));
+        QVERIFY(!QFile::exists(path(".r.txt.quillmark-LOCKED")));
+    }
+
+    // The kernel's protected-links rule, kept by the writer itself: in a
+    // sticky folder anyone may write to, a link is followed only when it
+    // belongs to the one saving or to the folder's owner.
+    void linksInStickyFolders_data()
+    {
+        QTest::addColumn<bool>("sticky");
+        QTest::addColumn<int>("linkOwner"); // 0: root, who saves; else that user
+        QTest::addColumn<int>("folderOwner");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another user's link in a sticky folder") << true << 65534 << 0 << false;
+        QTest::newRow("our own link in a sticky folder") << true << 0 << 0 << true;
+        QTest::newRow("the folder owner's link") << true << 65534 << 65534 << true;
+        QTest::newRow("another user's link in an ordinary folder") << false << 65534 << 0 << true;
+    }
+    void linksInStickyFolders()
+    {
+        QFETCH(bool, sticky);
+        QFETCH(int, linkOwner);
+        QFETCH(int, folderOwner);
+        QFETCH(bool, followed);
+        if (geteuid() != 0)
+            QSKIP("Needs root, to make links that belong to another user.");
+        QVERIFY(QDir().mkpath(path("private")) && QDir().mkpath(path("pub")));
+        const QString victim = path("private/victim.txt");
+        QVERIFY(WriteFileBytes(victim, "victim"));
+        const QByteArray pub = QFile::encodeName(path("pub"));
+        QCOMPARE(::chmod(pub.constData(), sticky ? 01777 : 0777), 0);
+        QCOMPARE(::chown(pub.constData(), uid_t(folderOwner), gid_t(folderOwner)), 0);
+        const QByteArray link = pub + "/readme.txt";
+        QCOMPARE(::symlink(QFile::encodeName(victim).constData(), link.constData()), 0);
+        QCOMPARE(::lchown(link.constData(), uid_t(linkOwner), gid_t(linkOwner)), 0);
+
+        const SaveResult saved =
+            SaveReadme(path("pub/readme.txt"), "new", TextEncoding::Windows1252);
+        QCOMPARE(saved.ok, followed);
+        QCOMPARE(ReadAll(victim), followed ? Bytes("new\r\n") : Bytes("victim"));
+        QVERIFY(QFileInfo(path("pub/readme.txt")).isSymLink());
+        if (!followed)
+            QVERIFY2(saved.error.contains("\"" + path("pub/readme.txt") + "\" is a link"),
+                     qPrintable(saved.error));
+        QCOMPARE(Entries(path("private")), QStringList{"victim.txt"});
+        QCOMPARE(Entries(path("pub")), QStringList{"readme.txt"});
     }
 
     void saveErrors_data()
@@ -1039,6 +1222,13 @@ private slots:
             // Only a write past the limit raises the signal that kills it.
             QVERIFY(WIFSIGNALED(status));
             QCOMPARE(WTERMSIG(status), SIGKILL);
+            // What it left is recognisably ours, and the next save removes it.
+            const QStringList left = Entries(m_dir->path());
+            QCOMPARE(left.size(), 2);
+            QVERIFY2(left[0].startsWith(".r.txt.quillmark-"), qPrintable(left[0]));
+            QVERIFY(SaveReadme(file, "next", TextEncoding::Windows1252).ok);
+            QCOMPARE(Entries(m_dir->path()), QStringList{"r.txt"});
+            return;
         } else {
             QVERIFY(WIFEXITED(status));
             QCOMPARE(WEXITSTATUS(status), 0);

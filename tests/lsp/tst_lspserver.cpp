@@ -213,6 +213,7 @@ private slots:
     void staleRunsAreDropped();
     void hoverWaitsAndCanBeCancelled();
     void badConfigIsShown();
+    void fillLineNumbers();
 
 private:
     QString forumWithConfig(QTemporaryDir &dir, const QString &readme);
@@ -551,6 +552,29 @@ void TestLspServer::staleRunsAreDropped()
     for (const QJsonObject &published : client.publications())
         QVERIFY(!Codes(published).contains(u"source-missing-file"_s));
     QVERIFY2(plays.load() < 4, qPrintable(QString::number(plays.load())));
+}
+
+// Once the forum's play of the text is in, Fill line numbers writes where
+// each FIND's code was found into its marker, and nothing else.
+void TestLspServer::fillLineNumbers()
+{
+    QTemporaryDir dir;
+    const QString uri = forumWithConfig(dir, kReadme);
+    Client client;
+    client.initialize();
+    client.open(kReadme, uri);
+    QJsonObject params{{u"textDocument"_s, QJsonObject{{u"uri"_s, uri}}},
+                       {u"range"_s, RangeJson(0, 0, 0, 0)},
+                       {u"context"_s, QJsonObject{{u"only"_s, QJsonArray{u"source"_s}}}}};
+    QTRY_VERIFY_WITH_TIMEOUT(client.publications().size() >= 2, 5000); // the play is in
+    client.send(Request(1, u"textDocument/codeAction"_s, params));
+    const QJsonArray actions = client.reply(1)[u"result"].toArray();
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions[0][u"title"].toString(), u"Fill line numbers"_s);
+    const QJsonArray edits = actions[0][u"edit"][u"changes"][uri].toArray();
+    QCOMPARE(edits.size(), 1); // the second FIND was not found: its marker stays
+    QCOMPARE(SplitLines(Applied(kReadme, edits))[15],
+             u"#---------[ 3. FIND (line:3) ]-----------------------------------------------"_s);
 }
 
 // A config file that cannot be read is said, and the lint goes on with the defaults.

@@ -318,6 +318,10 @@ void TestSourceCheck::editsWhatTheAuthorMeant_data()
         "x\n\na\n");
     row("already applied replacement", "new\n", {{"FIND", "old"}, {"REPLACE WITH", "new"}}, "OK OK",
         "new\n");
+    row("already applied replacement of a fragment (the install played twice)",
+        "\t$r = q('SELECT a, b, x, c FROM t');\n",
+        {{"FIND", "$r = q('SELECT a, b,"}, {"REPLACE WITH", "$r = q('SELECT a, b, x,"}}, "OK OK",
+        "\t$r = q('SELECT a, b, x, c FROM t');\n");
     row("already applied at the end", "a\nend\n", {{"AT THE END OF FILE ADD", "end"}}, "OK",
         "a\nend\n");
     row("already applied inside the line", "SELECT a, b, c FROM t\n",
@@ -396,6 +400,10 @@ void TestSourceCheck::messagesNameThePlaces_data()
     QTest::newRow("line numbers count in the stock file")
         << "a\nb\n"
         << QList<Step>{{"FIND", "a"}, {"BEFORE, ADD", "1\n2\n3"}, {"FIND", "b"}}
+        << "Found at stock line 2";
+    QTest::newRow("a file opened again counts in the stock file")
+        << "a\nb\n"
+        << QList<Step>{{"FIND", "a"}, {"AFTER, ADD", "1\n2"}, {"OPEN", "a.php"}, {"FIND", "b"}}
         << "Found at stock line 2";
     QTest::newRow("in lines an earlier step added")
         << "a\nb\n"
@@ -594,6 +602,16 @@ void TestSourceCheck::readsOnlyTheFilesAReadmeOpens()
     QCOMPARE(whole.size(), 5);
     for (const QString &named : {u"Common.php"_s, u"viewtopic.php (twice)"_s})
         QCOMPARE(ResolveSourcePath(named, read.tree), ResolveSourcePath(named, whole));
+
+    // A file the readme opens that is over the text limit is named, not missing.
+    TreeLimits small;
+    small.maxTextBytes = 16;
+    SourceFolder limited(ListTree(dir.path(), small));
+    QVERIFY(limited.treeFor(Readme({{"OPEN", "viewtopic.php"}})).ok);
+    const SourceTreeReadResult large =
+        limited.treeFor(Readme({{"OPEN", "lang/English/index.php"}}));
+    QVERIFY(!large.ok);
+    QVERIFY2(large.error.contains(u"the limit for a file read as text"_s), qPrintable(large.error));
 
     QVERIFY(QFile::setPermissions(root.filePath(u"viewtopic.php"_s), {}));
     SourceFolder again(dir.path());

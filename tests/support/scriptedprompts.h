@@ -20,6 +20,8 @@ public:
     QQueue<QString> folderAnswers;
     QQueue<UnencodableAnswer> unencodableAnswers;
     QQueue<SaveChangesAnswer> saveChangesAnswers;
+    QQueue<ChangedOnDiskAnswer> changedOnDiskAnswers;
+    QQueue<bool> reloadAnswers;
 
     QStringList asked;          // "title|prompt" of every line prompt
     QStringList filters;        // filter of every file dialog
@@ -27,7 +29,9 @@ public:
     QStringList folderCaptions; // caption of every folder dialog
     QStringList messages;       // "title|text", or "title|text|detail", of every message box
     QList<qsizetype> unencodableCounts;
-    QStringList saveChangesNames; // NAME of every "Save changes to NAME?"
+    QStringList saveChangesNames;   // NAME of every "Save changes to NAME?"
+    QStringList changedOnDiskNames; // NAME of every question about a file changed by others
+    QStringList reloadNames;        // NAME of every "changed, reload?" told by the watch
     // Run while "Save changes to NAME?" is open, as another program might act then.
     std::function<void()> whileSaveChangesIsAsked;
 
@@ -71,6 +75,17 @@ public:
             whileSaveChangesIsAsked();
         return saveChangesAnswers.isEmpty() ? SaveChangesAnswer::Cancel
                                             : saveChangesAnswers.dequeue();
+    }
+    ChangedOnDiskAnswer askSaveOverChanged(QWidget *, const QString &name) override
+    {
+        changedOnDiskNames.append(name);
+        return changedOnDiskAnswers.isEmpty() ? ChangedOnDiskAnswer::Cancel
+                                              : changedOnDiskAnswers.dequeue();
+    }
+    bool askReloadChanged(QWidget *, const QString &name, bool) override
+    {
+        reloadNames.append(name);
+        return !reloadAnswers.isEmpty() && reloadAnswers.dequeue();
     }
 };
 

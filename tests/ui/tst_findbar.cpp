@@ -15,8 +15,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
@@ -263,6 +265,36 @@ private slots:
         QCOMPARE(status->positionText(), QStringLiteral("Ln 7, Col 3"));
         QCOMPARE(status->encodingText(), QStringLiteral("Windows-1252"));
         QCOMPARE(status->lineEndText(), QStringLiteral("CR LF"));
+    }
+
+    // What the status bar says of an opened file is how it is written back.
+    void statusBarShowsTheFilesFormat_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("lineEnds");
+        QTest::newRow("Windows-1252, CR LF") << QByteArray("caf\xe9\r\nx\r\n") << "Windows-1252"
+                                             << "CR LF";
+        QTest::newRow("UTF-8, LF") << QByteArray("caf\xc3\xa9\nx\n") << "UTF-8"
+                                   << "LF";
+        QTest::newRow("mixed") << QByteArray("a\nb\nc\r\n") << "Windows-1252"
+                               << "LF (mixed)";
+    }
+    void statusBarShowsTheFilesFormat()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QString, lineEnds);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("readme.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
+        QVERIFY(m_window->openFile(path));
+        QCOMPARE(m_window->documentStatus()->encodingText(), encoding);
+        QCOMPARE(m_window->documentStatus()->lineEndText(), lineEnds);
     }
 
     void viewToggles()

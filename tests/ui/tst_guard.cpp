@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@ using namespace quillmark;
 
 using Answer = Prompts::SaveChangesAnswer;
 Q_DECLARE_METATYPE(Prompts::SaveChangesAnswer)
+Q_DECLARE_METATYPE(Prompts::ChangedOnDiskAnswer)
 
 namespace {
 
@@ -136,7 +139,7 @@ private slots:
             QTest::addRow("%s, not modified", trigger)
                 << t << false << Answer::Cancel << true << QByteArray("first");
             QTest::addRow("%s, save", trigger)
-                << t << true << Answer::Save << true << QByteArray("first!\r\n");
+                << t << true << Answer::Save << true << QByteArray("first!");
             QTest::addRow("%s, discard", trigger)
                 << t << true << Answer::Discard << true << QByteArray("first");
             QTest::addRow("%s, cancel", trigger)
@@ -221,7 +224,7 @@ private slots:
         click("CancelButton");
         QCOMPARE(m_window->readme()->text(), QStringLiteral("second"));
         QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(read(path("b.txt")), QByteArray("second\r\n"));
+        QCOMPARE(read(path("b.txt")), QByteArray("second"));
         QCOMPARE(read(path("a.txt")), QByteArray("first"));
     }
 
@@ -255,7 +258,8 @@ private slots:
         if (!untitled)
             QVERIFY(m_window->openFile(path("a.txt")));
         typeInReadme(QStringLiteral("edit"));
-        const QByteArray edited = untitled ? "edit\r\n" : "firstedit\r\n";
+        // A new document gets a final line end; the opened file keeps its ending.
+        const QByteArray edited = untitled ? "edit\r\n" : "firstedit";
         m_prompts->saveChangesAnswers.enqueue(Answer::Save);
         if (untitled)
             m_prompts->saveAnswers.enqueue(path("a.txt"));
@@ -324,18 +328,98 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
-    void undoStepsBackOverOpen()
+    // Open starts a new undo history: undo never brings back the document
+    // set aside, and undoing back to the text as opened leaves it clean.
+    void undoNeverCrossesOpen()
     {
         typeInReadme(QStringLiteral("mine"));
         m_prompts->saveChangesAnswers.enqueue(Answer::Discard);
         QVERIFY(m_window->openFile(path("a.txt")));
-        QVERIFY(!m_window->isDocumentModified());
+        QVERIFY(!m_window->readme()->document()->isUndoAvailable());
         m_window->readme()->undo();
-        QCOMPARE(m_window->readme()->text(), QStringLiteral("mine"));
-        QVERIFY(m_window->isDocumentModified()); // it differs from a.txt
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("first"));
+        typeInReadme(QStringLiteral("!"));
         QVERIFY(m_window->isWindowModified());
-        m_window->readme()->redo();
-        QVERIFY(!m_window->isDocumentModified());
+        m_window->readme()->undo();
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("first"));
+        QVERIFY(!m_window->isWindowModified());
+    }
+
+    // Save notices what another program wrote to the file since it was
+    // opened, and asks before replacing it.
+    void saveAsksAboutChangesOnDisk_data()
+    {
+        QTest::addColumn<Prompts::ChangedOnDiskAnswer>("answer");
+        QTest::addColumn<QByteArray>("fileAfter");
+        QTest::addColumn<QString>("textAfter");
+        QTest::addColumn<bool>("modifiedAfter");
+        QTest::newRow("Overwrite") << Prompts::ChangedOnDiskAnswer::Overwrite
+                                   << QByteArray("first!") << QStringLiteral("first!") << false;
+        QTest::newRow("Reload") << Prompts::ChangedOnDiskAnswer::Reload << QByteArray("theirs")
+                                << QStringLiteral("theirs") << false;
+        QTest::newRow("Cancel") << Prompts::ChangedOnDiskAnswer::Cancel << QByteArray("theirs")
+                                << QStringLiteral("first!") << true;
+    }
+    void saveAsksAboutChangesOnDisk()
+    {
+        QFETCH(Prompts::ChangedOnDiskAnswer, answer);
+        QFETCH(QByteArray, fileAfter);
+        QFETCH(QString, textAfter);
+        QFETCH(bool, modifiedAfter);
+        activate();
+        QVERIFY(m_window->openFile(path("a.txt")));
+        typeInReadme(QStringLiteral("!"));
+        write(path("a.txt"), "theirs");
+        m_prompts->changedOnDiskAnswers.enqueue(answer);
+        QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_prompts->changedOnDiskNames, QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(read(path("a.txt")), fileAfter);
+        QCOMPARE(m_window->readme()->text(), textAfter);
+        QCOMPARE(m_window->isWindowModified(), modifiedAfter);
+        QVERIFY(m_prompts->messages.isEmpty());
+    }
+
+    // The watch tells as soon as another program changes the open file, once
+    // per change; the window's own saves tell nothing.
+    void changeOnDiskIsToldAtOnce_data()
+    {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("Reload") << true;
+        QTest::newRow("Keep") << false;
+    }
+    void changeOnDiskIsToldAtOnce()
+    {
+        QFETCH(bool, reload);
+        activate();
+        QVERIFY(m_window->openFile(path("a.txt")));
+        typeInReadme(QStringLiteral("!"));
+        QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(read(path("a.txt")), QByteArray("first!"));
+        QTest::qWait(300);
+        QVERIFY(m_prompts->reloadNames.isEmpty());
+
+        m_prompts->reloadAnswers.enqueue(reload);
+        write(path("a.txt"), "theirs");
+        QTRY_COMPARE(m_prompts->reloadNames, QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(m_window->readme()->text(),
+                 reload ? QStringLiteral("theirs") : QStringLiteral("first!"));
+        QTest::qWait(300);
+        QCOMPARE(m_prompts->reloadNames.size(), 1);
+        // Replaced as editors replace files, written again, removed, made
+        // anew: each is told.
+        write(path("new.txt"), "replaced");
+        QVERIFY(::rename(QFile::encodeName(path("new.txt")), QFile::encodeName(path("a.txt"))) ==
+                0);
+        QTRY_COMPARE(m_prompts->reloadNames.size(), 2);
+        write(path("a.txt"), "again");
+        QTRY_COMPARE(m_prompts->reloadNames.size(), 3);
+        QVERIFY(QFile::remove(path("a.txt")));
+        QTRY_COMPARE(m_prompts->reloadNames.size(), 4);
+        write(path("a.txt"), "anew");
+        QTRY_COMPARE(m_prompts->reloadNames.size(), 5);
+        QCOMPARE(m_window->readme()->text(),
+                 reload ? QStringLiteral("theirs") : QStringLiteral("first!"));
+        QVERIFY(m_prompts->messages.isEmpty());
     }
 
     void titleNamesTheFileAndItsState()
@@ -357,7 +441,7 @@ private slots:
         m_prompts->saveAnswers.enqueue(path("c.txt"));
         click("Savebtn");
         QCOMPARE(shownTitle(*m_window), QString::fromUtf8("c.txt \u2014 Quillmark"));
-        QCOMPARE(read(path("c.txt")), QByteArray("first!\r\n"));
+        QCOMPARE(read(path("c.txt")), QByteArray("first!"));
     }
 
     void saveKeys()

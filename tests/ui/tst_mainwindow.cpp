@@ -250,19 +250,22 @@ private slots:
         QVERIFY(m_window->readme()->rightMargin() > 0);
     }
 
-    void twoInsertsThenCancelRemoveOnlyTheSecond()
+    // One step at a time: Insert waits for Add or Cancel, and Cancel then
+    // leaves no stray marker behind.
+    void insertWhileComposingAddsNoSecondMarker()
     {
         m_window->readme()->setText(QStringLiteral("top"));
         chooseType(QStringLiteral("OPEN"));
         click("Command1");
         const QString afterFirst = m_window->readme()->text();
         m_window->newField()->setText(QStringLiteral("kept body"));
+        QVERIFY(!child<QPushButton>("Command1")->isEnabled());
         click("Command1");
-        QVERIFY(m_window->readme()->text().endsWith(
-            FormatStepMarker(2, QStringLiteral("OPEN"), {}) + QStringLiteral("\r\n#\r\n")));
-        click("CancelButton");
         QCOMPARE(m_window->readme()->text(), afterFirst);
+        click("CancelButton");
+        QCOMPARE(m_window->readme()->text(), QStringLiteral("top"));
         QVERIFY(!composing());
+        QVERIFY(child<QPushButton>("Command1")->isEnabled());
         // Cancel keeps the body and the marker shown for the next opening.
         QCOMPARE(m_window->newField()->text(), QStringLiteral("kept body"));
         QCOMPARE(StepList::stepCount(*tree()), 0);

@@ -95,6 +95,28 @@ private slots:
         QVERIFY(*stillRunning); // dropped, not waited for
     }
 
+    // A readme large enough to be renumbered off the thread comes back renumbered.
+    void hugeRenumberRunsOffTheThread()
+    {
+        const QString body = QStringLiteral("code line that fills the readme up\r\n").repeated(40);
+        QString text;
+        int steps = 0;
+        while (text.size() < 4'300'000) {
+            text += QStringLiteral("#\r\n#---------[ 7. OPEN ]---\r\n#\r\n") + body;
+            ++steps;
+        }
+        m_window->readme()->setText(text);
+        bool progressSeen = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] { progressSeen = progressSeen || progress(); });
+        look.start(5);
+        m_window->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+        const QString renumbered = m_window->readme()->text();
+        QVERIFY(progressSeen); // the work ran under the progress dialog's loop
+        QVERIFY(renumbered.contains(QStringLiteral("[ 1. OPEN ]")));
+        QVERIFY(renumbered.contains(QStringLiteral("[ %1. OPEN ]").arg(steps)));
+    }
+
     void theWindowTakesNoInputMeanwhile()
     {
         m_window->readme()->setFocus();

@@ -9,8 +9,10 @@
 #include "ui/steplist.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -79,10 +81,9 @@ private slots:
         QCOMPARE(m_window->marginWidth() % CharWidthTwips(*readme), 0);
         QCOMPARE(readme->displayLineCount(), readme->lineCount());
 
-        // Saving it back changes only the line ends, plus the final CR LF.
+        // Saved back as it was: LF line ends, and no line end at the end.
         save(path("out.txt"));
-        QCOMPARE(read(path("out.txt")),
-                 "intro\r\nline two is longer\r\n" + marker + "\r\ncaf\xe9\r\n");
+        QCOMPARE(read(path("out.txt")), "intro\nline two is longer\n" + marker + "\ncaf\xe9");
         QVERIFY(m_prompts->messages.isEmpty());
     }
 
@@ -178,6 +179,87 @@ private slots:
         QVERIFY(m_prompts->messages.isEmpty());
         QCOMPARE(read(path("out.txt")), bytes);
         QCOMPARE(m_window->readme()->lineCount(), 2);
+    }
+
+    // Each file keeps its line ends and its ending; only a new document gets
+    // a line end added, and a file that mixes them takes the commonest, once
+    // told. Every edit in between is made with CR LF in the editor.
+    void lineEndsKept_data()
+    {
+        QTest::addColumn<QByteArray>("bytes"); // empty: a new document
+        QTest::addColumn<QByteArray>("saved"); // after Return and "!" at the end
+        QTest::addColumn<int>("notices");
+        QTest::newRow("LF") << QByteArray("a\nb\n") << QByteArray("a\nb\n\n!") << 0;
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n\r\n!") << 0;
+        QTest::newRow("CR") << QByteArray("a\rb\r") << QByteArray("a\rb\r\r!") << 0;
+        QTest::newRow("LF, no final line end") << QByteArray("a\nb") << QByteArray("a\nb\n!") << 0;
+        QTest::newRow("mixed, mostly LF")
+            << QByteArray("a\r\nb\nc\nd") << QByteArray("a\nb\nc\nd\n!") << 1;
+        QTest::newRow("mixed, a tie: CR LF")
+            << QByteArray("a\r\nb\nc") << QByteArray("a\r\nb\r\nc\r\n!") << 1;
+        QTest::newRow("new document") << QByteArray() << QByteArray("\r\n!\r\n") << 0;
+    }
+    void lineEndsKept()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, saved);
+        QFETCH(int, notices);
+        const QString file = path("r.txt");
+        if (!bytes.isEmpty()) {
+            write(file, bytes);
+            open(file);
+            QCOMPARE(m_prompts->messages.size(), notices);
+            if (notices)
+                QVERIFY2(m_prompts->messages[0].startsWith("Quillmark|r.txt mixes line ends."),
+                         qPrintable(m_prompts->messages[0]));
+            QVERIFY(!m_window->readme()->text().contains(QRegularExpression("\r(?!\n)|(?<!\r)\n")));
+        }
+        m_window->readme()->moveCursor(QTextCursor::End);
+        QTest::keyClick(m_window->readme(), Qt::Key_Return);
+        QTest::keyClicks(m_window->readme(), QStringLiteral("!"));
+        save(file);
+        QCOMPARE(read(file), saved);
+        // The second save is the same, and tells nothing more.
+        save(file);
+        QCOMPARE(read(file), saved);
+        QCOMPARE(m_prompts->messages.size(), notices);
+    }
+
+    // What a killed save left beside the file goes when the file is opened.
+    void openRemovesWhatKilledSavesLeft()
+    {
+        write(path("r.txt"), "text");
+        write(path(".r.txt.quillmark-Ab12Cd"), "te");
+        write(path("r.txt.Ab12Cd"), "not ours");
+        open(path("r.txt"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"r.txt", "r.txt.Ab12Cd"}));
+    }
+
+    // Open then Save gives back every real readme byte for byte, and so does
+    // doing it again on the saved copy.
+    void corpusOpenThenSave_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
+        const QStringList names = corpus.entryList({QStringLiteral("*.txt")}, QDir::Files);
+        if (names.isEmpty())
+            QSKIP("The corpus of real readmes is not there (../shared/corpus).");
+        for (const QString &name : names)
+            QTest::newRow(qPrintable(name)) << corpus.filePath(name);
+    }
+    void corpusOpenThenSave()
+    {
+        QFETCH(QString, file);
+        const QByteArray original = read(file);
+        const QString copy = path("copy.txt");
+        open(file);
+        save(copy);
+        QCOMPARE(read(copy), original);
+        open(copy);
+        QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(read(copy), original);
+        QVERIFY(m_prompts->messages.isEmpty());
     }
 };
 

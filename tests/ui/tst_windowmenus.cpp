@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -306,6 +307,49 @@ private slots:
         child<QAction>("recentFile2")->trigger(); // b is now second
         QCOMPARE(m_prompts->messages.size(), 1);
         QCOMPARE(m_window->recentFiles()->files().size(), 1);
+    }
+
+    // The folder a document was checked against is where the folder dialog
+    // starts for it the next time, also after a restart; not for another file.
+    void foldersAreRememberedPerDocument()
+    {
+        struct StartsRecorded : ScriptedPrompts
+        {
+            QStringList starts;
+            QString askFolderFrom(QWidget *parent, const QString &caption,
+                                  const QString &start) override
+            {
+                starts.append(start);
+                return askFolder(parent, caption);
+            }
+        };
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("settings.ini"));
+        const QString forum = dir.filePath(QStringLiteral("forum"));
+        QVERIFY(QDir().mkpath(forum));
+        QFile php(forum + QStringLiteral("/index.php"));
+        QVERIFY(php.open(QIODevice::WriteOnly));
+        php.write("<?php\n");
+        php.close();
+        const QString a = dir.filePath(QStringLiteral("a.txt"));
+        const QString b = dir.filePath(QStringLiteral("b.txt"));
+        for (const QString &path : {a, b}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(kTwoSteps.toUtf8());
+        }
+        const auto run = [&](const QString &document) {
+            StartsRecorded prompts;
+            prompts.folderAnswers.enqueue(forum);
+            MainWindow window(prompts);
+            window.useSettings(new QSettings(ini, QSettings::IniFormat));
+            window.openFile(document);
+            window.menus()->action(u"CheckAgainstSource")->trigger();
+            return prompts.starts.value(0, QStringLiteral("<not asked>"));
+        };
+        QCOMPARE(run(a), QString());
+        QCOMPARE(run(a), forum);
+        QCOMPARE(run(b), QString());
     }
 
     void openStartsAtTheTop()
