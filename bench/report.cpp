@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTextStream>
@@ -26,6 +27,7 @@ struct Result
     double ms = 0;
     double floorMs = 0; // the floor measured in the same rounds, if any
     double chars = 0;
+    double linesChanged = -1; // where the operation counts the lines it changed
     QString label;
     QString error;
 };
@@ -70,6 +72,7 @@ QHash<QString, Result> readBenchmarks(const QString &path)
         r.ms = run[u"real_time"].toDouble() * scale;
         r.floorMs = run[u"floor_ms"].toDouble();
         r.chars = run[u"chars"].toDouble();
+        r.linesChanged = run[u"lines_changed"].toDouble(-1);
         r.label = run[u"label"].toString();
     }
     return results;
@@ -258,9 +261,8 @@ void addAgainstFloor(Table &table, const QHash<QString, Result> &window, const Q
         table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
         return;
     }
-    QString time = formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
-    if (!r.label.isEmpty())
-        time += QStringLiteral("; ") + r.label;
+    const QString time =
+        formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
     const double ratio = r.ms / r.floorMs;
     if (atMost)
         table.check(label, windowSize(size), time, ratio,
@@ -280,8 +282,9 @@ void addAgainstLimit(Table &table, const QHash<QString, Result> &window, const Q
         return;
     }
     QString time = formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
-    if (!r.label.isEmpty())
-        time += QStringLiteral("; ") + r.label;
+    if (r.linesChanged >= 0)
+        time += QStringLiteral("; %1 lines changed")
+                    .arg(QLocale(QLocale::English).toString(qint64(r.linesChanged)));
     const double ratio = r.ms / r.floorMs;
     if (!limitMs) {
         table.add({label, windowSize(size), time, formatRatio(ratio), QStringLiteral("—"),

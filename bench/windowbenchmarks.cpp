@@ -224,8 +224,9 @@ struct Session
     std::unique_ptr<EditorControl> uncoloured;
     std::unique_ptr<EditorControl> coloured;
     bool openRefused = false;
-    std::string worst; // the operation with the longest freeze
-    std::string note;  // what the rounds changed, for the row
+    std::string worst;           // the operation with the longest freeze
+    std::string note;            // what the rounds changed, for the row
+    qsizetype linesChanged = -1; // by the last round, where the operation counts them
     bool extraMarker = false;
     quint64 round = 0;
     std::string failure;
@@ -276,6 +277,11 @@ void windowOperation(benchmark::State &state, qsizetype size, Text kind, const I
     if (s.failure.empty() && !s.note.empty()) {
         state.SetLabel(s.note);
         s.note.clear();
+    }
+    // A counter, unlike a label, reaches the medians the report reads.
+    if (s.linesChanged >= 0) {
+        state.counters["lines_changed"] = double(s.linesChanged);
+        s.linesChanged = -1;
     }
     if (!s.failure.empty()) {
         state.SetLabel(s.failure);
@@ -465,6 +471,7 @@ Round renumber(Session &s)
         s.failure = "Re-Number changed " + std::to_string(changed) + " lines, not the " +
                     std::to_string(markers) + " marker lines";
     s.note = std::to_string(changed) + " lines changed";
+    s.linesChanged = changed;
     return round;
 }
 
@@ -786,6 +793,7 @@ Round freezes(Session &s)
                  round.operation * 1e3, worst.c_str());
     s.failure.clear(); // the checks and notes belong to the timed rows
     s.note.clear();
+    s.linesChanged = -1;
     if (!worst.empty())
         s.worst = worst;
     return round;
