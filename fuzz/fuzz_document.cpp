@@ -13,6 +13,7 @@
 #include "document/composition.h"
 #include "document/headerblock.h"
 #include "document/headerreadback.h"
+#include "document/headervalues.h"
 #include "document/lines.h"
 #include "document/renumber.h"
 #include "document/stepindex.h"
@@ -291,6 +292,14 @@ qint32 markerNumber(QStringView line, qint32 position)
     return qint32(std::max<qint64>(value, 1));
 }
 
+// The marker line without the run of hyphens that closes it.
+QStringView withoutClosingRun(QStringView line)
+{
+    while (line.endsWith(u'-'))
+        line.chop(1);
+    return line;
+}
+
 // The text with every marker line replaced by one that Insert could have
 // written: a step type of the list, a number, and for FIND a line reference
 // (the rest of the fuzzed line, so any characters but CR LF).
@@ -326,10 +335,13 @@ void checkRenumberInsertForm(const QStringList &lines)
     qint32 step = 0;
     for (qsizetype j = 0; j < markers.size(); ++j) {
         step += opens[j] ? 1 : 0;
-        checkEqual(out[markerLines[j]],
-                   FormatStepMarker(step, markers[j].type, markers[j].reference),
+        // A marker that happens to be 78 or 80 columns wide counts as padded
+        // and keeps its width, so the closing run of hyphens may differ.
+        checkEqual(withoutClosingRun(out[markerLines[j]]),
+                   withoutClosingRun(FormatStepMarker(step, markers[j].type, markers[j].reference)),
                    "a marker as Insert writes it is renumbered to the marker Insert writes "
-                   "for its step (both lines of a translated pair alike)");
+                   "for its step (both lines of a translated pair alike), up to the closing "
+                   "run of hyphens");
     }
 }
 
@@ -382,6 +394,16 @@ enum class Role {
 bool isBlankChar(QChar c)
 {
     return c == u' ' || c == u'\t';
+}
+
+// Without the spaces and tabs at its ends, as a header value is read back.
+QStringView trimmedBlanks(QStringView text)
+{
+    while (!text.isEmpty() && isBlankChar(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlankChar(text.back()))
+        text.chop(1);
+    return text;
 }
 
 QString lowerAscii(QStringView text)
@@ -503,8 +525,10 @@ void checkComposition(const QString &text)
     QString reference = text.left(40);
     reference.replace(kCrLf, QStringLiteral("  "));
     const AppendedMarker appended = AppendStepMarker(text, before, type, reference);
-    checkEqual(appended.marker, FormatStepMarker(before, type, reference),
-               "AppendStepMarker returns the marker it appended");
+    checkEqual(appended.marker,
+               FormatStepMarker(before, type, reference, LineReferenceFormOf(text)),
+               "AppendStepMarker returns the marker it appended, its line reference in the "
+               "form the text's markers use");
     checkEqual(appended.text, text + kCrLf + u'#' + kCrLf + appended.marker + kCrLf + u'#' + kCrLf,
                "AppendStepMarker appends CR LF, \"#\", the marker, \"#\", each with CR LF");
     // It is a step of its own unless it carries the number of a marker line
@@ -562,7 +586,7 @@ QString trimmedLines(const QString &value)
 {
     QStringList lines = value.split(kCrLf);
     for (QString &line : lines)
-        line = trimmedSpaces(line).toString();
+        line = trimmedBlanks(line).toString();
     return lines.join(kCrLf);
 }
 
@@ -631,17 +655,20 @@ void checkHeaderRoundTrip(const QString &text, uint8_t choice)
 {
     const QStringList pieces = text.split(QChar(kFieldSeparator));
     const HeaderFields fields = fieldsFromPieces(pieces, choice);
+    // The dialog and the CLI refuse values that would break the block.
+    if (HeaderValueProblem(fields))
+        return;
     // Generate runs over a cleared text, as the dialog's Generate does.
     const QString cleared = ClearHeader(belowFields(text));
     const QString generated = Generate(fields, cleared);
 
     HeaderFields expected;
-    expected.Title = trimmedSpaces(fields.Title).toString();
-    expected.Version = trimmedSpaces(fields.Version).toString();
-    expected.Versions = trimmedSpaces(fields.Versions).toString();
-    expected.Date = trimmedSpaces(fields.Date).toString();
-    expected.Author = trimmedSpaces(fields.Author).toString();
-    expected.Files = fields.Files;
+    expected.Title = trimmedBlanks(fields.Title).toString();
+    expected.Version = trimmedBlanks(fields.Version).toString();
+    expected.Versions = trimmedBlanks(fields.Versions).toString();
+    expected.Date = trimmedBlanks(fields.Date).toString();
+    expected.Author = trimmedBlanks(fields.Author).toString();
+    expected.Files = trimmedBlanks(fields.Files).toString();
     expected.Description = trimmedLines(fields.Description);
     expected.Notes = trimmedLines(fields.Notes);
     // An empty details value and one of empty lines alike write nothing.

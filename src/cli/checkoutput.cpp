@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 namespace quillmark {
 
@@ -124,8 +123,9 @@ QString SarifLevel(Severity severity)
 // URI cannot hold as it is percent-encoded, so the name's bytes survive.
 QString ArtifactUri(const QString &file)
 {
-    const QString encoded =
-        QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(NativePath(file)), "/"));
+    // The bytes themselves are encoded: read as Latin-1 text first, every byte
+    // above 0x7F would be encoded twice (an "é" as %C3%83%C2%A9).
+    const QString encoded = QString::fromLatin1(NativePath(file).toPercentEncoding("/"));
     return file.startsWith(u'/') ? QStringLiteral("file://") + encoded : encoded;
 }
 

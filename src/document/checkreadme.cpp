@@ -346,6 +346,7 @@ void LintStepScanner::feed(qint32 number, QStringView line)
     step.typeName = parts.type.toString();
     step.numbered = parts.numberIsDigits && parts.numberFits;
     step.number = parts.number;
+    step.numberText = parts.numberText.toString();
     m_steps.append(std::move(step));
 }
 

@@ -40,6 +40,7 @@ struct LintStep
     QString typeName;
     bool numbered = false;
     qint32 number = 0;
+    QString numberText; // the number as the marker writes it ("29bis"); empty without one
     bool hasBody = false;
     QString openedFile;      // OPEN: the file its first body line names, made comparable
     QString namedBody;       // OPEN and UPLOAD: its body, lower case, "/" for "\"

@@ -89,18 +89,21 @@ void ReadmeCheckSession::finishReset()
 void ReadmeCheckSession::replaceSteps(QList<LintStep> &scanned, qsizetype first, qsizetype end,
                                       qsizetype delta, qsizetype &head, qsizetype &tail)
 {
-    // Steps scanned again that the list shows as before (the same title at
-    // the same place among the steps) keep their findings, so that only
-    // real changes are told.
+    // Steps scanned again that the list shows as before (the same number as
+    // written and title at the same place among the steps) keep their
+    // findings, so that only real changes are told.
+    const auto shownAlike = [](const LintStep &a, const LintStep &b) {
+        return a.title == b.title && a.numberText == b.numberText;
+    };
     head = 0;
     while (head < scanned.size() && first + head < end &&
-           scanned[head].title == m_steps[first + head].title) {
+           shownAlike(scanned[head], m_steps[first + head])) {
         scanned[head].findings = std::move(m_steps[first + head].findings);
         ++head;
     }
     tail = 0;
     while (tail < scanned.size() - head && tail < end - first - head &&
-           scanned[scanned.size() - 1 - tail].title == m_steps[end - 1 - tail].title) {
+           shownAlike(scanned[scanned.size() - 1 - tail], m_steps[end - 1 - tail])) {
         LintStep &old = m_steps[end - 1 - tail];
         ShiftLines(old, delta);
         scanned[scanned.size() - 1 - tail].findings = std::move(old.findings);

@@ -190,8 +190,9 @@ void LspServer::handleNotification(const QString &method, const QJsonObject &par
     else if (method == u"textDocument/didClose")
         close(params);
     else if (method == u"textDocument/didSave") {
-        // The config file may have changed beside the readme.
+        // The config file may have changed beside the readme, and the forum's files.
         if (Document *doc = document(params)) {
+            m_runner->forgetTrees();
             readSettings(*doc);
             markDirty(doc->uri);
             scheduleSourceCheck(*doc, 0);

@@ -77,6 +77,12 @@ void SourceCheckRunner::stopAll()
     m_stopping = false;
 }
 
+void SourceCheckRunner::forgetTrees()
+{
+    QMutexLocker lock(&m_mutex);
+    m_trees.clear();
+}
+
 SourceCheckRunner::Tree SourceCheckRunner::tree(const QString &folder)
 {
     {

@@ -28,7 +28,7 @@ struct ForumPlay
 // Runs the source check off the thread that reads the client, one run per
 // document at a time: a run started for a document makes its earlier runs
 // stale, and a stale run is not started, or stops at the next forum, and
-// never reports. Forum folders are read once and kept.
+// never reports. Forum folders are read once and kept until forgetTrees().
 class SourceCheckRunner : public QObject
 {
     Q_OBJECT
@@ -48,6 +48,8 @@ public:
     void cancel(const QString &uri);
     // Waits for the running checks (each stops at its next forum once stale).
     void stopAll();
+    // Reads the forum folders again at their next use (their files may have changed).
+    void forgetTrees();
 
 signals:
     void finished(const QString &uri, qint64 generation, const QList<ForumPlay> &plays);

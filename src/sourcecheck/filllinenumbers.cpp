@@ -68,6 +68,16 @@ QString FillLineNumbers(QStringView readme, const PlayResult &result)
         const qsizetype lineStart = out.size();
         out += WithLineReference(reader.line().toString(), line, form);
         KeepPaddedWidth(out, lineStart, reader.line().size());
+        // Only the reference changes: a marker whose text the reference's
+        // pattern would run into (its "#---------" sign, the text before its
+        // "[") is left as it is, so that it stays the same step.
+        const QStringView before = reader.line();
+        const QStringView after = QStringView(out).mid(lineStart);
+        const qsizetype open = before.indexOf(u'[');
+        if (!IsStepMarkerLine(after) || (open >= 0 && !after.startsWith(before.left(open + 1)))) {
+            out.truncate(lineStart);
+            out += before;
+        }
         copied = reader.position() + reader.line().size();
     }
     out += readme.mid(copied);

@@ -900,6 +900,12 @@ void MainWindow::fileTouched()
         return;
     m_askedAbout = now;
     const QScopedValueRollback asking(m_askingAboutFile, true);
+    if (!now.exists) {
+        m_prompts.showMessage(this, kAppTitle,
+                              tr("Another program has removed %1.").arg(documentName()),
+                              tr("The document stays here; saving it writes the file again."));
+        return;
+    }
     if (m_prompts.askReloadChanged(this, documentName(), isDocumentModified()))
         reloadFromDisk();
 }

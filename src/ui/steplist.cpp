@@ -30,12 +30,14 @@ constexpr int kMostEntriesRemoved = 64;
 class StepList::StepEntry : public QTreeWidgetItem
 {
 public:
-    StepEntry(int position, const QString &title)
-        : QTreeWidgetItem(QTreeWidgetItem::UserType), m_position(position), m_title(title)
+    StepEntry(int position, const QString &title, const QString &written)
+        : QTreeWidgetItem(QTreeWidgetItem::UserType), m_position(position), m_title(title),
+          m_written(written)
     {
     }
 
     int position() const { return m_position; }
+    const QString &title() const { return m_title; }
     void setPosition(int position) { m_position = position; }
     StepAnnotation &annotation(Annotator annotator)
     {
@@ -74,11 +76,14 @@ public:
 private:
     QString shownText() const
     {
-        return QString::number(m_position + 1) + QLatin1Char(' ') + m_title;
+        // The number as written ("29bis"), else the position.
+        return (m_written.isEmpty() ? QString::number(m_position + 1) : m_written) +
+               QLatin1Char(' ') + m_title;
     }
 
     int m_position;
     QString m_title;
+    QString m_written;
     StepAnnotation m_lint;
     StepAnnotation m_sourceCheck;
 };
@@ -147,15 +152,22 @@ int StepList::stepCount(const QTreeWidget &list)
     return count;
 }
 
-void StepList::replaceSteps(int first, int removed, const QStringList &titles)
+void StepList::replaceSteps(int first, int removed, const QStringList &titles,
+                            const QStringList &numbers)
 {
     first = std::clamp(first, 0, int(m_steps.size()));
     removed = std::clamp(removed, 0, int(m_steps.size()) - first);
     const int top = firstStepRow(*this);
     QList<StepEntry *> added;
     added.reserve(titles.size());
-    for (qsizetype i = 0; i < titles.size(); ++i)
-        added.append(new StepEntry(first + int(i), titles[i]));
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        added.append(new StepEntry(first + int(i), titles[i], numbers.value(i)));
+        // A step put back in its place under its title (its number edited)
+        // keeps what the source check said of it until the next check.
+        if (i < removed && m_steps[first + int(i)]->title() == titles[i])
+            added.last()->annotation(Annotator::SourceCheck) =
+                m_steps[first + int(i)]->annotation(Annotator::SourceCheck);
+    }
 
     if (removed > kMostEntriesRemoved) {
         QList<QTreeWidgetItem *> all = invisibleRootItem()->takeChildren();

@@ -34,7 +34,8 @@ enum class Annotator { Lint, SourceCheck };
 // Entries say what they are in their data, never by their row: a step's entry
 // holds its position among the steps (kStepRole), a problem's entry its line
 // (kLineRole), and the summary neither. A step's entry shows "N title", N its
-// position from 1, and carries what each annotator says of the step: its icon
+// number as its marker writes it ("29bis"), or its position from 1 for a
+// marker without one, and carries what each annotator says of the step: its icon
 // is that of the mark asking for the most attention (the source check's on a
 // tie), its tooltip the full title and then every annotator's lines.
 class StepList : public QTreeWidget
@@ -62,7 +63,10 @@ public:
     // Replaces the entries of the steps [first, first + removed) with new
     // ones for steps of these titles, and renumbers the entries below. The
     // other entries stay as they are, with what the annotators said of them.
-    void replaceSteps(int first, int removed, const QStringList &titles);
+    // numbers: each new step's number as its marker writes it ("29bis"), shown
+    // in place of its position where not empty (missing ones count as empty).
+    void replaceSteps(int first, int removed, const QStringList &titles,
+                      const QStringList &numbers = {});
     // As a new list is: no current entry, scrolled to the top.
     void resetView();
 

@@ -132,10 +132,14 @@ std::optional<qint32> StepListProblems::stepLine(int position) const
 void StepListProblems::show(const ReadmeCheckSession::StepChange &change)
 {
     QStringList titles;
+    QStringList numbers;
     titles.reserve(change.added);
-    for (qsizetype i = change.first; i < change.first + change.added; ++i)
+    numbers.reserve(change.added);
+    for (qsizetype i = change.first; i < change.first + change.added; ++i) {
         titles.append(m_session.step(i).title);
-    m_list.replaceSteps(int(change.first), int(change.removed), titles);
+        numbers.append(m_session.step(i).numberText);
+    }
+    m_list.replaceSteps(int(change.first), int(change.removed), titles, numbers);
     {
         // Only the new entries and those whose problems changed are touched:
         // a key typed in a large readme changes one step at most.

@@ -344,6 +344,16 @@ void TestCheck::sarifForCodeScanning()
     }
     QCOMPARE(results[0][u"locations"][0][u"physicalLocation"][u"region"][u"startColumn"].toInt(),
              21);
+
+    // A name that is not ASCII: its UTF-8 bytes, each percent-encoded once.
+    QVERIFY(WriteFileBytes(path(u"mod é/lisez-moi.txt"_s), kError));
+    const CliRun french =
+        RunCli({u"check"_s, u"--no-config"_s, u"--format"_s, u"sarif"_s, u"mod é/lisez-moi.txt"_s},
+               {}, m_dir.path());
+    const QJsonValue frenchLocation =
+        QJsonDocument::fromJson(french.out).object()[u"runs"][0][u"results"][0][u"locations"][0];
+    QCOMPARE(frenchLocation[u"physicalLocation"][u"artifactLocation"][u"uri"].toString(),
+             u"mod%20%C3%A9/lisez-moi.txt"_s);
 }
 
 // "Works on 1.4.9, 1.5.11": each forum is played, and each of their findings

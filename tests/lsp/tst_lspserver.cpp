@@ -575,6 +575,17 @@ void TestLspServer::fillLineNumbers()
     QCOMPARE(edits.size(), 1); // the second FIND was not found: its marker stays
     QCOMPARE(SplitLines(Applied(kReadme, edits))[15],
              u"#---------[ 3. FIND (line:3) ]-----------------------------------------------"_s);
+
+    // The forum's file changes and the readme is saved: the forum is read again.
+    quillmark::test::WriteFileBytes(dir.filePath(u"forum/index.php"_s), "<?php\necho 1;\n");
+    const qsizetype before = client.publications().size();
+    client.send(Notification(u"textDocument/didSave"_s,
+                             {{u"textDocument"_s, QJsonObject{{u"uri"_s, uri}}}}));
+    QTRY_VERIFY_WITH_TIMEOUT(client.publications().size() >= before + 2, 5000);
+    client.send(Request(2, u"textDocument/codeAction"_s, params));
+    const QJsonArray again = client.reply(2)[u"result"][0][u"edit"][u"changes"][uri].toArray();
+    QCOMPARE(SplitLines(Applied(kReadme, again))[15],
+             u"#---------[ 3. FIND (line:2) ]-----------------------------------------------"_s);
 }
 
 // A config file that cannot be read is said, and the lint goes on with the defaults.

@@ -414,12 +414,15 @@ private slots:
         write(path("a.txt"), "again");
         QTRY_COMPARE(m_prompts->reloadNames.size(), 3);
         QVERIFY(QFile::remove(path("a.txt")));
-        QTRY_COMPARE(m_prompts->reloadNames.size(), 4);
+        QTRY_COMPARE(m_prompts->messages.size(), 1);
+        QCOMPARE(m_prompts->messages[0],
+                 QStringLiteral("Quillmark|Another program has removed a.txt.|The document stays "
+                                "here; saving it writes the file again."));
         write(path("a.txt"), "anew");
-        QTRY_COMPARE(m_prompts->reloadNames.size(), 5);
+        QTRY_COMPARE(m_prompts->reloadNames.size(), 4);
         QCOMPARE(m_window->readme()->text(),
                  reload ? QStringLiteral("theirs") : QStringLiteral("first!"));
-        QVERIFY(m_prompts->messages.isEmpty());
+        QCOMPARE(m_prompts->messages.size(), 1);
     }
 
     void titleNamesTheFileAndItsState()

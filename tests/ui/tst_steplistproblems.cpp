@@ -109,7 +109,7 @@ private slots:
 
         // The repeated number and the unknown type, the type shown as text.
         QVERIFY(!step(1)->icon(0).isNull());
-        QCOMPARE(stepTip(1), u"2 <b>FIND</b>\n"
+        QCOMPARE(stepTip(1), u"1 <b>FIND</b>\n"
                              "error: step number 1 is repeated; 2 was expected "
                              "[step-number-sequence]\n"
                              "warning: \"<b>FIND</b>\" is none of the nine step types and no "
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(!StepList::annotate(list()->topLevelItem(0), Annotator::SourceCheck, found));
         // The 3 is an error of the lint, as the source check's is: the source check's shows.
         QCOMPARE(step(1)->icon(0).cacheKey(), critical.cacheKey());
-        QCOMPARE(stepTip(1), u"2 FIND\nerror: step 3 follows step 1; 2 was expected "
+        QCOMPARE(stepTip(1), u"3 FIND\nerror: step 3 follows step 1; 2 was expected "
                              "[step-number-sequence]\nNOT FOUND: <b>no</b> match"_s);
         QCOMPARE(step(0)->icon(0).cacheKey(), found.icon.cacheKey());
 
@@ -306,9 +306,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(step(6)->text(0), u"7 FIND / TROUVER"_s);
-        // The old step 8 is entry 9 now, its result with it, over the lint's note.
+        // The old step 8 is entry 9 now, its result with it, over the lint's
+        // note; it shows its number as its marker writes it.
         QCOMPARE(step(8), eighth);
-        QCOMPARE(step(8)->text(0), u"9 FIND"_s);
+        QCOMPARE(step(8)->text(0), u"8 FIND"_s);
         QVERIFY(stepTip(8).endsWith(u"\nNOT FOUND: step 8"_s));
         QVERIFY(step(8)->icon(0).isNull()); // the source check's icon, which is none here
 

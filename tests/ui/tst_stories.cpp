@@ -10,9 +10,11 @@
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -48,6 +50,7 @@ private:
     MainWindow *m_window = nullptr;
     QTemporaryDir *m_dir = nullptr;
     bool m_real = false; // keys and clicks through the X server
+    bool m_sentinelSeen = false;
 
     QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
     template <typename T> T *child(const char *name) const
@@ -55,11 +58,26 @@ private:
         return m_window->findChild<T *>(QString::fromLatin1(name));
     }
 
+    // Sends the input, then Pause, which nothing in the window takes: once Pause
+    // has arrived, everything sent before it has been handled.
     void xdotool(const QStringList &arguments)
     {
+        m_sentinelSeen = false;
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
-        // Let the X server's events arrive and be handled.
-        QTest::qWait(60);
+        // A command of its own: "type" takes every word after it as text.
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("Pause")}),
+                 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sentinelSeen, 10000);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Pause) {
+            m_sentinelSeen = true;
+            return true;
+        }
+        return false;
     }
     // A key with modifiers, as xdotool names it ("ctrl+z") and as Qt does.
     void key(QWidget *focus, const char *xName, Qt::Key qtKey,
@@ -150,6 +168,7 @@ private slots:
         m_real = QGuiApplication::platformName() == QLatin1String("xcb");
         if (m_real && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("Real key events need xdotool (scripts/install-deps.sh installs it).");
+        qApp->installEventFilter(this);
     }
     void init()
     {

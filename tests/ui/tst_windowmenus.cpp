@@ -4,6 +4,8 @@
 
 #include "editor/editorcontrol.h"
 #include "support/scriptedprompts.h"
+#include "ui/editorzoom.h"
+#include "ui/findbar.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/recentfiles.h"
@@ -14,13 +16,17 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -352,6 +358,34 @@ private slots:
         QCOMPARE(run(b), QString());
     }
 
+    // The step list shows each number as its marker writes it, also after
+    // the number is edited in the text; a marker without one shows its place.
+    void stepListShowsNumbersAsWritten()
+    {
+        m_window->readme()->setText(
+            QStringLiteral("#\r\n#---------[ 29bis. FIND ]---\r\n#\r\nx\r\n"
+                           "#\r\n#---------[ 30. AFTER, ADD ]---\r\n#\r\ny\r\n"
+                           "#\r\n#---------[ OPEN ]---\r\n#\r\nz\r\n"));
+        child<QPushButton>("Command3")->click();
+        auto *list = child<QTreeWidget>("TreeList");
+        const auto labels = [list] {
+            QStringList shown;
+            for (int i = 0; i < StepList::stepCount(*list); ++i)
+                shown << StepList::stepEntry(*list, i)->text(0);
+            return shown;
+        };
+        QCOMPARE(labels(), (QStringList{"29bis FIND", "30 AFTER, ADD", "3 OPEN"}));
+        // "30" becomes "31" as typed.
+        EditorControl *readme = m_window->readme();
+        QTextCursor zero = readme->document()->find(QStringLiteral("30."));
+        zero.setPosition(zero.selectionStart() + 1);
+        zero.setPosition(zero.position() + 1, QTextCursor::KeepAnchor);
+        readme->setTextCursor(zero);
+        readme->setFocus();
+        QTest::keyClicks(readme, QStringLiteral("1"));
+        QTRY_COMPARE(labels(), (QStringList{"29bis FIND", "31 AFTER, ADD", "3 OPEN"}));
+    }
+
     void openStartsAtTheTop()
     {
         QTemporaryDir dir;
@@ -493,6 +527,61 @@ QHash<QString, TestWindowMenus::Case> TestWindowMenus::cases()
     c["DraftStepsFromChanges"] = {{}, [](T &t) {
                                       QCOMPARE(t.m_prompts->folderCaptions.size(), 1);
                                   }};
+    const auto threeLines = [](T &t) {
+        t.m_window->readme()->setText(QStringLiteral("one\r\ntwo\r\none"));
+        t.m_window->readme()->setSelStart(0);
+        t.m_window->readme()->setFocus();
+    };
+    const auto findOne = [threeLines](T &t) {
+        threeLines(t);
+        t.m_window->findBar()->open(t.m_window->readme(), false);
+        t.child<QLineEdit>("FindText")->setText(QStringLiteral("one"));
+        t.m_window->readme()->setFocus();
+    };
+    c["actionFind"] = {threeLines, [](T &t) {
+                           QVERIFY(t.m_window->findBar()->isVisible());
+                           QVERIFY(!t.child("ReplaceText")->isVisible());
+                           QCOMPARE(QApplication::focusWidget(), t.child("FindText"));
+                       }};
+    c["actionReplace"] = {threeLines, [](T &t) {
+                              QVERIFY(t.m_window->findBar()->isVisible());
+                              QVERIFY(t.child("ReplaceText")->isVisible());
+                          }};
+    c["actionFindNext"] = {findOne, [](T &t) {
+                               QCOMPARE(t.m_window->readme()->textCursor().selectionStart(), 0);
+                               QCOMPARE(t.m_window->readme()->textCursor().selectedText(),
+                                        QStringLiteral("one"));
+                           }};
+    c["actionFindPrevious"] = {findOne, [](T &t) {
+                                   // From the start backwards: wraps to the last "one".
+                                   QCOMPARE(t.m_window->readme()->textCursor().selectionStart(), 8);
+                               }};
+    c["actionGoToLine"] = {[threeLines](T &t) {
+                               threeLines(t);
+                               t.m_prompts->lineAnswers.enqueue(QStringLiteral("2"));
+                           },
+                           [](T &t) {
+                               QCOMPARE(t.m_window->readme()->textCursor().blockNumber(), 1);
+                           }};
+    c["actionLineNumbers"] = {
+        {}, [](T &t) {
+            QVERIFY(!t.m_window->menus()->action(u"actionLineNumbers")->isChecked());
+            QVERIFY(t.m_window->readme()->viewport()->x() < 4);
+        }};
+    c["actionWrapLongLines"] = {{}, [](T &t) {
+                                    QCOMPARE(t.m_window->readme()->lineWrapMode(),
+                                             QPlainTextEdit::WidgetWidth);
+                                }};
+    c["actionZoomIn"] = {{}, [](T &t) {
+                             QCOMPARE(t.m_window->zoom()->steps(), 1);
+                         }};
+    c["actionZoomOut"] = {{}, [](T &t) {
+                              QCOMPARE(t.m_window->zoom()->steps(), -1);
+                          }};
+    c["actionResetZoom"] = {[](T &t) { t.m_window->zoom()->setSteps(3); },
+                            [](T &t) {
+                                QCOMPARE(t.m_window->zoom()->steps(), 0);
+                            }};
     c["actionAbout"] = {{}, [](T &t) {
                             QCOMPARE(t.m_prompts->messages.size(), 1);
                             QVERIFY(t.m_prompts->messages[0].startsWith(u"About Quillmark|"));
