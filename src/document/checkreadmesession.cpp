@@ -109,8 +109,10 @@ void ReadmeCheckSession::replaceSteps(QList<LintStep> &scanned, qsizetype first,
         scanned[scanned.size() - 1 - tail].findings = std::move(old.findings);
         ++tail;
     }
-    for (qsizetype i = end; i < m_steps.size(); ++i)
-        ShiftLines(m_steps[i], delta);
+    if (delta != 0) {
+        for (qsizetype i = end; i < m_steps.size(); ++i)
+            ShiftLines(m_steps[i], delta);
+    }
     const qsizetype removed = end - first;
     const qsizetype added = scanned.size();
     if (removed != added) {
