@@ -182,7 +182,9 @@ void ReadmeCheckSession::update(const LineChange &change, LineSource &lines)
     if (headerTouched) {
         const LintHeader before = m_header;
         checkHeader(lines);
-        listedChanged = before.listed != m_header.listed || before.filesLine != m_header.filesLine;
+        listedChanged = before.listed != m_header.listed ||
+                        before.listedAsWritten != m_header.listedAsWritten ||
+                        before.filesLine != m_header.filesLine;
         listedMayChange = listedMayChange || listedChanged;
     }
     // The walk over the steps starts at the first step scanned again and may
