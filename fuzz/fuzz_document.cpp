@@ -292,12 +292,21 @@ qint32 markerNumber(QStringView line, qint32 position)
     return qint32(std::max<qint64>(value, 1));
 }
 
-// The marker line without the run of hyphens that closes it.
-QStringView withoutClosingRun(QStringView line)
+// The marker Insert writes, as renumbering leaves it over a line that was
+// `width` columns wide: a line of 78 or 80 columns counts as padded and keeps
+// its width, the closing run of hyphens after the "]" giving or taking the
+// difference, down to three hyphens.
+QString keptWidth(QString marker, qsizetype width)
 {
-    while (line.endsWith(u'-'))
-        line.chop(1);
-    return line;
+    if ((width != 78 && width != 80) || marker.size() == width)
+        return marker;
+    qsizetype run = 0;
+    while (run < marker.size() && marker[marker.size() - 1 - run] == u'-')
+        ++run;
+    if (marker.size() < width)
+        return marker + QString(width - marker.size(), u'-');
+    marker.chop(std::min(marker.size() - width, std::max<qsizetype>(run - 3, 0)));
+    return marker;
 }
 
 // The text with every marker line replaced by one that Insert could have
@@ -335,13 +344,12 @@ void checkRenumberInsertForm(const QStringList &lines)
     qint32 step = 0;
     for (qsizetype j = 0; j < markers.size(); ++j) {
         step += opens[j] ? 1 : 0;
-        // A marker that happens to be 78 or 80 columns wide counts as padded
-        // and keeps its width, so the closing run of hyphens may differ.
-        checkEqual(withoutClosingRun(out[markerLines[j]]),
-                   withoutClosingRun(FormatStepMarker(step, markers[j].type, markers[j].reference)),
+        checkEqual(out[markerLines[j]],
+                   keptWidth(FormatStepMarker(step, markers[j].type, markers[j].reference),
+                             docLines[markerLines[j]].size()),
                    "a marker as Insert writes it is renumbered to the marker Insert writes "
-                   "for its step (both lines of a translated pair alike), up to the closing "
-                   "run of hyphens");
+                   "for its step (both lines of a translated pair alike), a padded one to "
+                   "its width");
     }
 }
 
@@ -590,6 +598,16 @@ QString trimmedLines(const QString &value)
     return lines.join(kCrLf);
 }
 
+// The file names, each on a line of its own in the block, so each without
+// the tabs at its ends; a space more gives an empty name, which is kept.
+QString trimmedNames(const QString &value)
+{
+    QStringList names = value.split(u' ');
+    for (QString &name : names)
+        name = trimmedBlanks(name).toString();
+    return names.join(u' ');
+}
+
 HeaderFields fieldsFromPieces(const QStringList &pieces, uint8_t choice)
 {
     const auto piece = [&pieces](qsizetype i) {
@@ -655,8 +673,13 @@ void checkHeaderRoundTrip(const QString &text, uint8_t choice)
 {
     const QStringList pieces = text.split(QChar(kFieldSeparator));
     const HeaderFields fields = fieldsFromPieces(pieces, choice);
-    // The dialog and the CLI refuse values that would break the block.
-    if (HeaderValueProblem(fields))
+    // The dialog and the CLI refuse exactly the values the block cannot hold:
+    // of the fields made here (no marker sign, a forum name that fits its
+    // label), only a forum name with a line break in it.
+    const bool refused = fields.Forum.contains(u'\r') || fields.Forum.contains(u'\n');
+    check(HeaderValueProblem(fields).has_value() == refused,
+          "HeaderValueProblem refuses a forum name with a line break, and nothing else here");
+    if (refused)
         return;
     // Generate runs over a cleared text, as the dialog's Generate does.
     const QString cleared = ClearHeader(belowFields(text));
@@ -668,7 +691,7 @@ void checkHeaderRoundTrip(const QString &text, uint8_t choice)
     expected.Versions = trimmedBlanks(fields.Versions).toString();
     expected.Date = trimmedBlanks(fields.Date).toString();
     expected.Author = trimmedBlanks(fields.Author).toString();
-    expected.Files = trimmedBlanks(fields.Files).toString();
+    expected.Files = trimmedNames(fields.Files);
     expected.Description = trimmedLines(fields.Description);
     expected.Notes = trimmedLines(fields.Notes);
     // An empty details value and one of empty lines alike write nothing.
