@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
         out.flush();
     }
 
-    // A keystroke's lint: the whole 1 MB text checked again.
+    // The whole 1 MB text checked, as before the lint followed the edits.
     const QString text1M = GenerateReadme(k1M).text;
     QList<double> floor, lint;
     for (int r = 0; r < 21 * rounds; ++r) {
@@ -179,8 +179,13 @@ int main(int argc, char *argv[])
     auto *problems = window.findChild<StepListProblems *>();
     QList<double> refresh, textRead;
     for (int r = 0; r < 3 * rounds; ++r) {
-        window.readme()->setSelStart(r % 2 ? 0 : 1);
-        window.readme()->insertPlainText(r % 2 ? QStringLiteral("x") : QString());
+        // A character put in, then taken out again, at the top.
+        QTextCursor cursor = window.readme()->textCursor();
+        cursor.setPosition(0);
+        if (r % 2)
+            cursor.deleteChar();
+        else
+            cursor.insertText(QStringLiteral("x"));
         refresh << TimeMs([&] { problems->refreshAfterTyping(); });
         textRead << TimeMs([&] { sink = sink + window.readme()->text().size(); });
     }
@@ -198,7 +203,8 @@ int main(int argc, char *argv[])
                .arg(Median(refresh), 0, 'f', 2)
                .arg(Median(refresh) / Median(floor), 0, 'f', 1)
                .arg(Median(refresh) < 10 ? QStringLiteral("pass") : QStringLiteral("fail"))
-        << QStringLiteral("| of which reading the editor's text | | %1 ms | | | |\n")
+        << QStringLiteral("| beside it: the editor's whole text read, which the refresh no "
+                          "longer does | | %1 ms | | | |\n")
                .arg(Median(textRead), 0, 'f', 2);
     return 0;
 }

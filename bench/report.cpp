@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTextStream>
@@ -26,6 +27,7 @@ struct Result
     double ms = 0;
     double floorMs = 0; // the floor measured in the same rounds, if any
     double chars = 0;
+    double linesChanged = -1; // where the operation counts the lines it changed
     QString label;
     QString error;
 };
@@ -70,6 +72,7 @@ QHash<QString, Result> readBenchmarks(const QString &path)
         r.ms = run[u"real_time"].toDouble() * scale;
         r.floorMs = run[u"floor_ms"].toDouble();
         r.chars = run[u"chars"].toDouble();
+        r.linesChanged = run[u"lines_changed"].toDouble(-1);
         r.label = run[u"label"].toString();
     }
     return results;
@@ -258,9 +261,8 @@ void addAgainstFloor(Table &table, const QHash<QString, Result> &window, const Q
         table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
         return;
     }
-    QString time = formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
-    if (!r.label.isEmpty())
-        time += QStringLiteral("; ") + r.label;
+    const QString time =
+        formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
     const double ratio = r.ms / r.floorMs;
     if (atMost)
         table.check(label, windowSize(size), time, ratio,
@@ -280,8 +282,9 @@ void addAgainstLimit(Table &table, const QHash<QString, Result> &window, const Q
         return;
     }
     QString time = formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
-    if (!r.label.isEmpty())
-        time += QStringLiteral("; ") + r.label;
+    if (r.linesChanged >= 0)
+        time += QStringLiteral("; %1 lines changed")
+                    .arg(QLocale(QLocale::English).toString(qint64(r.linesChanged)));
     const double ratio = r.ms / r.floorMs;
     if (!limitMs) {
         table.add({label, windowSize(size), time, formatRatio(ratio), QStringLiteral("—"),
@@ -548,11 +551,19 @@ const char *const kMethod = R"md(## How it is measured
   times up to the end of the events the operation queues (repaint, the scroll
   range). Floors: a keystroke is set against the same keystroke at the same
   place in a bare, shown `QPlainTextEdit` of the editor's size holding the same
-  text (the keystroke is undone, untimed, after each); Re-Number (one marker
-  line put in or taken out above the first step, so that every number
-  changes), Cancel and Open (in a window that has just started) against a
-  fresh, shown, bare `QPlainTextEdit`'s `setPlainText` of the same text; Insert
-  + Add against one CR LF scan of the text. "A new longest line" adds a body
+  text (the keystroke is undone, untimed, after each); Cancel and Open (in a
+  window that has just started) against a fresh, shown, bare
+  `QPlainTextEdit`'s `setPlainText` of the same text; Insert + Add against one
+  CR LF scan of the text. Re-Number puts in (or takes out again) a marker
+  numbered 2 above the first step, itself a 1, so that every marker's number
+  changes; each round checks that the lines Re-Number changed are all the
+  marker lines, and the row gives their count. "A key ... refresh" types one
+  key in the middle of the text and then lets the event loop run for 400 ms,
+  in which the step list's refresh 300 ms after the key runs: the row is the
+  longest freeze of all that, its floor the same in the bare editor. "A key
+  typed as the refresh starts" is the turn of the event loop in which that
+  refresh runs (what a key pressed then waits for) plus the key itself,
+  against the bare editor's keystroke. "A new longest line" adds a body
   line 100 characters longer than any in the document (Add refits the margin
   to it), then undoes the step, untimed. Targets apply at 16 MB, the
   keystrokes' at every size; the smaller sizes show how each cost grows.
@@ -566,15 +577,18 @@ const char *const kMethod = R"md(## How it is measured
   the change) and compares characters per second.
 - Freeze: every operation of the table once, with a 1 ms timer running; the
   row gives the longest time the timer could not fire, up to 20 ms after the
-  operation's events have run, and the operation it happened in.
+  operation's events have run, and the operation it happened in. The row
+  "with a line of 20 M characters" runs the same table on a 1 MB readme with
+  one code line of 20,000,000 characters three quarters down.
 - Start-up: whole processes, launched alternately; the time runs from the launch
   to the end of the first paint of the first window, and peak memory is the
   process's VmHWM then. The minimal program shows one empty `QWidget`; the row
   with one label shows what the font set-up that any window with text needs
-  adds to it. The "(Xvfb)" rows run the same programs on an X server(Xvfb) when one can be started.-
-                            Peak memory with a document
-    : the program opens the 16 MB file through its Open button; the bare program reads the same file into a `QPlainTextEdit` of
-  the editor's size; both report once the text is shown.
+  adds to it. The "(Xvfb)" rows run the same programs on an X server (Xvfb)
+  when one can be started. Peak memory with a document: the program opens the
+  16 MB file through its Open button; the bare program reads the same file
+  into a `QPlainTextEdit` of the editor's size; both report once the text is
+  shown.
 - The machine may be shared: the load average above says how busy it was.
 )md";
 

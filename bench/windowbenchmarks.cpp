@@ -224,8 +224,9 @@ struct Session
     std::unique_ptr<EditorControl> uncoloured;
     std::unique_ptr<EditorControl> coloured;
     bool openRefused = false;
-    std::string worst; // the operation with the longest freeze
-    std::string note;  // what the rounds changed, for the row
+    std::string worst;           // the operation with the longest freeze
+    std::string note;            // what the rounds changed, for the row
+    qsizetype linesChanged = -1; // by the last round, where the operation counts them
     bool extraMarker = false;
     quint64 round = 0;
     std::string failure;
@@ -276,6 +277,11 @@ void windowOperation(benchmark::State &state, qsizetype size, Text kind, const I
     if (s.failure.empty() && !s.note.empty()) {
         state.SetLabel(s.note);
         s.note.clear();
+    }
+    // A counter, unlike a label, reaches the medians the report reads.
+    if (s.linesChanged >= 0) {
+        state.counters["lines_changed"] = double(s.linesChanged);
+        s.linesChanged = -1;
     }
     if (!s.failure.empty()) {
         state.SetLabel(s.failure);
@@ -465,6 +471,7 @@ Round renumber(Session &s)
         s.failure = "Re-Number changed " + std::to_string(changed) + " lines, not the " +
                     std::to_string(markers) + " marker lines";
     s.note = std::to_string(changed) + " lines changed";
+    s.linesChanged = changed;
     return round;
 }
 
@@ -588,6 +595,8 @@ Round keyAfterPause(Session &s)
     QTextCursor cursor = editor->textCursor();
     cursor.setPosition(caretAt(editor->document(), Where::Middle));
     editor->setTextCursor(cursor);
+    // The two keys may merge into one undo step: undone back to this count.
+    const int undoSteps = editor->document()->availableUndoSteps();
     QTest::keyClick(editor, Qt::Key_X);
     QElapsedTimer pause;
     pause.start();
@@ -613,8 +622,8 @@ Round keyAfterPause(Session &s)
         s.failure = "the step list was not refreshed after the pause";
     // The refresh is the wait for the key; the key itself is a keystroke.
     round.operation = wait + timedFloor([&] { QTest::keyClick(editor, Qt::Key_Y); });
-    editor->undo();
-    editor->undo();
+    while (editor->document()->availableUndoSteps() > undoSteps)
+        editor->undo();
     QElapsedTimer idle;
     idle.start();
     while (idle.elapsed() < 400)
@@ -635,6 +644,10 @@ Round stepListClick(Session &s)
     QTreeWidget *tree = s.tree();
     // Steps only: the entries above them are the lint's summary and problems.
     const int count = StepList::stepCount(*tree);
+    if (count == 0) {
+        s.failure = "the step list has no steps";
+        return round;
+    }
     const int row = int((s.round++ * 7919) % quint64(count));
     QTreeWidgetItem *item = StepList::stepEntry(*tree, row);
     tree->scrollToItem(item);
@@ -780,6 +793,7 @@ Round freezes(Session &s)
                  round.operation * 1e3, worst.c_str());
     s.failure.clear(); // the checks and notes belong to the timed rows
     s.note.clear();
+    s.linesChanged = -1;
     if (!worst.empty())
         s.worst = worst;
     return round;
@@ -827,11 +841,18 @@ void registerAll()
     };
     // Large documents take seconds per round: fewer rounds there.
     const DocumentSize sizes[] = {
-        {"64KB", k64K, Text::Readme, 15},     {"1MB", k1M, Text::Readme, 9},
-        {"16MB", k16M, Text::Readme, 3},      {"1Mlines", 1'000'000, Text::ShortLines, 3},
+        {"64KB", k64K, Text::Readme, 15},
+        {"1MB", k1M, Text::Readme, 9},
+        {"16MB", k16M, Text::Readme, 3},
+        {"1Mlines", 1'000'000, Text::ShortLines, 3},
         {"20MBline", k1M, Text::LongLine, 1},
+        // The line limit's measurement: minutes and gigabytes, so on request.
+        {"4Mlines", 4'000'000, Text::ShortLines, 1},
     };
+    const bool fourMillionLines = qEnvironmentVariableIsSet("QUILLMARK_BENCH_4M_LINES");
     for (const DocumentSize &document : sizes) {
+        if (document.size == 4'000'000 && !fourMillionLines)
+            continue;
         const auto add = [&](const char *operation, const Iteration &iteration, int rounds) {
             const std::string name = std::string("window/") + operation + "/" + document.name;
             configure(benchmark::RegisterBenchmark(name.c_str(),
@@ -842,7 +863,7 @@ void registerAll()
                                                    }),
                       rounds);
         };
-        if (document.kind == Text::LongLine) {
+        if (document.kind == Text::LongLine || document.size == 4'000'000) {
             add("Freeze", freezes, 1); // every operation once: none may freeze
             continue;
         }

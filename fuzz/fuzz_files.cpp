@@ -235,6 +235,11 @@ void checkBytesSurvive(const QByteArray &bytes)
         checkEqual(encoded, withCrLf(bytes),
                    "decoding then encoding gives the bytes back (line ends as CR LF)");
     }
+    // Written back in its own format (Save of an opened file), a file that
+    // uses one kind of line end is its bytes again, in every encoding.
+    if (!decoded.lineEnds.mixed())
+        checkEqual(ReadmeFileBytes(decoded.text, FormatOf(decoded)), bytes,
+                   "Open then Save in the file's own format gives its bytes back");
 }
 
 // One scratch folder for the whole run, on a memory file system where there

@@ -68,9 +68,9 @@ bool IsFillerLine(QStringView line)
     return i == line.size() || (line.sliced(i) == u"#");
 }
 
-// A file name as readmes write it, made comparable: the first word, without
-// quotes or a closing comma, in lower case, with "/" for "\" and no leading "./" or "/".
-QString NormalisedFileName(QStringView name)
+// A file name as a readme writes it, for messages: the first word, without
+// quotes or a closing comma, and no leading "./" or "/".
+QString FileNameAsWritten(QStringView name)
 {
     qsizetype begin = 0;
     while (begin < name.size() && IsBlank(name[begin]))
@@ -78,16 +78,23 @@ QString NormalisedFileName(QStringView name)
     qsizetype end = begin;
     while (end < name.size() && !IsBlank(name[end]))
         ++end;
-    QString out = name.sliced(begin, end - begin).toString().toLower();
-    out.replace(u'\\', u'/');
+    QString out = name.sliced(begin, end - begin).toString();
     while (!out.isEmpty() && QStringView(u"\"'`,;:").contains(out.back()))
         out.chop(1);
     while (!out.isEmpty() && QStringView(u"\"'`").contains(out.front()))
         out.remove(0, 1);
-    while (out.startsWith(u"./"))
+    while (out.startsWith(u"./") || out.startsWith(u".\\"))
         out.remove(0, 2);
-    while (out.startsWith(u'/'))
+    while (out.startsWith(u'/') || out.startsWith(u'\\'))
         out.remove(0, 1);
+    return out;
+}
+
+// The same, made comparable: in lower case, with "/" for "\".
+QString NormalisedFileName(QStringView name)
+{
+    QString out = FileNameAsWritten(name).toLower();
+    out.replace(u'\\', u'/');
     return out;
 }
 
@@ -283,7 +290,7 @@ void CheckOpenListed(const LintStep &step, const LintHeader &header, Findings &o
         out.append(MakeFinding(step.line, u"open-not-listed",
                                QStringLiteral("\"%1\" is opened here, but the header's Affected "
                                               "files does not list it")
-                                   .arg(name)));
+                                   .arg(step.openedFileAsWritten)));
     }
 }
 
@@ -355,8 +362,10 @@ void LintStepScanner::finishStep()
     if (m_steps.isEmpty())
         return;
     LintStep &step = m_steps.last();
-    if (step.role == StepRole::Open && step.hasBody)
+    if (step.role == StepRole::Open && step.hasBody) {
         step.openedFile = NormalisedFileName(m_firstBodyLine);
+        step.openedFileAsWritten = FileNameAsWritten(m_firstBodyLine);
+    }
     if (!step.namedBody.isEmpty()) {
         step.namedBody = step.namedBody.toLower();
         step.namedBody.replace(u'\\', u'/');
@@ -382,8 +391,10 @@ LintHeader CheckLintHeader(QStringView text)
     for (const QString &word : header.files.split(u' ', Qt::SkipEmptyParts)) {
         for (const QString &piece : word.split(u',', Qt::SkipEmptyParts)) {
             const QString name = NormalisedFileName(piece);
-            if (LooksLikeFileName(name) && !result.listed.contains(name))
+            if (LooksLikeFileName(name) && !result.listed.contains(name)) {
                 result.listed.append(name);
+                result.listedAsWritten.append(FileNameAsWritten(piece));
+            }
         }
     }
     return result;
@@ -425,7 +436,8 @@ Findings ListedNotOpened(const QList<LintStep> &steps, const LintHeader &header)
 {
     Findings found;
     // Where the files are named: the bodies of OPEN and UPLOAD steps.
-    for (const QString &file : header.listed) {
+    for (qsizetype i = 0; i < header.listed.size(); ++i) {
+        const QString &file = header.listed[i];
         const bool named = std::any_of(steps.begin(), steps.end(), [&file](const LintStep &step) {
             return (step.role == StepRole::Open && SameFile(file, step.openedFile)) ||
                    step.namedBody.contains(file);
@@ -434,7 +446,7 @@ Findings ListedNotOpened(const QList<LintStep> &steps, const LintHeader &header)
             found.append(MakeFinding(header.filesLine, u"listed-not-opened",
                                      QStringLiteral("\"%1\" is listed in Affected files, but no "
                                                     "step opens or uploads it")
-                                         .arg(file)));
+                                         .arg(header.listedAsWritten[i])));
         }
     }
     return found;

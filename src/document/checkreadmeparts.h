@@ -42,11 +42,12 @@ struct LintStep
     qint32 number = 0;
     QString numberText; // the number as the marker writes it ("29bis"); empty without one
     bool hasBody = false;
-    QString openedFile;      // OPEN: the file its first body line names, made comparable
-    QString namedBody;       // OPEN and UPLOAD: its body, lower case, "/" for "\"
-    Findings markerFindings; // of its marker lines, in line order
-    Findings findings;       // all of the step's, sorted as CheckReadme sorts
-    LintWalk walk;           // the walk's state before the step, as last checked
+    QString openedFile;          // OPEN: the file its first body line names, made comparable
+    QString openedFileAsWritten; // the same, as the readme writes it (for messages)
+    QString namedBody;           // OPEN and UPLOAD: its body, lower case, "/" for "\"
+    Findings markerFindings;     // of its marker lines, in line order
+    Findings findings;           // all of the step's, sorted as CheckReadme sorts
+    LintWalk walk;               // the walk's state before the step, as last checked
 };
 
 // Cuts lines fed in text order into steps, checking each marker line.
@@ -72,8 +73,9 @@ private:
 // What the header's rules found, and what the step rules need of it.
 struct LintHeader
 {
-    Findings findings;  // in the order the rules add them
-    QStringList listed; // the files Affected files names, made comparable
+    Findings findings;           // in the order the rules add them
+    QStringList listed;          // the files Affected files names, made comparable
+    QStringList listedAsWritten; // the same files, as the header writes them
     qint32 filesLine = -1;
 };
 

@@ -109,8 +109,10 @@ void ReadmeCheckSession::replaceSteps(QList<LintStep> &scanned, qsizetype first,
         scanned[scanned.size() - 1 - tail].findings = std::move(old.findings);
         ++tail;
     }
-    for (qsizetype i = end; i < m_steps.size(); ++i)
-        ShiftLines(m_steps[i], delta);
+    if (delta != 0) {
+        for (qsizetype i = end; i < m_steps.size(); ++i)
+            ShiftLines(m_steps[i], delta);
+    }
     const qsizetype removed = end - first;
     const qsizetype added = scanned.size();
     if (removed != added) {
@@ -180,7 +182,9 @@ void ReadmeCheckSession::update(const LineChange &change, LineSource &lines)
     if (headerTouched) {
         const LintHeader before = m_header;
         checkHeader(lines);
-        listedChanged = before.listed != m_header.listed || before.filesLine != m_header.filesLine;
+        listedChanged = before.listed != m_header.listed ||
+                        before.listedAsWritten != m_header.listedAsWritten ||
+                        before.filesLine != m_header.filesLine;
         listedMayChange = listedMayChange || listedChanged;
     }
     // The walk over the steps starts at the first step scanned again and may

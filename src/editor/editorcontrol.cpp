@@ -499,6 +499,12 @@ void EditorControl::loadText(const QString &text)
         m_tracker->measureText(text);
         scheduleWidthUpdate();
     }
+    // The text given is the text(), when its breaks are those text() writes:
+    // kept, it shares the caller's copy instead of making a second one.
+    if (hasOnlyCrLf(text)) {
+        m_text = text;
+        m_textRevision = m_revision;
+    }
     emit changed();
 }
 

@@ -8,11 +8,12 @@ namespace quillmark {
 
 // Largest file Open accepts.
 inline constexpr qint64 kMaxOpenBytes = 64ll * 1024 * 1024;
-// Most line ends Open accepts, counted as `wc -l` counts them. Measured under a
-// real X server: a bare QPlainTextEdit given 1,000,000 short lines shows them
-// in about 3.5 s and then answers every key at once; far more lines take
-// longer than that to show (see docs/reliability.md).
-inline constexpr qsizetype kMaxOpenLines = 1'000'000;
+// Most line ends Open accepts, counted as `wc -l` counts them. Measured on the
+// main window (quillmark-bench-window's 4,000,000-line rows): it shows 4,000,000
+// short lines in about the time a bare QPlainTextEdit takes (12 s on the
+// offscreen platform) and then answers a key in 5 ms; far more lines take
+// longer than that to show (see docs/reliability-notes.md).
+inline constexpr qsizetype kMaxOpenLines = 4'000'000;
 
 // Paths are used as given: a path that came from the system's bytes through
 // PathFromNative (files/nativepath.h) reaches exactly that file, whatever its

@@ -1,5 +1,7 @@
 #include "package/modpackage.h"
 
+#include "files/treereader.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -44,6 +46,21 @@ bool HasSuffix(QStringView name, std::initializer_list<const char16_t *> suffixe
         if (name.endsWith(QStringView(suffix), Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+// QDir lists no file whose name's bytes are not UTF-8; the tree reader does.
+// Such a file would be left out of the zip and of the install without a word.
+// The first one of the package (hidden files aside), or empty.
+QString NameNotUtf8(const QString &folder)
+{
+    for (const TreeEntry &entry : ListTree(folder).files) {
+        if (entry.path.startsWith(u'.') || entry.path.contains(u"/."))
+            continue;
+        for (const QChar c : entry.path)
+            if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+                return entry.path;
+    }
+    return {};
 }
 
 } // namespace
@@ -134,6 +151,13 @@ ModPackageReadResult ReadModPackage(const QString &folder)
                                .arg(kMaxPackageBytes / (qint64(1024) * 1024));
             return result;
         }
+    }
+    if (const QString name = NameNotUtf8(root.path()); !name.isEmpty()) {
+        result.error = QStringLiteral("The package folder \"%1\" holds \"%2\", whose name is not "
+                                      "UTF-8: a zip and a forum name their files in UTF-8. "
+                                      "Rename it.")
+                           .arg(folder, name);
+        return result;
     }
     all.sort();
     ModPackage &package = result.package;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -98,7 +99,7 @@ FindBar::FindBar(QWidget *parent) : QWidget(parent)
     m_countTimer = new QTimer(this);
     m_countTimer->setSingleShot(true);
     m_countTimer->setInterval(kCountDelayMs);
-    connect(m_countTimer, &QTimer::timeout, this, &FindBar::countNow);
+    connect(m_countTimer, &QTimer::timeout, this, &FindBar::countSoon);
 
     connect(m_findText, &QLineEdit::textEdited, this, [this] {
         m_message.clear();
@@ -337,11 +338,29 @@ void FindBar::scheduleCount()
     m_countTimer->start();
 }
 
+namespace {
+
+// From this many characters on, counting is left to a thread of its own: a
+// pass over 16 MB takes longer than the window may stand still.
+constexpr qsizetype kCountOffThreadChars = 1024 * 1024;
+
+struct CountInput
+{
+    QString text;
+    QRegularExpression expression;
+    qsizetype line = 0;
+    qsizetype column = 0;
+    qsizetype length = 0;
+};
+
+} // namespace
+
 void FindBar::countNow()
 {
     m_countTimer->stop();
-    m_count = 0;
-    m_current = 0;
+    ++m_countRound;
+    m_message.clear();
+    MatchCount count;
     const SearchOptions o = options();
     if (m_target && !o.pattern.isEmpty()) {
         const QRegularExpression expression = BuildSearchExpression(o);
@@ -349,19 +368,50 @@ void FindBar::countNow()
             m_message = tr("Not a valid expression: %1").arg(expression.errorString());
         } else {
             const QTextCursor c = m_target->textCursor();
-            for (QTextBlock b = m_target->document()->firstBlock(); b.isValid(); b = b.next()) {
-                QRegularExpressionMatchIterator it = expression.globalMatch(b.text());
-                while (it.hasNext()) {
-                    const QRegularExpressionMatch m = it.next();
-                    ++m_count;
-                    if (c.hasSelection() &&
-                        b.position() + m.capturedStart() == c.selectionStart() &&
-                        m.capturedLength() == c.selectionEnd() - c.selectionStart())
-                        m_current = m_count;
-                }
-            }
+            const QTextBlock block = m_target->document()->findBlock(c.selectionStart());
+            count = CountMatches(m_target->text(), expression, block.blockNumber(),
+                                 c.selectionStart() - block.position(),
+                                 c.selectionEnd() - c.selectionStart());
         }
     }
+    showCount(count);
+}
+
+void FindBar::countSoon()
+{
+    const SearchOptions o = options();
+    if (!m_target || o.pattern.isEmpty() ||
+        m_target->document()->characterCount() < kCountOffThreadChars) {
+        countNow();
+        return;
+    }
+    const QRegularExpression expression = BuildSearchExpression(o);
+    if (!expression.isValid()) {
+        countNow();
+        return;
+    }
+    const QTextCursor c = m_target->textCursor();
+    const QTextBlock block = m_target->document()->findBlock(c.selectionStart());
+    CountInput input{m_target->text(), expression, block.blockNumber(),
+                     c.selectionStart() - block.position(), c.selectionEnd() - c.selectionStart()};
+    const quint64 round = ++m_countRound;
+    auto result = std::make_shared<MatchCount>();
+    QThread *thread = QThread::create([input = std::move(input), result] {
+        *result =
+            CountMatches(input.text, input.expression, input.line, input.column, input.length);
+    });
+    connect(thread, &QThread::finished, this, [this, round, result] {
+        if (round == m_countRound)
+            showCount(*result);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void FindBar::showCount(const MatchCount &count)
+{
+    m_count = count.count;
+    m_current = count.current;
     m_status->setText(countText());
 }
 

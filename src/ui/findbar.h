@@ -59,6 +59,10 @@ protected:
 private:
     bool find(bool backward);
     void scheduleCount();
+    // Counts on a thread of its own for a large text (the result comes back
+    // later, unless a newer count was started), else at once.
+    void countSoon();
+    void showCount(const MatchCount &count);
     bool findFrom(qsizetype position);
     void selectInTarget(qsizetype position, qsizetype length);
     void say(const QString &text);
@@ -80,6 +84,7 @@ private:
     // Where typing in the field searches from: the caret when the bar opened,
     // then the match that Next or Previous went to.
     qsizetype m_searchStart = 0;
+    quint64 m_countRound = 0; // the count whose result is wanted
     qsizetype m_count = 0;
     qsizetype m_current = 0; // 1-based number of the selected match, 0 when none
     QString m_message;       // said instead of the count (an error, "Replaced 3")

@@ -657,7 +657,8 @@ void MainWindow::addClicked()
     forgetComposedMarker();
     refitMargin(*m_readme);
     applyIdleLayout(true);
-    reloadList();
+    // The new step's entry: only what the step changed is read again.
+    m_stepListProblems->refreshChanges();
     m_newMarkerBox->setText(QString());
     m_newBodyEditor->setText(QString());
 }
@@ -983,7 +984,7 @@ void MainWindow::draftStepsClicked()
         return;
     m_readme->setText(*drafted);
     refitMargin(*m_readme);
-    reloadList();
+    m_stepListProblems->refreshChanges();
 }
 
 void MainWindow::generateHeader(const HeaderFields &fields)

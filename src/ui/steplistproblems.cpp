@@ -115,6 +115,12 @@ void StepListProblems::refreshAfterTyping()
     emit refreshed();
 }
 
+void StepListProblems::refreshChanges()
+{
+    refreshAfterTyping();
+    m_list.resetView();
+}
+
 std::optional<qint32> StepListProblems::stepLine(int position) const
 {
     if (position < 0 || position >= m_session.stepCount())

@@ -38,6 +38,8 @@ public:
     void refresh();
     // Shows what the changes since the last refresh changed.
     void refreshAfterTyping();
+    // The same, the list's view then as a new list's (after Add).
+    void refreshChanges();
 
     Findings findings() const { return m_session.findings(); }
     // The line the step at this position starts at now, the changes not yet

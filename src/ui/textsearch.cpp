@@ -116,6 +116,36 @@ ReplacedText ReplaceAllMatches(QStringView text, const QRegularExpression &expre
     return result;
 }
 
+MatchCount CountMatches(QStringView text, const QRegularExpression &expression,
+                        qsizetype selectionLine, qsizetype selectionColumn,
+                        qsizetype selectionLength)
+{
+    MatchCount result;
+    if (!expression.isValid())
+        return result;
+    qsizetype start = 0;
+    QString line;
+    for (qsizetype number = 0; start <= text.size(); ++number) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        line = text.sliced(start, end - start).toString();
+        QRegularExpressionMatchIterator it = expression.globalMatch(line);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            ++result.count;
+            if (selectionLength > 0 && number == selectionLine &&
+                m.capturedStart() == selectionColumn && m.capturedLength() == selectionLength)
+                result.current = result.count;
+        }
+        if (end == text.size())
+            break;
+        start =
+            end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+    }
+    return result;
+}
+
 qsizetype CountMatchesInLine(const QRegularExpression &expression, const QString &line)
 {
     qsizetype count = 0;

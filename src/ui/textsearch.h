@@ -57,4 +57,17 @@ ReplacedText ReplaceAllMatches(QStringView text, const QRegularExpression &expre
 // Matches in one line, empty matches included.
 qsizetype CountMatchesInLine(const QRegularExpression &expression, const QString &line);
 
+struct MatchCount
+{
+    qsizetype count = 0;
+    qsizetype current = 0; // 1-based number of the match selected, 0 when none is
+};
+
+// The matches of the text's lines (ended by CR LF, CR or LF), and which of them
+// is the selection: selectionLength characters from column selectionColumn of
+// line selectionLine (both from 0); a selection of 0 characters is none.
+MatchCount CountMatches(QStringView text, const QRegularExpression &expression,
+                        qsizetype selectionLine, qsizetype selectionColumn,
+                        qsizetype selectionLength);
+
 } // namespace quillmark

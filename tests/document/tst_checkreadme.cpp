@@ -92,6 +92,7 @@ class TestCheckReadme : public QObject
 private slots:
     void rules_data();
     void rules();
+    void fileNamesAsWritten();
     void severitiesAndIds();
     void everyRuleIsDocumented();
     void pinnedCorpusFiles_data();
@@ -230,6 +231,23 @@ void TestCheckReadme::rules_data()
                QStringList{u"##   "_s, u"##                    footer.php "_s, u"##"_s, QString()} +
                open + Step(u"2. OPEN"_s, u"footer.php"_s))
         << QStringList{};
+}
+
+// The files' messages name them as the readme writes them, not in the lower
+// case they are compared in: the server's file names are case-sensitive.
+void TestCheckReadme::fileNamesAsWritten()
+{
+    const QString text =
+        Text(Header(u"header.php Lang/English/Topic.PHP"_s) + Step(u"1. OPEN"_s, u"header.php"_s) +
+             Step(u"2. OPEN"_s, u"./Footer.PHP"_s));
+    QStringList messages;
+    for (const Finding &finding : CheckReadme(text))
+        messages << finding.message;
+    QCOMPARE(messages,
+             (QStringList{u"\"Lang/English/Topic.PHP\" is listed in Affected files, but no step "
+                          u"opens or uploads it"_s,
+                          u"\"Footer.PHP\" is opened here, but the header's Affected files "
+                          u"does not list it"_s}));
 }
 
 void TestCheckReadme::rules()

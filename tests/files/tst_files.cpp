@@ -1253,15 +1253,15 @@ private slots:
         QTest::newRow("too large") << "too large"
                                    << "larger than 64 MB";
         QTest::newRow("too many lines") << "too many lines"
-                                        << "more than 1,000,000 lines";
+                                        << "more than 4,000,000 lines";
         // Counted in the bytes before decoding, as the decoded text has them.
         QTest::newRow("too many CR LF lines") << "too many CR LF lines"
-                                              << "more than 1,000,000 lines";
+                                              << "more than 4,000,000 lines";
         QTest::newRow("too many lone CRs") << "too many lone CRs"
-                                           << "more than 1,000,000 lines";
+                                           << "more than 4,000,000 lines";
         // NUL bytes: only the decoder finds the line ends.
         QTest::newRow("too many UTF-16 lines") << "too many UTF-16 lines"
-                                               << "more than 1,000,000 lines";
+                                               << "more than 4,000,000 lines";
         QTest::newRow("UTF-16 without BOM") << "UTF-16 without BOM"
                                             << "UTF-16 or UTF-32 text";
     }

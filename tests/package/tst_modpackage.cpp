@@ -1,3 +1,4 @@
+#include "files/atomicwrite.h"
 #include "package/packagecheck.h"
 #include "package/packagezip.h"
 #include "support/testfiles.h"
@@ -7,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace quillmark;
 
@@ -70,6 +73,7 @@ private slots:
     void uploadPutsTheFilesIntoThePlayedTree();
     void uploadOfAMissingFileFails();
     void defaultPackageIsTheReadmesFolderWithFiles();
+    void refusesANameThatIsNotUtf8();
     void zipIsReadableAndReproducible();
 };
 
@@ -262,6 +266,24 @@ void TestModPackage::defaultPackageIsTheReadmesFolderWithFiles()
     MakeFiles(withFiles.path(), {"readme.txt", "files/a.php"});
     QCOMPARE(DefaultPackageFolder(withFiles.filePath("readme.txt")), withFiles.path());
     QCOMPARE(DefaultPackageFolder("-"), QString());
+}
+
+// Qt lists no file whose name is not UTF-8 (a Latin-1 "caf\xe9.png" from an old
+// zip tool): the zip and the install would leave it out without a word.
+void TestModPackage::refusesANameThatIsNotUtf8()
+{
+    QTemporaryDir dir;
+    MakeFiles(dir.path(), {"readme.txt", "files/a.php", "files/img/caf\u00e9.png"});
+    QVERIFY(ReadModPackage(dir.path()).ok);
+    const QByteArray latin1 = QFile::encodeName(dir.filePath("files/img")) + "/caf\xe9.png";
+    QVERIFY(WriteFileAtomically(latin1, "PNG").ok);
+    const ModPackageReadResult read = ReadModPackage(dir.path());
+    // The name's byte 0xE9 is carried as U+DCE9, as the file layer carries such bytes.
+    const QString name =
+        QStringLiteral("\"files/img/caf") + QChar(0xDCE9) + QStringLiteral(".png\"");
+    QVERIFY2(!read.ok && read.error.contains(name + QStringLiteral(", whose name is not UTF-8")),
+             qPrintable(read.error));
+    QCOMPARE(::unlink(latin1.constData()), 0); // which QTemporaryDir could not reach
 }
 
 void TestModPackage::zipIsReadableAndReproducible()

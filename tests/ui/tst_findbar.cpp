@@ -297,6 +297,17 @@ private slots:
         QCOMPARE(m_window->documentStatus()->lineEndText(), lineEnds);
     }
 
+    // A large document is counted off the window's thread; the count arrives.
+    void largeDocumentIsCountedInTheBackground()
+    {
+        m_window->readme()->setText(QStringLiteral("$id = 1; $id2 = 2;\r\n").repeated(60'000));
+        m_window->readme()->setSelStart(0);
+        press(QKeySequence::Find);
+        typeInto("FindText", QStringLiteral("$id"));
+        QTRY_COMPARE(bar()->matchCount(), 120'000);
+        QCOMPARE(bar()->countText(), QStringLiteral("1 of 120000"));
+    }
+
     void viewToggles()
     {
         EditorControl *readme = m_window->readme();
@@ -380,6 +391,19 @@ private slots:
         const ReplacedText r = ReplaceAllMatches(text, e, replacement, regex);
         QCOMPARE(r.text, expected);
         QCOMPARE(r.count, count);
+    }
+
+    // The count and which match is selected, by line and column.
+    void countMatches()
+    {
+        const QString text = QStringLiteral("ab ab\r\nx\nab\rab");
+        const QRegularExpression e =
+            BuildSearchExpression({QStringLiteral("ab"), true, false, false});
+        QCOMPARE(CountMatches(text, e, 2, 0, 2).count, 4);
+        QCOMPARE(CountMatches(text, e, 0, 3, 2).current, 2);
+        QCOMPARE(CountMatches(text, e, 3, 0, 2).current, 4);
+        QCOMPARE(CountMatches(text, e, 0, 3, 0).current, 0); // a caret is no selection
+        QCOMPARE(CountMatches(text, e, 1, 0, 2).current, 0);
     }
 
     void typedPositions_data()
