@@ -68,7 +68,7 @@ const QString kFindType = QStringLiteral("FIND");
 constexpr int kReadmeIdleHeight = 6495;
 constexpr int kReadmeComposingHeight = 4215;
 // From this size on (a few milliseconds of work) Re-Number runs off the window's thread.
-constexpr qsizetype kRenumberOffThreadChars = 4 * 1024 * 1024;
+constexpr qsizetype kRenumberOffThreadChars = qsizetype(4) * 1024 * 1024;
 
 template <typename W, typename... Args>
 W *makeControl(QWidget *parent, const char *name, QRect geometry, Args &&...args)
@@ -291,18 +291,35 @@ void MainWindow::createControls()
 
 // Every command in the menu bar, with its shortcut; the buttons stay and say
 // their shortcut in their tooltip.
+namespace {
+
+QList<QKeySequence> keys(QKeySequence::StandardKey key)
+{
+    return QKeySequence::keyBindings(key);
+}
+
+QList<QKeySequence> key(QKeyCombination combination)
+{
+    return {QKeySequence(combination)};
+}
+
+} // namespace
+
 void MainWindow::createMenus()
 {
-    using Menu = WindowMenus::Menu;
     m_menus = new WindowMenus(*this, *menuBar());
-    WindowMenus &m = *m_menus;
-    const auto keys = [](QKeySequence::StandardKey key) {
-        return QKeySequence::keyBindings(key);
-    };
-    const auto key = [](QKeyCombination combination) {
-        return QList<QKeySequence>{QKeySequence(combination)};
-    };
+    createFileMenu(*m_menus);
+    createEditMenu(*m_menus);
+    createStepsAndCheckMenus(*m_menus);
+    createViewMenu();
+    m_menus->add(WindowMenus::Menu::Help, "actionAbout", tr("&About Quillmark"),
+                 keys(QKeySequence::HelpContents), [this] { showAbout(); });
+    createButtonKeys();
+}
 
+void MainWindow::createFileMenu(WindowMenus &m)
+{
+    using Menu = WindowMenus::Menu;
     m.add(Menu::File, "actionNew", tr("&New"), keys(QKeySequence::New), [this] { newDocument(); });
     m.add(Menu::File, "actionOpen", tr("&Open…"), keys(QKeySequence::Open),
           [this] { openClicked(); });
@@ -325,7 +342,11 @@ void MainWindow::createMenus()
             quitKeys.append(k);
     }
     m.add(Menu::File, "actionQuit", tr("&Quit"), quitKeys, [this] { close(); });
+}
 
+void MainWindow::createEditMenu(WindowMenus &m)
+{
+    using Menu = WindowMenus::Menu;
     // With the focus in an editor, the editor takes the editing keys for itself.
     m.add(Menu::Edit, "actionUndo", tr("&Undo"), keys(QKeySequence::Undo),
           [this] { runInFocusedEditor("undo"); });
@@ -358,7 +379,11 @@ void MainWindow::createMenus()
           [this] { openFindBar(true); });
     m.add(Menu::Edit, "actionGoToLine", tr("&Go to Line…"), key(Qt::CTRL | Qt::Key_G),
           [this] { GoToLine(this, m_prompts, *m_readme); });
+}
 
+void MainWindow::createStepsAndCheckMenus(WindowMenus &m)
+{
+    using Menu = WindowMenus::Menu;
     m.add(Menu::Steps, "actionInsert", tr("&Insert"), key(Qt::CTRL | Qt::Key_I),
           [this] { insertClicked(); });
     m.add(Menu::Steps, "actionAdd", tr("&Add"), key(Qt::CTRL | Qt::Key_Return), [this] {
@@ -388,11 +413,10 @@ void MainWindow::createMenus()
     m.addUnavailable(Menu::Check, "actionPackage", tr("&Package…"),
                      tr("Not in the window yet: quillmark-cli package DIR -o MOD.zip checks the "
                         "mod and writes its release zip (see docs/package.md)."));
+}
 
-    createViewMenu();
-    m.add(Menu::Help, "actionAbout", tr("&About Quillmark"), keys(QKeySequence::HelpContents),
-          [this] { showAbout(); });
-
+void MainWindow::createButtonKeys()
+{
     // Shift+F10 and the Menu key open the step list's menu where the focus is in it.
     for (const QKeySequence &menuKeys :
          {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
@@ -402,7 +426,8 @@ void MainWindow::createMenus()
 
     m_openButton->setToolTip(withShortcut(tr("Open a readme"), QKeySequence::Open));
     m_saveButton->setToolTip(
-        withShortcut(tr("Save the readme under a name"), saveAsKeys.first()) +
+        withShortcut(tr("Save the readme under a name"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)) +
         tr("; %1 saves to the file it came from")
             .arg(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
     m_refreshButton->setToolTip(withShortcut(tr("Rebuild the step list"), Qt::Key_F5));
