@@ -503,7 +503,7 @@ QString LoadAverage()
     return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
 }
 
-QString machine()
+QString Machine()
 {
     const QString cpu = FirstMatch(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
     const double memKb = FirstMatch(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal"))
@@ -654,7 +654,7 @@ int main(int argc, char *argv[])
            << "Written by `bash scripts/bench.sh`, which builds the bench preset, runs every "
               "benchmark and regenerates this file. Ratios compare figures from the same run.\n\n"
            << "## Machine\n\n"
-           << machine() << "\n## Results\n\n"
+           << Machine() << "\n## Results\n\n"
            << summary << ".\n\n"
            << table.markdown() << '\n'
            << kMethod << kept;

@@ -63,7 +63,7 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
-double seconds(const QElapsedTimer &timer)
+double Seconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) * 1e-9;
 }
@@ -108,7 +108,7 @@ double TimedFloor(const std::function<void()> &operation)
     timer.start();
     operation();
     Settle();
-    return seconds(timer);
+    return Seconds(timer);
 }
 
 // Seconds the operation takes, up to the end of the events it causes.
@@ -234,7 +234,7 @@ struct Session
 
 std::unique_ptr<Session> g_session;
 
-Session &session(qsizetype size, Text kind)
+Session &SessionOf(qsizetype size, Text kind)
 {
     if (!g_session || g_session->size != size || g_session->kind != kind) {
         g_session.reset();
@@ -254,7 +254,7 @@ using Iteration = std::function<Round(Session &)>;
 
 void WindowOperation(benchmark::State &state, qsizetype size, Text kind, const Iteration &iteration)
 {
-    Session &s = session(size, kind);
+    Session &s = SessionOf(size, kind);
     std::vector<double> floors;
     for (auto _ : state) {
         const Round round = iteration(s);
@@ -319,7 +319,7 @@ double CoreFloor(Session &s)
          pos = text.indexOf(kLineBreak, pos + kLineBreak.size()))
         ++breaks;
     benchmark::DoNotOptimize(breaks);
-    return seconds(timer);
+    return Seconds(timer);
 }
 
 enum class Where { Top, Middle, End };
@@ -416,7 +416,7 @@ Round InsertAndAddLongest(Session &s)
     return round;
 }
 
-Round cancel(Session &s)
+Round Cancel(Session &s)
 {
     Round round;
     round.floor = BareSetPlainText(s);
@@ -490,7 +490,7 @@ std::unique_ptr<EditorControl> ShownEditor(Session &s, bool withColours)
 }
 
 // A keystroke in the middle of the text, with the colours against without.
-Round highlighterKeystroke(Session &s)
+Round HighlighterKeystroke(Session &s)
 {
     if (!s.coloured) {
         s.uncoloured = ShownEditor(s, false);
@@ -510,7 +510,7 @@ Round highlighterKeystroke(Session &s)
 // The text put into a new editor control as Open puts it, up to the end of
 // the events it causes (the lines in view coloured), against the same
 // without the colours.
-Round highlighterOpen(Session &s)
+Round HighlighterOpen(Session &s)
 {
     Round round;
     std::unique_ptr<EditorControl> plain = ShownEditor(s, false);
@@ -557,7 +557,7 @@ Round InsertAndAddAfterOpen(Session &s)
 
 // One key typed in the middle of the text, then 400 ms of the event loop:
 // the step list's refresh after the typing pause runs in them. The longest
-// freeze of all that, against the same in the bare editor (no refresh).
+// freeze of all that, against the same in the bare editor (no Refresh).
 double KeyThenPause(QPlainTextEdit &editor, bool floor)
 {
     editor.setFocus();
@@ -576,7 +576,7 @@ double KeyThenPause(QPlainTextEdit &editor, bool floor)
     return t;
 }
 
-Round keyThenLint(Session &s)
+Round KeyThenLint(Session &s)
 {
     Round round;
     round.floor = KeyThenPause(*s.bare, true);
@@ -586,7 +586,7 @@ Round keyThenLint(Session &s)
 
 // A key typed just as the refresh after the typing pause starts: it is
 // shown once the refresh and the key itself have run.
-Round keyAfterPause(Session &s)
+Round KeyAfterPause(Session &s)
 {
     Round round;
     round.floor = Keystroke(*s.bare, Where::Middle, true);
@@ -615,7 +615,7 @@ Round keyAfterPause(Session &s)
         QElapsedTimer turn;
         turn.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        wait = seconds(turn);
+        wait = Seconds(turn);
     }
     QObject::disconnect(heard);
     if (!refreshed)
@@ -631,13 +631,13 @@ Round keyAfterPause(Session &s)
     return round;
 }
 
-Round refresh(Session &s)
+Round Refresh(Session &s)
 {
     return {BareSetPlainText(s), Timed([&] { s.click("Command3"); })};
 }
 
 // Clicks a step far from the previous one, so that each click scrolls.
-Round stepListClick(Session &s)
+Round StepListClick(Session &s)
 {
     Round round;
     round.floor = BareSetPlainText(s);
@@ -660,7 +660,7 @@ Round stepListClick(Session &s)
     return round;
 }
 
-Round save(Session &s)
+Round Save(Session &s)
 {
     Round round;
     round.floor = BareSetPlainText(s);
@@ -691,7 +691,7 @@ Round CreateHeadersAndGenerate(Session &s)
 // refitted on the change, as on every change of the box.
 std::unique_ptr<MainWindow> g_pasteWindow;
 
-Round pasteLine(Session &s)
+Round PasteLine(Session &s)
 {
     std::unique_ptr<MainWindow> &window = g_pasteWindow;
     if (!window) {
@@ -733,7 +733,7 @@ Round Freezes(Session &s)
          }},
         {"keystroke and the step list's refresh",
          [&] {
-             keyThenLint(s);
+             KeyThenLint(s);
          }},
         {"Insert + Add",
          [&] {
@@ -745,7 +745,7 @@ Round Freezes(Session &s)
          }},
         {"Cancel",
          [&] {
-             cancel(s);
+             Cancel(s);
          }},
         {"Re-Number",
          [&] {
@@ -761,15 +761,15 @@ Round Freezes(Session &s)
          }},
         {"Refresh",
          [&] {
-             refresh(s);
+             Refresh(s);
          }},
         {"step-list click",
          [&] {
-             stepListClick(s);
+             StepListClick(s);
          }},
         {"Save",
          [&] {
-             save(s);
+             Save(s);
          }},
         {"Create Headers + Generate",
          [&] {
@@ -826,17 +826,17 @@ void RegisterAll()
         {"KeystrokeEnd", KeystrokeAt(Where::End)},
     };
     const std::pair<const char *, Iteration> operations[] = {
-        {"KeyThenLint", keyThenLint},
-        {"KeyAfterPause", keyAfterPause},
+        {"KeyThenLint", KeyThenLint},
+        {"KeyAfterPause", KeyAfterPause},
         {"Open", OpenFile},
         {"InsertAddAfterOpen", InsertAndAddAfterOpen},
-        {"Refresh", refresh},
-        {"StepListClick", stepListClick},
+        {"Refresh", Refresh},
+        {"StepListClick", StepListClick},
         {"InsertAdd", InsertAndAdd},
         {"InsertAddLongest", InsertAndAddLongest},
-        {"Cancel", cancel},
+        {"Cancel", Cancel},
         {"ReNumber", Renumber},
-        {"Save", save},
+        {"Save", Save},
         {"CreateHeadersGenerate", CreateHeadersAndGenerate},
     };
     // Large documents take seconds per round: fewer rounds there.
@@ -879,8 +879,8 @@ void RegisterAll()
     for (const DocumentSize &document :
          {DocumentSize{"1MB", k1M, Text::Readme, 9}, DocumentSize{"16MB", k16M, Text::Readme, 3}}) {
         for (const auto &[operation, iteration] :
-             {std::pair<const char *, Iteration>{"HighlighterKeystroke", highlighterKeystroke},
-              std::pair<const char *, Iteration>{"HighlighterOpen", highlighterOpen}}) {
+             {std::pair<const char *, Iteration>{"HighlighterKeystroke", HighlighterKeystroke},
+              std::pair<const char *, Iteration>{"HighlighterOpen", HighlighterOpen}}) {
             const std::string name = std::string("window/") + operation + "/" + document.name;
             Configure(benchmark::RegisterBenchmark(
                           name.c_str(),
@@ -896,7 +896,7 @@ void RegisterAll()
         Configure(benchmark::RegisterBenchmark(name.c_str(),
                                                [size = document.size](benchmark::State &state) {
                                                    WindowOperation(state, size, Text::Readme,
-                                                                   pasteLine);
+                                                                   PasteLine);
                                                }),
                   document.rounds);
     }

@@ -48,7 +48,7 @@ struct FindFigures
     qsizetype lines = 0; // non-blank code lines over all FINDs
 };
 
-FindFigures findFigures(const QString &readme)
+FindFigures FindFiguresOf(const QString &readme)
 {
     FindFigures f;
     for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
@@ -126,8 +126,8 @@ void TestDraftCorpus::draftsReproduceTheModdedTrees()
             continue;
         reproduced += proved.proof.reproduced;
 
-        const FindFigures o = findFigures(readme);
-        const FindFigures d = findFigures(proved.text);
+        const FindFigures o = FindFiguresOf(readme);
+        const FindFigures d = FindFiguresOf(proved.text);
         original.finds += o.finds;
         original.lines += o.lines;
         drafted.finds += d.finds;

@@ -35,7 +35,7 @@ std::unique_ptr<EditorControl> ShownEditor(QSize size = QSize(400, 300))
     return editor;
 }
 
-QString lines(int count, const QString &pattern = QStringLiteral("line %1"))
+QString NumberedLines(int count, const QString &pattern = QStringLiteral("line %1"))
 {
     QStringList list;
     for (int i = 0; i < count; ++i)
@@ -316,7 +316,7 @@ void TestEditorControl::assignmentTouchesOnlyChangedLines()
 void TestEditorControl::appendEditsOnlyTheEnd()
 {
     auto editor = ShownEditor();
-    const QString text = lines(3000);
+    const QString text = NumberedLines(3000);
     editor->loadText(text);
     editor->document()->documentLayout()->documentSize();
     const int oldEnd = editor->document()->characterCount() - 1;
@@ -339,7 +339,7 @@ void TestEditorControl::appendEditsOnlyTheEnd()
 void TestEditorControl::newLongestLineLaysOutNothingElse()
 {
     auto editor = ShownEditor();
-    const QString text = lines(3000);
+    const QString text = NumberedLines(3000);
     editor->setText(text);
     RefitNoWrapMargin(*editor);
     QCoreApplication::processEvents();
@@ -383,9 +383,9 @@ void TestEditorControl::changedFiresOncePerChange()
     auto editor = ShownEditor();
     QSignalSpy changed(editor.get(), &EditorControl::changed);
 
-    editor->loadText(lines(400));
+    editor->loadText(NumberedLines(400));
     QCOMPARE(changed.size(), 1);
-    QString renumbered = lines(400);
+    QString renumbered = NumberedLines(400);
     renumbered.replace("line 1\r\n", "changed 1\r\n").replace("line 399", "changed 399");
     editor->setText(renumbered); // two far-apart hunks
     QCOMPARE(changed.size(), 2);
@@ -621,7 +621,7 @@ void TestEditorControl::horizontalScrollReachesTheLongestLine()
                editor->viewport()->width();
     };
     QScrollBar *bar = editor->horizontalScrollBar();
-    const QString text = lines(500);
+    const QString text = NumberedLines(500);
     editor->setText(text);
     editor->setRightMargin(float(RefitNoWrapMargin(*editor)));
     QCoreApplication::processEvents();
@@ -797,7 +797,7 @@ void TestEditorControl::scrollLineToTop()
     QFETCH(int, expectedTop);
 
     auto editor = ShownEditor();
-    QString text = lines(300);
+    QString text = NumberedLines(300);
     if (wrapAbove)
         text.replace("line 5\r\n", "line 5 " + QString(400, u'w') + "\r\n");
     editor->loadText(text);
@@ -828,7 +828,7 @@ void TestEditorControl::scrollLineToTop()
 void TestEditorControl::scrollLineToTopBeforeLayoutFinished()
 {
     auto editor = ShownEditor();
-    editor->loadText(lines(20000)); // laid out lazily, from the event loop
+    editor->loadText(NumberedLines(20000)); // laid out lazily, from the event loop
     editor->scrollLineToTop(15000);
     QCOMPARE(TopVisibleLine(*editor), 15000);
     editor->scrollLineToTop(19999);
