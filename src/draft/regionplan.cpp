@@ -81,11 +81,13 @@ std::optional<Planner::Window> Planner::window(qsizetype above, qsizetype below,
     if (above > m_above.size() || below > m_below.size())
         return std::nullopt;
     qsizetype top = 0, bottom = 0;
+    // With no context above, the window starts at the region's first line:
+    // its own, not blank; or, for an empty region, the line right under it
+    // when that line is taken as context below.
     if (above > 0)
         top = m_above[above - 1];
-    else if (s < e && !IsBlankCodeLine(m_lines[s]))
-        top = s;
-    else if (s == e && below > 0 && m_below.first() == s)
+    else if ((s < e && !IsBlankCodeLine(m_lines[s])) ||
+             (s == e && below > 0 && m_below.first() == s))
         top = s;
     else
         return std::nullopt;

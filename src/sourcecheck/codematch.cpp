@@ -717,7 +717,7 @@ CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
     const qsizetype n = fileLines.size();
     if (oneLine && search.withinFirst >= 0 && search.withinFirst < n) {
         const qsizetype last = qMin(search.withinLast, n - 1);
-        const CodeLocation loc = SearchRange(searcher, search.withinFirst, last + 1, fragments);
+        CodeLocation loc = SearchRange(searcher, search.withinFirst, last + 1, fragments);
         if (loc.found)
             return loc;
     }

@@ -45,8 +45,11 @@ protected:
         const QStringList files = selectedFiles();
         if (files.size() == 1) {
             latin1Choice = ExistingLatin1Spelling(files.first());
+            // QFileDialog::accept would refuse the name as a file that
+            // does not exist: the dialog is closed as accepted without it
+            // (what QDialog::accept does).
             if (!latin1Choice.isEmpty()) {
-                QDialog::accept();
+                done(QDialog::Accepted);
                 return;
             }
         }
