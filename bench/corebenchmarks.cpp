@@ -47,7 +47,7 @@ Inputs &inputs(qsizetype size)
 
 using Operation = std::function<void(const Inputs &)>;
 
-void run(benchmark::State &state, qsizetype size, const Operation &operation)
+void Run(benchmark::State &state, qsizetype size, const Operation &operation)
 {
     const Inputs &in = inputs(size);
     for (auto _ : state)
@@ -58,7 +58,7 @@ void run(benchmark::State &state, qsizetype size, const Operation &operation)
         benchmark::Counter(chars, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-qsizetype floorPass(QStringView text)
+qsizetype FloorPass(QStringView text)
 {
     qsizetype breaks = 0;
     for (qsizetype pos = text.indexOf(kLineBreak); pos >= 0;
@@ -67,12 +67,12 @@ qsizetype floorPass(QStringView text)
     return breaks;
 }
 
-void registerAll()
+void RegisterAll()
 {
     const std::pair<const char *, Operation> operations[] = {
         {"Floor",
          [](const Inputs &in) {
-             benchmark::DoNotOptimize(floorPass(in.readme.text));
+             benchmark::DoNotOptimize(FloorPass(in.readme.text));
          }},
         {"SplitLines",
          [](const Inputs &in) {
@@ -115,7 +115,7 @@ void registerAll()
                 "core/" + std::string(name) + "/" + SizeLabel(size).remove(u' ').toStdString();
             benchmark::RegisterBenchmark(
                 label.c_str(),
-                [size, operation](benchmark::State &state) { run(state, size, operation); })
+                [size, operation](benchmark::State &state) { Run(state, size, operation); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Repetitions(3)
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    registerAll();
+    RegisterAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -23,7 +23,7 @@ struct Mod
 };
 
 // The modded tree is the stock one with the readme played on it.
-Mod load(const QString &readme, const QString &tree)
+Mod Load(const QString &readme, const QString &tree)
 {
     Mod mod;
     mod.readme = OpenReadme(kCorpus + u'/' + readme).decoded.text;
@@ -34,27 +34,27 @@ Mod load(const QString &readme, const QString &tree)
 
 // The largest readme of the corpus (its steps do not all play, but those
 // that do make the largest change), and the largest that plays cleanly.
-const Mod &largest()
+const Mod &Largest()
 {
     static const Mod mod =
-        load(QStringLiteral("daris+fluxbb-sub-forum__readme.txt"), QStringLiteral("fluxbb-1.5.11"));
+        Load(QStringLiteral("daris+fluxbb-sub-forum__readme.txt"), QStringLiteral("fluxbb-1.5.11"));
     return mod;
 }
 
-const Mod &largestClean()
+const Mod &LargestClean()
 {
-    static const Mod mod = load(QStringLiteral("Elementtair+Flux_Toolbar__readme.txt"),
+    static const Mod mod = Load(QStringLiteral("Elementtair+Flux_Toolbar__readme.txt"),
                                 QStringLiteral("fluxbb-1.5.11"));
     return mod;
 }
 
-void floor(benchmark::State &state, const Mod &mod)
+void Floor(benchmark::State &state, const Mod &mod)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(PlayReadme(mod.readme, mod.stock));
 }
 
-void draft(benchmark::State &state, const Mod &mod)
+void Draft(benchmark::State &state, const Mod &mod)
 {
     qsizetype steps = 0;
     for (auto _ : state) {
@@ -67,19 +67,19 @@ void draft(benchmark::State &state, const Mod &mod)
 
 void FloorLargest(benchmark::State &state)
 {
-    floor(state, largest());
+    Floor(state, Largest());
 }
 void DraftLargest(benchmark::State &state)
 {
-    draft(state, largest());
+    Draft(state, Largest());
 }
 void FloorLargestClean(benchmark::State &state)
 {
-    floor(state, largestClean());
+    Floor(state, LargestClean());
 }
 void DraftLargestClean(benchmark::State &state)
 {
-    draft(state, largestClean());
+    Draft(state, LargestClean());
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace quillmark::bench {
 
 namespace {
 
-qint64 monotonicNs()
+qint64 MonotonicNs()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -59,7 +59,7 @@ double MillisecondsSinceLaunch()
 {
     bool ok = false;
     const qint64 launched = qEnvironmentVariable("QUILLMARK_BENCH_LAUNCH_NS").toLongLong(&ok);
-    return ok ? double(monotonicNs() - launched) * 1e-6 : -1.0;
+    return ok ? double(MonotonicNs() - launched) * 1e-6 : -1.0;
 }
 
 void ReportAndQuit(const QString &extra)

@@ -108,7 +108,7 @@ constexpr std::array<const char16_t *, 28> kCodeLines = {
     u"",
 };
 
-QString codeLine(Random &random)
+QString CodeLine(Random &random)
 {
     const QString pattern = QString::fromUtf16(random.pick(kCodeLines));
     QString line;
@@ -144,24 +144,24 @@ QString codeLine(Random &random)
 // Real readmes carry a tail of long lines (a query, a template row, a
 // minified script): one code line in twenty-five, so that one line in a hundred
 // is longer than 330 characters and the longest about 830.
-QString longCodeLine(Random &random)
+QString LongCodeLine(Random &random)
 {
     const double u = double(random.below(1 << 20)) / double(1 << 20);
     const qsizetype length = 180 + qsizetype(650 * u * u);
-    QString line = codeLine(random);
+    QString line = CodeLine(random);
     while (line.size() < length)
-        line += u' ' + codeLine(random).trimmed();
+        line += u' ' + CodeLine(random).trimmed();
     line.truncate(length);
     return line;
 }
 
-QString codeBody(Random &random, qsizetype lines)
+QString CodeBody(Random &random, qsizetype lines)
 {
     QString body;
     for (qsizetype i = 0; i < lines; ++i) {
         if (i > 0)
             body += kLineBreak;
-        body += random.chance(4) ? longCodeLine(random) : codeLine(random);
+        body += random.chance(4) ? LongCodeLine(random) : CodeLine(random);
     }
     // Some authors end the entry box with a line break, most do not.
     if (random.chance(30))
@@ -169,7 +169,7 @@ QString codeBody(Random &random, qsizetype lines)
     return body;
 }
 
-QString fileList(Random &random, qsizetype count)
+QString FileList(Random &random, qsizetype count)
 {
     QString body;
     for (qsizetype i = 0; i < count; ++i) {
@@ -206,7 +206,7 @@ private:
     qsizetype m_steps = 0;
 };
 
-QString type(int position)
+QString Type(int position)
 {
     return StepTypes().at(position);
 }
@@ -244,30 +244,30 @@ GeneratedReadme GenerateReadme(qsizetype targetChars, quint64 seed)
     Random random(seed);
     ReadmeWriter writer(targetChars + 16 * 1024);
     writer.header();
-    writer.step(type(0), QString(), fileList(random, random.between(2, 6)));
-    writer.step(type(2), QString(), QStringLiteral("install_mod.php"));
-    writer.step(type(3), QString(), QStringLiteral("install_mod.php"));
+    writer.step(Type(0), QString(), FileList(random, random.between(2, 6)));
+    writer.step(Type(2), QString(), QStringLiteral("install_mod.php"));
+    writer.step(Type(3), QString(), QStringLiteral("install_mod.php"));
 
     // Then edits file after file: OPEN, a few FIND and add or replace pairs,
     // SAVE/UPLOAD; now and then a further upload or install script.
     while (writer.size() < targetChars) {
         if (random.chance(5))
-            writer.step(type(0), QString(), fileList(random, random.between(1, 4)));
+            writer.step(Type(0), QString(), FileList(random, random.between(1, 4)));
         if (random.chance(2)) {
-            writer.step(type(2), QString(), QStringLiteral("install_mod.php"));
-            writer.step(type(3), QString(), QStringLiteral("install_mod.php"));
+            writer.step(Type(2), QString(), QStringLiteral("install_mod.php"));
+            writer.step(Type(3), QString(), QStringLiteral("install_mod.php"));
         }
-        writer.step(type(1), QString(), QString::fromUtf16(random.pick(kFiles)));
+        writer.step(Type(1), QString(), QString::fromUtf16(random.pick(kFiles)));
         const qsizetype edits = random.between(1, 3);
         for (qsizetype e = 0; e < edits; ++e) {
             const QString reference =
                 random.chance(50) ? QString::number(random.between(1, 2500)) : QString();
-            writer.step(type(4), reference, codeBody(random, random.between(1, 6)));
+            writer.step(Type(4), reference, CodeBody(random, random.between(1, 6)));
             static constexpr std::array<int, 3> kEditTypes = {5, 6, 7};
-            writer.step(type(random.pick(kEditTypes)), QString(),
-                        codeBody(random, random.between(1, 24)));
+            writer.step(Type(random.pick(kEditTypes)), QString(),
+                        CodeBody(random, random.between(1, 24)));
         }
-        writer.step(type(8), QString(), QString());
+        writer.step(Type(8), QString(), QString());
     }
 
     GeneratedReadme readme;
@@ -298,7 +298,7 @@ GeneratedReadme GenerateShortLineReadme(qsizetype lineCount, quint64 seed)
                 body += kLineBreak;
             body += QString::fromUtf16(random.pick(kShort));
         }
-        writer.step(type(random.pick(std::array<int, 3>{5, 6, 7})), QString(), body);
+        writer.step(Type(random.pick(std::array<int, 3>{5, 6, 7})), QString(), body);
         lines += count + 4; // about the lines of the marker block and the body
     }
     readme.text = writer.take();
@@ -326,7 +326,7 @@ QString SampleStepBody(qsizetype maxLineLength, quint64 seed)
     Random random(seed);
     QString body;
     for (qsizetype written = 0; written < 6;) {
-        const QString line = codeLine(random);
+        const QString line = CodeLine(random);
         if (line.size() > maxLineLength)
             continue;
         body += line;

@@ -33,7 +33,7 @@ struct Result
 };
 
 // The medians of a Google Benchmark JSON file, by benchmark name.
-QHash<QString, Result> readBenchmarks(const QString &path)
+QHash<QString, Result> ReadBenchmarks(const QString &path)
 {
     QHash<QString, Result> results;
     QFile file(path);
@@ -78,7 +78,7 @@ QHash<QString, Result> readBenchmarks(const QString &path)
     return results;
 }
 
-double median(const QJsonArray &values)
+double Median(const QJsonArray &values)
 {
     std::vector<double> v;
     for (const QJsonValue &x : values)
@@ -90,7 +90,7 @@ double median(const QJsonArray &values)
     return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
-QString formatTime(double ms)
+QString FormatTime(double ms)
 {
     if (ms < 1)
         return QString::number(ms * 1000, 'f', 1) + QStringLiteral(" µs");
@@ -99,20 +99,20 @@ QString formatTime(double ms)
     return QString::number(ms / 1000, 'f', 2) + QStringLiteral(" s");
 }
 
-QString formatRatio(double ratio)
+QString FormatRatio(double ratio)
 {
     const int decimals = ratio < 0.01 ? 4 : ratio < 0.1 ? 3 : 2;
     return QString::number(ratio, 'f', decimals) + QStringLiteral("×");
 }
 
-QString formatRate(double charsPerSecond)
+QString FormatRate(double charsPerSecond)
 {
     if (charsPerSecond >= 1e10)
         return QString::number(charsPerSecond / 1e9, 'f', 0) + QStringLiteral(" Gchar/s");
     return QString::number(charsPerSecond / 1e6, 'f', 0) + QStringLiteral(" Mchar/s");
 }
 
-QString formatMb(double kb)
+QString FormatMb(double kb)
 {
     return QString::number(kb / 1024, 'f', 1) + QStringLiteral(" MB");
 }
@@ -136,7 +136,7 @@ public:
                const QString &target, std::optional<double> atMost, std::optional<double> atLeast)
     {
         const bool ok = (!atMost || ratio <= *atMost) && (!atLeast || ratio >= *atLeast);
-        add({operation, size, time, formatRatio(ratio), target, ok ? "pass" : "miss"});
+        add({operation, size, time, FormatRatio(ratio), target, ok ? "pass" : "miss"});
     }
     void error(const QString &operation, const QString &size, const QString &message)
     {
@@ -197,22 +197,22 @@ private:
 
 const QStringList kCoreSizes = {"64KB", "1MB", "16MB", "128MB"};
 
-QString displaySize(const QString &size)
+QString DisplaySize(const QString &size)
 {
     return QString(size)
         .replace(QStringLiteral("KB"), QStringLiteral(" KB"))
         .replace(QStringLiteral("MB"), QStringLiteral(" MB"));
 }
 
-void addCore(Table &table, const QHash<QString, Result> &core)
+void AddCore(Table &table, const QHash<QString, Result> &core)
 {
     const QStringList operations = {"SplitLines",    "JoinLines",      "NextStepNumber",
                                     "RenumberSteps", "BuildStepIndex", "ClearHeader",
                                     "Generate",      "ReadHeader"};
     for (const QString &size : kCoreSizes) {
         const Result floor = core.value("core/Floor/" + size);
-        table.add({QStringLiteral("core floor: indexOf CR LF"), displaySize(size),
-                   formatTime(floor.ms), formatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
+        table.add({QStringLiteral("core floor: indexOf CR LF"), DisplaySize(size),
+                   FormatTime(floor.ms), FormatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
     }
     for (const QString &op : operations) {
         QHash<QString, double> throughput;
@@ -221,16 +221,16 @@ void addCore(Table &table, const QHash<QString, Result> &core)
             const Result r = core.value(name);
             const Result floor = core.value("core/Floor/" + size);
             if (!r.error.isEmpty() || r.ms <= 0 || floor.ms <= 0) {
-                table.error(op, displaySize(size), r.error.isEmpty() ? "not run" : r.error);
+                table.error(op, DisplaySize(size), r.error.isEmpty() ? "not run" : r.error);
                 continue;
             }
             throughput[size] = r.chars / (r.ms / 1000);
-            table.check(op, displaySize(size), formatTime(r.ms), r.ms / floor.ms,
+            table.check(op, DisplaySize(size), FormatTime(r.ms), r.ms / floor.ms,
                         QStringLiteral("≤ 4× floor"), 4.0, std::nullopt);
         }
         auto speeds = [&](const char *size) {
-            return formatRate(throughput["128MB"]) + QStringLiteral(" / ") +
-                   formatRate(throughput[size]);
+            return FormatRate(throughput["128MB"]) + QStringLiteral(" / ") +
+                   FormatRate(throughput[size]);
         };
         if (throughput.contains("128MB") && throughput.contains("1MB"))
             table.check(op + " (linear)", QStringLiteral("128 MB vs 1 MB"), speeds("1MB"),
@@ -239,83 +239,83 @@ void addCore(Table &table, const QHash<QString, Result> &core)
         // Both beyond the caches and beyond the size malloc keeps for reuse.
         if (throughput.contains("128MB") && throughput.contains("16MB"))
             table.add({op + " (linear)", QStringLiteral("128 MB vs 16 MB"), speeds("16MB"),
-                       formatRatio(throughput["128MB"] / throughput["16MB"]), QStringLiteral("—"),
+                       FormatRatio(throughput["128MB"] / throughput["16MB"]), QStringLiteral("—"),
                        QStringLiteral("—")});
     }
 }
 
 const QStringList kWindowSizes = {"64KB", "1MB", "16MB"};
 
-QString windowSize(const QString &size)
+QString WindowSize(const QString &size)
 {
-    return size == u"1Mlines" ? QStringLiteral("1,000,000 short lines") : displaySize(size);
+    return size == u"1Mlines" ? QStringLiteral("1,000,000 short lines") : DisplaySize(size);
 }
 
 // An operation against the floor measured in the same rounds.
-void addAgainstFloor(Table &table, const QHash<QString, Result> &window, const QString &name,
+void AddAgainstFloor(Table &table, const QHash<QString, Result> &window, const QString &name,
                      const QString &label, const QString &size, const QString &floorName,
                      std::optional<double> atMost)
 {
     const Result r = window.value("window/" + name + "/" + size);
     if (!r.error.isEmpty() || r.ms <= 0 || r.floorMs <= 0) {
-        table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
+        table.error(label, WindowSize(size), r.error.isEmpty() ? "not run" : r.error);
         return;
     }
     const QString time =
-        formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
+        FormatTime(r.ms) + QStringLiteral(" (floor ") + FormatTime(r.floorMs) + u')';
     const double ratio = r.ms / r.floorMs;
     if (atMost)
-        table.check(label, windowSize(size), time, ratio,
+        table.check(label, WindowSize(size), time, ratio,
                     QStringLiteral("≤ %1× %2").arg(*atMost).arg(floorName), atMost, std::nullopt);
     else
-        table.add({label, windowSize(size), time, formatRatio(ratio), QStringLiteral("—"),
+        table.add({label, WindowSize(size), time, FormatRatio(ratio), QStringLiteral("—"),
                    QStringLiteral("—")});
 }
 
 // An operation against a time limit (at the sizes given), its floor beside it.
-void addAgainstLimit(Table &table, const QHash<QString, Result> &window, const QString &name,
+void AddAgainstLimit(Table &table, const QHash<QString, Result> &window, const QString &name,
                      const QString &label, const QString &size, std::optional<double> limitMs)
 {
     const Result r = window.value("window/" + name + "/" + size);
     if (!r.error.isEmpty() || r.ms <= 0 || r.floorMs <= 0) {
-        table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
+        table.error(label, WindowSize(size), r.error.isEmpty() ? "not run" : r.error);
         return;
     }
-    QString time = formatTime(r.ms) + QStringLiteral(" (floor ") + formatTime(r.floorMs) + u')';
+    QString time = FormatTime(r.ms) + QStringLiteral(" (floor ") + FormatTime(r.floorMs) + u')';
     if (r.linesChanged >= 0)
         time += QStringLiteral("; %1 lines changed")
                     .arg(QLocale(QLocale::English).toString(qint64(r.linesChanged)));
     const double ratio = r.ms / r.floorMs;
     if (!limitMs) {
-        table.add({label, windowSize(size), time, formatRatio(ratio), QStringLiteral("—"),
+        table.add({label, WindowSize(size), time, FormatRatio(ratio), QStringLiteral("—"),
                    QStringLiteral("—")});
         return;
     }
-    table.add({label, windowSize(size), time, formatRatio(ratio),
-               QStringLiteral("≤ ") + formatTime(*limitMs),
+    table.add({label, WindowSize(size), time, FormatRatio(ratio),
+               QStringLiteral("≤ ") + FormatTime(*limitMs),
                r.ms <= *limitMs ? QStringLiteral("pass") : QStringLiteral("miss")});
 }
 
 // The longest event-loop freeze of the table's operations, per size.
-void addFreezes(Table &table, const QHash<QString, Result> &window, const QString &where)
+void AddFreezes(Table &table, const QHash<QString, Result> &window, const QString &where)
 {
     for (const QString &size : kWindowSizes) {
         const Result r = window.value("window/Freeze/" + size);
         const QString label = QStringLiteral("longest event-loop freeze of the table") + where;
         if (!r.error.isEmpty() || r.ms <= 0) {
-            table.error(label, windowSize(size), r.error.isEmpty() ? "not run" : r.error);
+            table.error(label, WindowSize(size), r.error.isEmpty() ? "not run" : r.error);
             continue;
         }
-        const QString time = formatTime(r.ms) + QStringLiteral(" (") + r.label + u')';
+        const QString time = FormatTime(r.ms) + QStringLiteral(" (") + r.label + u')';
         const bool checked = size == u"1MB";
-        table.add({label, windowSize(size), time, QStringLiteral("—"),
+        table.add({label, WindowSize(size), time, QStringLiteral("—"),
                    checked ? QStringLiteral("≤ 100 ms") : QStringLiteral("—"),
                    checked ? (r.ms <= 100 ? QStringLiteral("pass") : QStringLiteral("miss"))
                            : QStringLiteral("—")});
     }
 }
 
-void addWindow(Table &table, const QHash<QString, Result> &window)
+void AddWindow(Table &table, const QHash<QString, Result> &window)
 {
     const QString bareKeystroke = QStringLiteral("bare QPlainTextEdit's keystroke");
     const QString bareSet = QStringLiteral("bare setPlainText");
@@ -327,7 +327,7 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
     };
     for (const auto &[name, label] : keystrokes) {
         for (const QString &size : kWindowSizes + QStringList{"1Mlines"})
-            addAgainstFloor(table, window, QString::fromLatin1(name), QString::fromUtf8(label),
+            AddAgainstFloor(table, window, QString::fromLatin1(name), QString::fromUtf8(label),
                             size, bareKeystroke, 2.0);
     }
     struct Operation
@@ -338,20 +338,20 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
         std::optional<double> atMost; // at 16 MB
     };
     for (const QString &size : kWindowSizes) {
-        addAgainstLimit(table, window, QStringLiteral("KeyThenLint"),
+        AddAgainstLimit(table, window, QStringLiteral("KeyThenLint"),
                         QStringLiteral("longest freeze after a key in the middle, the step "
                                        "list's refresh 300 ms later included (floor: the bare "
                                        "editor's)"),
                         size, size == u"16MB" ? std::optional<double>(16.0) : std::nullopt);
     }
     for (const QString &size : kWindowSizes)
-        addAgainstFloor(table, window, QStringLiteral("KeyAfterPause"),
+        AddAgainstFloor(table, window, QStringLiteral("KeyAfterPause"),
                         QStringLiteral("a key typed as the refresh after a pause starts, until "
                                        "shown"),
                         size, bareKeystroke,
                         size == u"16MB" ? std::optional<double>(2.0) : std::nullopt);
     for (const QString &size : kWindowSizes)
-        addAgainstLimit(table, window, QStringLiteral("ReNumber"),
+        AddAgainstLimit(table, window, QStringLiteral("ReNumber"),
                         QStringLiteral("Re-Number, every number changing (floor: bare "
                                        "setPlainText)"),
                         size, size == u"16MB" ? std::optional<double>(150.0) : std::nullopt);
@@ -368,7 +368,7 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
     };
     for (const Operation &op : operations) {
         for (const QString &size : kWindowSizes)
-            addAgainstFloor(table, window, QString::fromLatin1(op.name),
+            AddAgainstFloor(table, window, QString::fromLatin1(op.name),
                             QString::fromUtf8(op.label), size, *op.floor,
                             size == u"16MB" ? op.atMost : std::nullopt);
     }
@@ -377,9 +377,9 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
     // the same control without.
     const QString uncoloured = QStringLiteral("the editor without colours");
     for (const QString &size : {QStringLiteral("1MB"), QStringLiteral("16MB")}) {
-        addAgainstFloor(table, window, QStringLiteral("HighlighterKeystroke"),
+        AddAgainstFloor(table, window, QStringLiteral("HighlighterKeystroke"),
                         QStringLiteral("colours: keystroke in the middle"), size, uncoloured, 1.5);
-        addAgainstFloor(table, window, QStringLiteral("HighlighterOpen"),
+        AddAgainstFloor(table, window, QStringLiteral("HighlighterOpen"),
                         QStringLiteral("colours: Open until the lines in view are coloured"), size,
                         uncoloured, 1.2);
     }
@@ -391,7 +391,7 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
         const double largeRate = large.chars / large.ms;
         table.check(QStringLiteral("one line pasted into the entry box (linear)"),
                     QStringLiteral("1 MB vs 64 KB"),
-                    formatTime(large.ms) + QStringLiteral(" / ") + formatTime(small.ms),
+                    FormatTime(large.ms) + QStringLiteral(" / ") + FormatTime(small.ms),
                     largeRate / smallRate, QStringLiteral("≥ 0.80× (chars/s)"), std::nullopt, 0.8);
     } else {
         table.error(QStringLiteral("one line pasted into the entry box (linear)"),
@@ -399,7 +399,7 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
                     large.error.isEmpty() ? small.error : large.error);
     }
 
-    addFreezes(table, window, QString());
+    AddFreezes(table, window, QString());
 
     // A readme of 1 MB with a line of 20 M characters: every operation of the
     // table once.
@@ -411,13 +411,13 @@ void addWindow(Table &table, const QHash<QString, Result> &window)
                     longLine.error.isEmpty() ? "not run" : longLine.error);
     else
         table.add({longLabel, QStringLiteral("1 MB + 20 MB line"),
-                   formatTime(longLine.ms) + QStringLiteral(" (") + longLine.label + u')',
+                   FormatTime(longLine.ms) + QStringLiteral(" (") + longLine.label + u')',
                    QStringLiteral("—"), QStringLiteral("≤ 500 ms"),
                    longLine.ms <= 500 ? QStringLiteral("pass") : QStringLiteral("miss")});
 }
 
 // The keystrokes and the freeze rows again, from a run on an X server.
-void addWindowOnX(Table &table, const QHash<QString, Result> &window)
+void AddWindowOnX(Table &table, const QHash<QString, Result> &window)
 {
     const std::pair<const char *, const char *> keystrokes[] = {
         {"KeystrokeTop", "keystroke at the top (Xvfb)"},
@@ -426,23 +426,23 @@ void addWindowOnX(Table &table, const QHash<QString, Result> &window)
     };
     for (const auto &[name, label] : keystrokes) {
         for (const QString &size : kWindowSizes + QStringList{"1Mlines"})
-            addAgainstFloor(table, window, QString::fromLatin1(name), QString::fromUtf8(label),
+            AddAgainstFloor(table, window, QString::fromLatin1(name), QString::fromUtf8(label),
                             size, QStringLiteral("bare QPlainTextEdit's keystroke"), 2.0);
     }
-    addFreezes(table, window, QStringLiteral(" (Xvfb)"));
+    AddFreezes(table, window, QStringLiteral(" (Xvfb)"));
 }
 
-void addStartup(Table &table, const QString &path, const QString &where)
+void AddStartup(Table &table, const QString &path, const QString &where)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return;
     const QJsonObject s = QJsonDocument::fromJson(file.readAll()).object();
     auto ms = [&](const char *key) {
-        return median(s[QLatin1String(key)][u"ms"].toArray());
+        return Median(s[QLatin1String(key)][u"ms"].toArray());
     };
     auto kb = [&](const char *key) {
-        return median(s[QLatin1String(key)][u"peak_kb"].toArray());
+        return Median(s[QLatin1String(key)][u"peak_kb"].toArray());
     };
     const int runs = int(s[u"app_start"][u"ms"].toArray().size());
     const QString startRuns = QStringLiteral("median of %1").arg(runs);
@@ -450,18 +450,18 @@ void addStartup(Table &table, const QString &path, const QString &where)
         return QString::fromUtf8(label) + where;
     };
 
-    table.add({named("start-up: minimal Qt window"), startRuns, formatTime(ms("minimal_start")),
-               formatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
+    table.add({named("start-up: minimal Qt window"), startRuns, FormatTime(ms("minimal_start")),
+               FormatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
     table.add({named("start-up: minimal Qt window with one label"), startRuns,
-               formatTime(ms("label_start")), formatRatio(ms("label_start") / ms("minimal_start")),
+               FormatTime(ms("label_start")), FormatRatio(ms("label_start") / ms("minimal_start")),
                QStringLiteral("—"), QStringLiteral("—")});
     table.check(named("start-up: Quillmark to first window"), startRuns,
-                formatTime(ms("app_start")), ms("app_start") / ms("minimal_start"),
+                FormatTime(ms("app_start")), ms("app_start") / ms("minimal_start"),
                 QStringLiteral("≤ 1.5× minimal"), 1.5, std::nullopt);
-    table.add({named("peak memory: minimal Qt window"), startRuns, formatMb(kb("minimal_start")),
-               formatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
-    table.add({named("peak memory: Quillmark at start-up"), startRuns, formatMb(kb("app_start")),
-               formatRatio(kb("app_start") / kb("minimal_start")), QStringLiteral("—"),
+    table.add({named("peak memory: minimal Qt window"), startRuns, FormatMb(kb("minimal_start")),
+               FormatRatio(1), QStringLiteral("—"), QStringLiteral("—")});
+    table.add({named("peak memory: Quillmark at start-up"), startRuns, FormatMb(kb("app_start")),
+               FormatRatio(kb("app_start") / kb("minimal_start")), QStringLiteral("—"),
                QStringLiteral("—")});
 
     const int memoryRuns = int(s[u"app_open_16mb"][u"ms"].toArray().size());
@@ -469,14 +469,14 @@ void addStartup(Table &table, const QString &path, const QString &where)
         return;
     const QString memorySize = QStringLiteral("16 MB, median of %1").arg(memoryRuns);
     table.add({named("peak memory: bare QPlainTextEdit, text shown"), memorySize,
-               formatMb(kb("bare_16mb")), formatRatio(1), QStringLiteral("—"),
+               FormatMb(kb("bare_16mb")), FormatRatio(1), QStringLiteral("—"),
                QStringLiteral("—")});
     table.check(named("peak memory: Quillmark after Open"), memorySize,
-                formatMb(kb("app_open_16mb")), kb("app_open_16mb") / kb("bare_16mb"),
+                FormatMb(kb("app_open_16mb")), kb("app_open_16mb") / kb("bare_16mb"),
                 QStringLiteral("≤ 1.2× bare QPlainTextEdit"), 1.2, std::nullopt);
 }
 
-QString firstMatch(const QString &path, const QString &key)
+QString FirstMatch(const QString &path, const QString &key)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -495,7 +495,7 @@ constexpr const char *kCompiler = "clang " __clang_version__;
 constexpr const char *kCompiler = "g++ " __VERSION__;
 #endif
 
-QString loadAverage()
+QString LoadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
     if (!file.open(QIODevice::ReadOnly))
@@ -503,13 +503,13 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
 }
 
-QString machine()
+QString Machine()
 {
-    const QString cpu = firstMatch(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
-    const double memKb = firstMatch(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal"))
+    const QString cpu = FirstMatch(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"));
+    const double memKb = FirstMatch(QStringLiteral("/proc/meminfo"), QStringLiteral("MemTotal"))
                              .section(u' ', 0, 0)
                              .toDouble();
-    QString os = firstMatch(QStringLiteral("/etc/os-release"), QStringLiteral("PRETTY_NAME="));
+    QString os = FirstMatch(QStringLiteral("/etc/os-release"), QStringLiteral("PRETTY_NAME="));
     if (os.isEmpty())
         os = QSysInfo::prettyProductName();
     return QStringLiteral("| | |\n| --- | --- |\n"
@@ -522,7 +522,7 @@ QString machine()
         .arg(os, QSysInfo::kernelVersion(), QString::fromLatin1(qVersion()),
              QString::fromLatin1(kCompiler),
              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")),
-             loadAverage());
+             LoadAverage());
 }
 
 const char *const kMethod = R"md(## How it is measured
@@ -594,7 +594,7 @@ const char *const kMethod = R"md(## How it is measured
 
 // The sections of an earlier file that this report does not write (other
 // benchmarks' own tables), to be kept after its own.
-QString foreignSections(const QString &path)
+QString ForeignSections(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -627,14 +627,14 @@ int main(int argc, char *argv[])
     };
 
     Table table;
-    if (const auto core = readBenchmarks(option("--core")); !core.isEmpty())
-        addCore(table, core);
-    if (const auto window = readBenchmarks(option("--window")); !window.isEmpty())
-        addWindow(table, window);
-    if (const auto onX = readBenchmarks(option("--window-xvfb")); !onX.isEmpty())
-        addWindowOnX(table, onX);
-    addStartup(table, option("--startup"), QString());
-    addStartup(table, option("--startup-xvfb"), QStringLiteral(" (Xvfb)"));
+    if (const auto core = ReadBenchmarks(option("--core")); !core.isEmpty())
+        AddCore(table, core);
+    if (const auto window = ReadBenchmarks(option("--window")); !window.isEmpty())
+        AddWindow(table, window);
+    if (const auto onX = ReadBenchmarks(option("--window-xvfb")); !onX.isEmpty())
+        AddWindowOnX(table, onX);
+    AddStartup(table, option("--startup"), QString());
+    AddStartup(table, option("--startup-xvfb"), QStringLiteral(" (Xvfb)"));
 
     const QString summary = QStringLiteral("%1 targets met, %2 missed, %3 errors")
                                 .arg(table.count("pass"))
@@ -643,7 +643,7 @@ int main(int argc, char *argv[])
     QTextStream(stdout) << table.text() << '\n' << summary << '\n';
 
     if (const QString path = option("--markdown"); !path.isEmpty()) {
-        const QString kept = foreignSections(path);
+        const QString kept = ForeignSections(path);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -654,7 +654,7 @@ int main(int argc, char *argv[])
            << "Written by `bash scripts/bench.sh`, which builds the bench preset, runs every "
               "benchmark and regenerates this file. Ratios compare figures from the same run.\n\n"
            << "## Machine\n\n"
-           << machine() << "\n## Results\n\n"
+           << Machine() << "\n## Results\n\n"
            << summary << ".\n\n"
            << table.markdown() << '\n'
            << kMethod << kept;

@@ -29,7 +29,7 @@ struct Inputs
     QStringList opened; // the files the readme's OPEN steps name
 };
 
-const Inputs &inputs()
+const Inputs &SharedInputs()
 {
     static const Inputs in = [] {
         Inputs made;
@@ -45,7 +45,7 @@ const Inputs &inputs()
 
 void Floor(benchmark::State &state)
 {
-    const Inputs &in = inputs();
+    const Inputs &in = SharedInputs();
     for (auto _ : state) {
         benchmark::DoNotOptimize(SplitLines(in.readme));
         for (const QString &path : in.opened)
@@ -55,14 +55,14 @@ void Floor(benchmark::State &state)
 
 void Play(benchmark::State &state)
 {
-    const Inputs &in = inputs();
+    const Inputs &in = SharedInputs();
     for (auto _ : state)
         benchmark::DoNotOptimize(PlayReadme(in.readme, in.tree));
 }
 
 void PlayAndDiff(benchmark::State &state)
 {
-    const Inputs &in = inputs();
+    const Inputs &in = SharedInputs();
     for (auto _ : state) {
         const PlayResult result = PlayReadme(in.readme, in.tree);
         benchmark::DoNotOptimize(InstallDiff(in.tree, result));
@@ -72,7 +72,7 @@ void PlayAndDiff(benchmark::State &state)
 // What "check --source DIR" does: read the folder, play, diff.
 void ReadPlayAndDiff(benchmark::State &state)
 {
-    const Inputs &in = inputs();
+    const Inputs &in = SharedInputs();
     for (auto _ : state) {
         const SourceTree tree = ReadSourceTree(kTree).tree;
         const PlayResult result = PlayReadme(in.readme, tree);

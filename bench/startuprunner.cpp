@@ -30,7 +30,7 @@ struct Report
     qint64 peakKb = -1;
 };
 
-qint64 monotonicNs()
+qint64 MonotonicNs()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -39,14 +39,14 @@ qint64 monotonicNs()
 
 QString g_platform = QStringLiteral("offscreen");
 
-Report launch(const QString &program, const QStringList &arguments)
+Report Launch(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), g_platform);
-    environment.insert(QStringLiteral("QUILLMARK_BENCH_LAUNCH_NS"), QString::number(monotonicNs()));
+    environment.insert(QStringLiteral("QUILLMARK_BENCH_LAUNCH_NS"), QString::number(MonotonicNs()));
     process.setProcessEnvironment(environment);
     process.start();
     if (!process.waitForFinished(300'000) || process.exitStatus() != QProcess::NormalExit ||
@@ -108,16 +108,16 @@ int main(int argc, char *argv[])
     // One unrecorded run each first, so that every recorded run finds the
     // libraries and fonts in the page cache.
     const QStringList withLabel{QStringLiteral("--label")};
-    launch(appPath, {});
-    launch(minimalPath, {});
-    launch(minimalPath, withLabel);
+    Launch(appPath, {});
+    Launch(minimalPath, {});
+    Launch(minimalPath, withLabel);
     Series appStart;
     Series minimalStart;
     Series labelStart;
     for (int i = 0; i < runs; ++i) {
-        appStart.add(launch(appPath, {}));
-        minimalStart.add(launch(minimalPath, {}));
-        labelStart.add(launch(minimalPath, withLabel));
+        appStart.add(Launch(appPath, {}));
+        minimalStart.add(Launch(minimalPath, {}));
+        labelStart.add(Launch(minimalPath, withLabel));
     }
 
     QTemporaryDir dir;
@@ -128,8 +128,8 @@ int main(int argc, char *argv[])
     Series appOpen;
     Series bare;
     for (int i = 0; i < memoryRuns; ++i) {
-        appOpen.add(launch(appPath, {QStringLiteral("--open"), document}));
-        bare.add(launch(barePath, {document}));
+        appOpen.add(Launch(appPath, {QStringLiteral("--open"), document}));
+        bare.add(Launch(barePath, {document}));
     }
 
     const QJsonObject result{

@@ -46,7 +46,7 @@ using namespace quillmark::bench;
 
 namespace {
 
-template <typename T> T *child(QObject *parent, const char *name)
+template <typename T> T *Child(QObject *parent, const char *name)
 {
     T *w = parent->findChild<T *>(QString::fromLatin1(name));
     if (!w)
@@ -55,7 +55,7 @@ template <typename T> T *child(QObject *parent, const char *name)
 }
 
 // Runs whatever the last change left queued: repaint, deferred calls and deletes.
-void settle()
+void Settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -63,7 +63,7 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-double seconds(const QElapsedTimer &timer)
+double Seconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) * 1e-9;
 }
@@ -71,9 +71,9 @@ double seconds(const QElapsedTimer &timer)
 // The longest time the event loop could not run a timer while the
 // operation and the events it caused ran (for idleMs after it): the freeze a
 // user would feel.
-double longestFreeze(const std::function<void()> &operation, int idleMs = 20)
+double LongestFreeze(const std::function<void()> &operation, int idleMs = 20)
 {
-    settle();
+    Settle();
     QElapsedTimer clock;
     qint64 last = 0;
     qint64 longest = 0;
@@ -101,25 +101,25 @@ double longestFreeze(const std::function<void()> &operation, int idleMs = 20)
 double *g_longestFreeze = nullptr;
 
 // Seconds a floor takes, up to the end of the events it causes.
-double timedFloor(const std::function<void()> &operation)
+double TimedFloor(const std::function<void()> &operation)
 {
-    settle();
+    Settle();
     QElapsedTimer timer;
     timer.start();
     operation();
-    settle();
-    return seconds(timer);
+    Settle();
+    return Seconds(timer);
 }
 
 // Seconds the operation takes, up to the end of the events it causes.
-double timed(const std::function<void()> &operation)
+double Timed(const std::function<void()> &operation)
 {
     if (g_longestFreeze) {
-        const double freeze = longestFreeze(operation);
+        const double freeze = LongestFreeze(operation);
         *g_longestFreeze = std::max(*g_longestFreeze, freeze);
         return freeze;
     }
-    return timedFloor(operation);
+    return TimedFloor(operation);
 }
 
 enum class Text { Readme, ShortLines, LongLine };
@@ -183,7 +183,7 @@ struct Session
         bare->show();
         if (!QTest::qWaitForWindowExposed(bare.get()))
             qFatal("the bare QPlainTextEdit was never exposed");
-        settle();
+        Settle();
     }
 
     static std::unique_ptr<MainWindow> newWindow(Prompts &prompts)
@@ -202,13 +202,13 @@ struct Session
         window.reset();
     }
 
-    void click(const char *button) { child<QPushButton>(window.get(), button)->click(); }
+    void click(const char *button) { Child<QPushButton>(window.get(), button)->click(); }
     void open(MainWindow &form)
     {
         prompts.openAnswers.enqueue(openPath);
-        child<QPushButton>(&form, "Openbtn")->click();
+        Child<QPushButton>(&form, "Openbtn")->click();
     }
-    QTreeWidget *tree() { return child<QTreeWidget>(window.get(), "TreeList"); }
+    QTreeWidget *tree() { return Child<QTreeWidget>(window.get(), "TreeList"); }
 
     const qsizetype size;
     const Text kind;
@@ -234,12 +234,12 @@ struct Session
 
 std::unique_ptr<Session> g_session;
 
-Session &session(qsizetype size, Text kind)
+Session &SessionOf(qsizetype size, Text kind)
 {
     if (!g_session || g_session->size != size || g_session->kind != kind) {
         g_session.reset();
         g_session = std::make_unique<Session>(size, kind);
-        settle();
+        Settle();
     }
     return *g_session;
 }
@@ -252,9 +252,9 @@ struct Round
 };
 using Iteration = std::function<Round(Session &)>;
 
-void windowOperation(benchmark::State &state, qsizetype size, Text kind, const Iteration &iteration)
+void WindowOperation(benchmark::State &state, qsizetype size, Text kind, const Iteration &iteration)
 {
-    Session &s = session(size, kind);
+    Session &s = SessionOf(size, kind);
     std::vector<double> floors;
     for (auto _ : state) {
         const Round round = iteration(s);
@@ -293,7 +293,7 @@ void windowOperation(benchmark::State &state, qsizetype size, Text kind, const I
 
 // A bare QPlainTextEdit of the editor's size, shown, made untimed; then its
 // setPlainText of the text, timed up to the end of the events it causes.
-double bareSetPlainText(Session &s)
+double BareSetPlainText(Session &s)
 {
     auto edit = std::make_unique<QPlainTextEdit>();
     edit->resize(s.window->readme()->size());
@@ -302,14 +302,14 @@ double bareSetPlainText(Session &s)
     edit->show();
     if (!QTest::qWaitForWindowExposed(edit.get()))
         qFatal("the bare QPlainTextEdit was never exposed");
-    const double t = timedFloor([&] { edit->setPlainText(s.readme.text); });
+    const double t = TimedFloor([&] { edit->setPlainText(s.readme.text); });
     edit.reset();
-    settle();
+    Settle();
     return t;
 }
 
 // One CR LF scan of the text: the least a line-based operation does.
-double coreFloor(Session &s)
+double CoreFloor(Session &s)
 {
     QElapsedTimer timer;
     timer.start();
@@ -319,13 +319,13 @@ double coreFloor(Session &s)
          pos = text.indexOf(kLineBreak, pos + kLineBreak.size()))
         ++breaks;
     benchmark::DoNotOptimize(breaks);
-    return seconds(timer);
+    return Seconds(timer);
 }
 
 enum class Where { Top, Middle, End };
 
 // The caret's offset in an editor holding the text.
-int caretAt(const QTextDocument *document, Where where)
+int CaretAt(const QTextDocument *document, Where where)
 {
     switch (where) {
     case Where::Top:
@@ -340,27 +340,27 @@ int caretAt(const QTextDocument *document, Where where)
 
 // Types one character at the caret, timed to the end of its repaint; then
 // takes it back, untimed.
-double keystroke(QPlainTextEdit &editor, Where where, bool floor = false)
+double Keystroke(QPlainTextEdit &editor, Where where, bool floor = false)
 {
     editor.setFocus();
     QTextCursor cursor = editor.textCursor();
-    cursor.setPosition(caretAt(editor.document(), where));
+    cursor.setPosition(CaretAt(editor.document(), where));
     editor.setTextCursor(cursor);
     const auto type = [&] {
         QTest::keyClick(&editor, Qt::Key_X);
     };
-    const double t = floor ? timedFloor(type) : timed(type);
+    const double t = floor ? TimedFloor(type) : Timed(type);
     editor.undo();
-    settle();
+    Settle();
     return t;
 }
 
-Iteration keystrokeAt(Where where)
+Iteration KeystrokeAt(Where where)
 {
     return [where](Session &s) {
         Round round;
-        round.floor = keystroke(*s.bare, where, true);
-        round.operation = keystroke(*s.window->readme(), where);
+        round.floor = Keystroke(*s.bare, where, true);
+        round.operation = Keystroke(*s.window->readme(), where);
         if (s.window->readme()->document()->characterCount() !=
             s.bare->document()->characterCount())
             s.failure = "the keystroke did not come back out";
@@ -369,59 +369,59 @@ Iteration keystrokeAt(Where where)
 }
 
 // Insert of an "AFTER, ADD" step, the body typed (untimed), then Add.
-double insertAndAddIn(MainWindow &form, Session &s, const QString &body)
+double InsertAndAddIn(MainWindow &form, Session &s, const QString &body)
 {
-    auto *options = child<QComboBox>(&form, "Options");
+    auto *options = Child<QComboBox>(&form, "Options");
     options->setCurrentIndex(options->findText(QStringLiteral("AFTER, ADD")));
-    auto *tree = child<QTreeWidget>(&form, "TreeList");
+    auto *tree = Child<QTreeWidget>(&form, "TreeList");
     const int steps = tree->topLevelItemCount();
-    double t = timed([&] { child<QPushButton>(&form, "Command1")->click(); });
+    double t = Timed([&] { Child<QPushButton>(&form, "Command1")->click(); });
     form.newField()->setText(body);
-    t += timed([&] { child<QPushButton>(&form, "AddButton")->click(); });
+    t += Timed([&] { Child<QPushButton>(&form, "AddButton")->click(); });
     if (tree->topLevelItemCount() != steps + 1)
         s.failure = "Add did not add one step to the list";
     return t;
 }
 
 // In the shared window: body lines no longer than the document's longest.
-Round insertAndAdd(Session &s)
+Round InsertAndAdd(Session &s)
 {
     Round round;
-    round.floor = coreFloor(s);
-    round.operation = insertAndAddIn(*s.window, s, SampleStepBody(s.readme.longestLine, ++s.round));
+    round.floor = CoreFloor(s);
+    round.operation = InsertAndAddIn(*s.window, s, SampleStepBody(s.readme.longestLine, ++s.round));
     return round;
 }
 
 // A body line longer than every line of the document; Add then refits the
 // margin to it. Undone afterwards (untimed), so that the next round's line
 // is again the longest.
-Round insertAndAddLongest(Session &s)
+Round InsertAndAddLongest(Session &s)
 {
     Round round;
-    round.floor = coreFloor(s);
+    round.floor = CoreFloor(s);
     EditorControl *editor = s.window->readme();
     const QString before = editor->text();
     const float margin = editor->rightMargin();
     // Longer each round: the margin stays at the widest line it has seen.
     const QString longLine = QString(s.readme.longestLine + 100 + 10 * qsizetype(++s.round), u'w');
-    round.operation = insertAndAddIn(*s.window, s, longLine + kLineBreak.toString());
+    round.operation = InsertAndAddIn(*s.window, s, longLine + kLineBreak.toString());
     if (editor->rightMargin() <= margin)
         s.failure = "the new longest line did not widen the margin";
     editor->undo();      // Add
     editor->undo();      // Insert
     s.click("Command3"); // the step list as the text is again
-    settle();
+    Settle();
     if (editor->text() != before)
         s.failure = "undo did not take the step out again";
     return round;
 }
 
-Round cancel(Session &s)
+Round Cancel(Session &s)
 {
     Round round;
-    round.floor = bareSetPlainText(s);
+    round.floor = BareSetPlainText(s);
     s.click("Command1");
-    round.operation = timed([&] { s.click("CancelButton"); });
+    round.operation = Timed([&] { s.click("CancelButton"); });
     return round;
 }
 
@@ -429,7 +429,7 @@ Round cancel(Session &s)
 // every Re-Number has to rewrite the number of every step below it. The
 // marker put in is numbered 2: a 1 above the first step (itself a 1) would
 // pair with it as its translation, and nothing would change.
-void toggleExtraMarker(Session &s)
+void ToggleExtraMarker(Session &s)
 {
     QTextDocument *document = s.window->readme()->document();
     QTextCursor cursor(document->find(QStringLiteral("#---------")).block());
@@ -444,7 +444,7 @@ void toggleExtraMarker(Session &s)
 }
 
 // Lines that differ between two texts of the same number of lines.
-qsizetype changedLines(QStringView before, QStringView after)
+qsizetype ChangedLines(QStringView before, QStringView after)
 {
     LineReader a(before);
     LineReader b(after);
@@ -454,19 +454,19 @@ qsizetype changedLines(QStringView before, QStringView after)
     return changed;
 }
 
-Round renumber(Session &s)
+Round Renumber(Session &s)
 {
     Round round;
-    round.floor = bareSetPlainText(s);
-    toggleExtraMarker(s);
+    round.floor = BareSetPlainText(s);
+    ToggleExtraMarker(s);
     EditorControl *editor = s.window->readme();
     const QString before = editor->text();
     qsizetype markers = 0;
     for (LineReader lines(before); lines.next();)
         markers += IsStepMarkerLine(lines.line()) ? 1 : 0;
-    round.operation = timed([&] { s.click("Command2"); });
+    round.operation = Timed([&] { s.click("Command2"); });
     // Every marker's number changes: the first is a 2 above a 1.
-    const qsizetype changed = changedLines(before, editor->text());
+    const qsizetype changed = ChangedLines(before, editor->text());
     if (changed != markers)
         s.failure = "Re-Number changed " + std::to_string(changed) + " lines, not the " +
                     std::to_string(markers) + " marker lines";
@@ -477,7 +477,7 @@ Round renumber(Session &s)
 
 // An editor control of the window's editor size, shown; coloured as the
 // window colours its document, or not.
-std::unique_ptr<EditorControl> shownEditor(Session &s, bool withColours)
+std::unique_ptr<EditorControl> ShownEditor(Session &s, bool withColours)
 {
     auto editor = std::make_unique<EditorControl>();
     editor->resize(s.window->readme()->size());
@@ -490,18 +490,18 @@ std::unique_ptr<EditorControl> shownEditor(Session &s, bool withColours)
 }
 
 // A keystroke in the middle of the text, with the colours against without.
-Round highlighterKeystroke(Session &s)
+Round HighlighterKeystroke(Session &s)
 {
     if (!s.coloured) {
-        s.uncoloured = shownEditor(s, false);
+        s.uncoloured = ShownEditor(s, false);
         s.uncoloured->setText(s.readme.text);
-        s.coloured = shownEditor(s, true);
+        s.coloured = ShownEditor(s, true);
         s.coloured->setText(s.readme.text);
-        settle();
+        Settle();
     }
     Round round;
-    round.floor = keystroke(*s.uncoloured, Where::Middle, true);
-    round.operation = keystroke(*s.coloured, Where::Middle);
+    round.floor = Keystroke(*s.uncoloured, Where::Middle, true);
+    round.operation = Keystroke(*s.coloured, Where::Middle);
     if (s.coloured->document()->characterCount() != s.uncoloured->document()->characterCount())
         s.failure = "the keystroke did not come back out";
     return round;
@@ -510,61 +510,61 @@ Round highlighterKeystroke(Session &s)
 // The text put into a new editor control as Open puts it, up to the end of
 // the events it causes (the lines in view coloured), against the same
 // without the colours.
-Round highlighterOpen(Session &s)
+Round HighlighterOpen(Session &s)
 {
     Round round;
-    std::unique_ptr<EditorControl> plain = shownEditor(s, false);
-    round.floor = timedFloor([&] { plain->setText(s.readme.text); });
+    std::unique_ptr<EditorControl> plain = ShownEditor(s, false);
+    round.floor = TimedFloor([&] { plain->setText(s.readme.text); });
     plain.reset();
-    std::unique_ptr<EditorControl> coloured = shownEditor(s, true);
-    settle();
-    round.operation = timed([&] { coloured->setText(s.readme.text); });
+    std::unique_ptr<EditorControl> coloured = ShownEditor(s, true);
+    Settle();
+    round.operation = Timed([&] { coloured->setText(s.readme.text); });
     if (coloured->document()->findBlockByNumber(1).userState() < 0)
         s.failure = "the lines in view were not coloured";
     coloured.reset();
-    settle();
+    Settle();
     return round;
 }
 
 // Open in a window that has just started, as a user's first Open is.
-Round openFile(Session &s)
+Round OpenFile(Session &s)
 {
     Round round;
-    round.floor = bareSetPlainText(s);
+    round.floor = BareSetPlainText(s);
     std::unique_ptr<MainWindow> fresh = Session::newWindow(s.prompts);
-    settle();
-    round.operation = timed([&] { s.open(*fresh); });
+    Settle();
+    round.operation = Timed([&] { s.open(*fresh); });
     if (fresh->readme()->lineCount() != s.readme.lineCount)
         s.failure = "Open did not show the file";
     fresh.reset();
-    settle();
+    Settle();
     return round;
 }
 
 // The first step a user adds right after opening the file.
-Round insertAndAddAfterOpen(Session &s)
+Round InsertAndAddAfterOpen(Session &s)
 {
     Round round;
-    round.floor = coreFloor(s);
+    round.floor = CoreFloor(s);
     std::unique_ptr<MainWindow> fresh = Session::newWindow(s.prompts);
     s.open(*fresh);
-    settle();
-    round.operation = insertAndAddIn(*fresh, s, SampleStepBody(s.readme.longestLine, ++s.round));
+    Settle();
+    round.operation = InsertAndAddIn(*fresh, s, SampleStepBody(s.readme.longestLine, ++s.round));
     fresh.reset();
-    settle();
+    Settle();
     return round;
 }
 
 // One key typed in the middle of the text, then 400 ms of the event loop:
 // the step list's refresh after the typing pause runs in them. The longest
-// freeze of all that, against the same in the bare editor (no refresh).
-double keyThenPause(QPlainTextEdit &editor, bool floor)
+// freeze of all that, against the same in the bare editor (no Refresh).
+double KeyThenPause(QPlainTextEdit &editor, bool floor)
 {
     editor.setFocus();
     QTextCursor cursor = editor.textCursor();
-    cursor.setPosition(caretAt(editor.document(), Where::Middle));
+    cursor.setPosition(CaretAt(editor.document(), Where::Middle));
     editor.setTextCursor(cursor);
-    const double t = longestFreeze([&] { QTest::keyClick(&editor, Qt::Key_X); }, 400);
+    const double t = LongestFreeze([&] { QTest::keyClick(&editor, Qt::Key_X); }, 400);
     if (!floor && g_longestFreeze)
         *g_longestFreeze = std::max(*g_longestFreeze, t);
     editor.undo();
@@ -576,24 +576,24 @@ double keyThenPause(QPlainTextEdit &editor, bool floor)
     return t;
 }
 
-Round keyThenLint(Session &s)
+Round KeyThenLint(Session &s)
 {
     Round round;
-    round.floor = keyThenPause(*s.bare, true);
-    round.operation = keyThenPause(*s.window->readme(), false);
+    round.floor = KeyThenPause(*s.bare, true);
+    round.operation = KeyThenPause(*s.window->readme(), false);
     return round;
 }
 
 // A key typed just as the refresh after the typing pause starts: it is
 // shown once the refresh and the key itself have run.
-Round keyAfterPause(Session &s)
+Round KeyAfterPause(Session &s)
 {
     Round round;
-    round.floor = keystroke(*s.bare, Where::Middle, true);
+    round.floor = Keystroke(*s.bare, Where::Middle, true);
     EditorControl *editor = s.window->readme();
     editor->setFocus();
     QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(caretAt(editor->document(), Where::Middle));
+    cursor.setPosition(CaretAt(editor->document(), Where::Middle));
     editor->setTextCursor(cursor);
     // The two keys may merge into one undo step: undone back to this count.
     const int undoSteps = editor->document()->availableUndoSteps();
@@ -615,13 +615,13 @@ Round keyAfterPause(Session &s)
         QElapsedTimer turn;
         turn.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        wait = seconds(turn);
+        wait = Seconds(turn);
     }
     QObject::disconnect(heard);
     if (!refreshed)
         s.failure = "the step list was not refreshed after the pause";
     // The refresh is the wait for the key; the key itself is a keystroke.
-    round.operation = wait + timedFloor([&] { QTest::keyClick(editor, Qt::Key_Y); });
+    round.operation = wait + TimedFloor([&] { QTest::keyClick(editor, Qt::Key_Y); });
     while (editor->document()->availableUndoSteps() > undoSteps)
         editor->undo();
     QElapsedTimer idle;
@@ -631,16 +631,16 @@ Round keyAfterPause(Session &s)
     return round;
 }
 
-Round refresh(Session &s)
+Round Refresh(Session &s)
 {
-    return {bareSetPlainText(s), timed([&] { s.click("Command3"); })};
+    return {BareSetPlainText(s), Timed([&] { s.click("Command3"); })};
 }
 
 // Clicks a step far from the previous one, so that each click scrolls.
-Round stepListClick(Session &s)
+Round StepListClick(Session &s)
 {
     Round round;
-    round.floor = bareSetPlainText(s);
+    round.floor = BareSetPlainText(s);
     QTreeWidget *tree = s.tree();
     // Steps only: the entries above them are the lint's summary and problems.
     const int count = StepList::stepCount(*tree);
@@ -653,18 +653,18 @@ Round stepListClick(Session &s)
     tree->scrollToItem(item);
     const QPoint where = tree->visualItemRect(item).center();
     round.operation =
-        timed([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where); });
+        Timed([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where); });
     EditorControl *editor = s.window->readme();
     if (!IsStepMarkerLine(editor->textCursor().block().text()))
         s.failure = "the click did not select the step's marker line";
     return round;
 }
 
-Round save(Session &s)
+Round Save(Session &s)
 {
     Round round;
-    round.floor = bareSetPlainText(s);
-    round.operation = timed([&] {
+    round.floor = BareSetPlainText(s);
+    round.operation = Timed([&] {
         s.prompts.saveAnswers.enqueue(s.savePath);
         s.click("Savebtn");
     });
@@ -673,15 +673,15 @@ Round save(Session &s)
 
 // Create Headers loads the header dialog afresh (it reads the header back
 // from the document), then its Generate replaces the document's header.
-Round createHeadersAndGenerate(Session &s)
+Round CreateHeadersAndGenerate(Session &s)
 {
     Round round;
-    round.floor = bareSetPlainText(s);
+    round.floor = BareSetPlainText(s);
     if (HeaderDialog *dialog = s.window->headerDialog())
         dialog->close();
-    round.operation = timed([&] {
+    round.operation = Timed([&] {
         s.click("Open_Header");
-        child<QPushButton>(s.window->headerDialog(), "Command1")->click();
+        Child<QPushButton>(s.window->headerDialog(), "Command1")->click();
     });
     return round;
 }
@@ -691,89 +691,89 @@ Round createHeadersAndGenerate(Session &s)
 // refitted on the change, as on every change of the box.
 std::unique_ptr<MainWindow> g_pasteWindow;
 
-Round pasteLine(Session &s)
+Round PasteLine(Session &s)
 {
     std::unique_ptr<MainWindow> &window = g_pasteWindow;
     if (!window) {
         window = Session::newWindow(s.prompts);
-        child<QPushButton>(window.get(), "Command1")->click(); // opens the entry box
+        Child<QPushButton>(window.get(), "Command1")->click(); // opens the entry box
     }
     const QString line(s.size, u'p');
     QGuiApplication::clipboard()->setText(line);
-    settle();
+    Settle();
     EditorControl *box = window->newField();
     box->setFocus();
     Round round;
-    round.operation = timed([&] { box->paste(); });
+    round.operation = Timed([&] { box->paste(); });
     if (box->text() != line || box->lineCount() != 1)
         s.failure = "the pasted line did not arrive whole";
     if (window->marginWidth() <= 0)
         s.failure = "the entry box's margin was not refitted";
     box->setText(QString());
-    settle();
+    Settle();
     return round;
 }
 
 // Every operation of the table once under the freeze watch (their floors
 // are not watched); the longest freeze is the round's time.
-Round freezes(Session &s)
+Round Freezes(Session &s)
 {
     const std::pair<const char *, std::function<void()>> operations[] = {
         {"keystroke at the top",
          [&] {
-             keystrokeAt(Where::Top)(s);
+             KeystrokeAt(Where::Top)(s);
          }},
         {"keystroke in the middle",
          [&] {
-             keystrokeAt(Where::Middle)(s);
+             KeystrokeAt(Where::Middle)(s);
          }},
         {"keystroke at the end",
          [&] {
-             keystrokeAt(Where::End)(s);
+             KeystrokeAt(Where::End)(s);
          }},
         {"keystroke and the step list's refresh",
          [&] {
-             keyThenLint(s);
+             KeyThenLint(s);
          }},
         {"Insert + Add",
          [&] {
-             insertAndAdd(s);
+             InsertAndAdd(s);
          }},
         {"Insert + Add of a longest line",
          [&] {
-             insertAndAddLongest(s);
+             InsertAndAddLongest(s);
          }},
         {"Cancel",
          [&] {
-             cancel(s);
+             Cancel(s);
          }},
         {"Re-Number",
          [&] {
-             renumber(s);
+             Renumber(s);
          }},
         {"Open",
          [&] {
-             openFile(s);
+             OpenFile(s);
          }},
         {"Insert + Add after Open",
          [&] {
-             insertAndAddAfterOpen(s);
+             InsertAndAddAfterOpen(s);
          }},
         {"Refresh",
          [&] {
-             refresh(s);
+             Refresh(s);
          }},
         {"step-list click",
          [&] {
-             stepListClick(s);
+             StepListClick(s);
          }},
         {"Save",
          [&] {
-             save(s);
+             Save(s);
          }},
         {"Create Headers + Generate",
          [&] {
-             createHeadersAndGenerate(s);
+             CreateHeadersAndGenerate(s);
          }},
     };
     Round round;
@@ -809,7 +809,7 @@ struct DocumentSize
     int rounds;
 };
 
-void configure(benchmark::internal::Benchmark *b, int rounds)
+void Configure(benchmark::internal::Benchmark *b, int rounds)
 {
     b->Unit(benchmark::kMillisecond)
         ->UseManualTime()
@@ -818,26 +818,26 @@ void configure(benchmark::internal::Benchmark *b, int rounds)
         ->ReportAggregatesOnly(true);
 }
 
-void registerAll()
+void RegisterAll()
 {
     const std::pair<const char *, Iteration> keystrokes[] = {
-        {"KeystrokeTop", keystrokeAt(Where::Top)},
-        {"KeystrokeMiddle", keystrokeAt(Where::Middle)},
-        {"KeystrokeEnd", keystrokeAt(Where::End)},
+        {"KeystrokeTop", KeystrokeAt(Where::Top)},
+        {"KeystrokeMiddle", KeystrokeAt(Where::Middle)},
+        {"KeystrokeEnd", KeystrokeAt(Where::End)},
     };
     const std::pair<const char *, Iteration> operations[] = {
-        {"KeyThenLint", keyThenLint},
-        {"KeyAfterPause", keyAfterPause},
-        {"Open", openFile},
-        {"InsertAddAfterOpen", insertAndAddAfterOpen},
-        {"Refresh", refresh},
-        {"StepListClick", stepListClick},
-        {"InsertAdd", insertAndAdd},
-        {"InsertAddLongest", insertAndAddLongest},
-        {"Cancel", cancel},
-        {"ReNumber", renumber},
-        {"Save", save},
-        {"CreateHeadersGenerate", createHeadersAndGenerate},
+        {"KeyThenLint", KeyThenLint},
+        {"KeyAfterPause", KeyAfterPause},
+        {"Open", OpenFile},
+        {"InsertAddAfterOpen", InsertAndAddAfterOpen},
+        {"Refresh", Refresh},
+        {"StepListClick", StepListClick},
+        {"InsertAdd", InsertAndAdd},
+        {"InsertAddLongest", InsertAndAddLongest},
+        {"Cancel", Cancel},
+        {"ReNumber", Renumber},
+        {"Save", Save},
+        {"CreateHeadersGenerate", CreateHeadersAndGenerate},
     };
     // Large documents take seconds per round: fewer rounds there.
     const DocumentSize sizes[] = {
@@ -855,16 +855,16 @@ void registerAll()
             continue;
         const auto add = [&](const char *operation, const Iteration &iteration, int rounds) {
             const std::string name = std::string("window/") + operation + "/" + document.name;
-            configure(benchmark::RegisterBenchmark(name.c_str(),
+            Configure(benchmark::RegisterBenchmark(name.c_str(),
                                                    [size = document.size, kind = document.kind,
                                                     iteration](benchmark::State &state) {
-                                                       windowOperation(state, size, kind,
+                                                       WindowOperation(state, size, kind,
                                                                        iteration);
                                                    }),
                       rounds);
         };
         if (document.kind == Text::LongLine || document.size == 4'000'000) {
-            add("Freeze", freezes, 1); // every operation once: none may freeze
+            add("Freeze", Freezes, 1); // every operation once: none may freeze
             continue;
         }
         for (const auto &[operation, iteration] : keystrokes)
@@ -873,19 +873,19 @@ void registerAll()
             continue; // the keystrokes only: their cost grows with the lines
         for (const auto &[operation, iteration] : operations)
             add(operation, iteration, document.rounds);
-        add("Freeze", freezes, 1);
+        add("Freeze", Freezes, 1);
     }
     // The colouring's own cost on a keystroke and on Open.
     for (const DocumentSize &document :
          {DocumentSize{"1MB", k1M, Text::Readme, 9}, DocumentSize{"16MB", k16M, Text::Readme, 3}}) {
         for (const auto &[operation, iteration] :
-             {std::pair<const char *, Iteration>{"HighlighterKeystroke", highlighterKeystroke},
-              std::pair<const char *, Iteration>{"HighlighterOpen", highlighterOpen}}) {
+             {std::pair<const char *, Iteration>{"HighlighterKeystroke", HighlighterKeystroke},
+              std::pair<const char *, Iteration>{"HighlighterOpen", HighlighterOpen}}) {
             const std::string name = std::string("window/") + operation + "/" + document.name;
-            configure(benchmark::RegisterBenchmark(
+            Configure(benchmark::RegisterBenchmark(
                           name.c_str(),
                           [size = document.size, iteration](benchmark::State &state) {
-                              windowOperation(state, size, Text::Readme, iteration);
+                              WindowOperation(state, size, Text::Readme, iteration);
                           }),
                       document.rounds);
         }
@@ -893,10 +893,10 @@ void registerAll()
     for (const DocumentSize &document :
          {DocumentSize{"64KB", k64K, Text::Readme, 9}, DocumentSize{"1MB", k1M, Text::Readme, 5}}) {
         const std::string name = std::string("window/PasteLine/") + document.name;
-        configure(benchmark::RegisterBenchmark(name.c_str(),
+        Configure(benchmark::RegisterBenchmark(name.c_str(),
                                                [size = document.size](benchmark::State &state) {
-                                                   windowOperation(state, size, Text::Readme,
-                                                                   pasteLine);
+                                                   WindowOperation(state, size, Text::Readme,
+                                                                   PasteLine);
                                                }),
                   document.rounds);
     }
@@ -905,7 +905,7 @@ void registerAll()
 QtMessageHandler g_defaultHandler = nullptr;
 
 // The offscreen platform says so each time the header dialog is raised.
-void dropRaiseNotice(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void DropRaiseNotice(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (message != u"This plugin does not support raise()" && g_defaultHandler)
         g_defaultHandler(type, context, message);
@@ -919,8 +919,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
-    g_defaultHandler = qInstallMessageHandler(dropRaiseNotice);
-    registerAll();
+    g_defaultHandler = qInstallMessageHandler(DropRaiseNotice);
+    RegisterAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_pasteWindow.reset();

@@ -154,26 +154,34 @@ qt=$(pkg-config --modversion Qt6Core 2>/dev/null || dpkg-query -W -f='${Version}
     every line that is no marker line, and every marker line a marker line;
   - with every marker line replaced by one that Insert could write (a listed
     step type, any number, for FIND any line reference), renumbering gives
-    exactly the markers Insert writes for positions 1, 2, 3 ..., and a second
-    renumbering only adds CR LF;
+    exactly the markers Insert writes for positions 1, 2, 3 ... (a line of 78
+    or 80 columns keeps its width, its closing hyphens giving or taking the
+    difference down to three), and a second renumbering changes nothing;
   - `NextStepNumber` is the number of `BuildStepIndex` entries plus one; the
-    index has one entry per marker line, in order, each naming its line;
-  - `ClearHeader` drops exactly the lines beginning with "##" above the first
-    marker line;
-  - `ReadHeader` of `Generate(fields, t)` gives the fields back (trimmed;
-    `Notes` with two spaces in front and one behind; `AffectsDB` not chosen as
-    no), starting from other values in every field. The fields come from the
-    input, cut at U+001F; CR LF and the marker sign are taken out of them, and
-    a key's colon is changed where it would be read as a key: in t above its
-    first marker line, and in file names after the first, which stand on
-    unlabelled lines. On a labelled line a value's colons and keys are
-    harmless, since the label's colon is the line's first; so titles, notes
-    and so on keep theirs;
-  - `ClearHeader(Generate(fields, t))` equals `ClearHeader` of CR LF and t;
+    index has one entry per step (a translated pair is one), in order, each
+    naming its first marker line and its titles;
+  - `ClearHeader` drops exactly the "##" lines above the first marker line
+    that the block owns (its English, French and shared labels with their
+    continuation lines, its empty lines, and the empty line below the "##"
+    lines the text opens with) and keeps every other line; a second
+    `ClearHeader` changes nothing;
+  - `ReadHeader` of `Generate(fields, t)` gives the fields and the language
+    back, starting from other values in every field: each value without the
+    spaces and tabs at its ends, `Description`, `Notes` and the Affects DB
+    details line by line, each file name by itself (an empty name kept),
+    `AffectsDB` not chosen as no. The fields come from the input, cut at
+    U+001F, in English or French; the marker sign is broken in them, and
+    one-line fields hold no CR LF. `HeaderValueProblem` refuses exactly the
+    fields the block cannot hold (of these, a forum's name with a line break,
+    or of more than a word in French);
+  - `Generate` keeps every header line the block does not own, in its order,
+    and every other line below its block; Create Headers then Generate a
+    second time changes nothing;
   - `ReadHeader` gives the same fields for the text and for its part above the
     first marker line;
-  - `AppendStepMarker` and `AppendStepBody` append what they should, and the
-    new marker is the last step;
+  - `AppendStepMarker` and `AppendStepBody` append what they should (the line
+    reference in the form the text's markers use), and the new marker is the
+    last step;
   - nothing crashes, hangs, leaks or trips a sanitizer.
 - `fuzz_files`: for every byte string b, `DecodeReadme(b)` either refuses it
   (then b holds NULs or begins with a UTF-16 or UTF-32 BOM, and the text is

@@ -24,7 +24,7 @@ void describe(QCommandLineParser &parser)
 
 // --help and --version are answered before any window system is touched, so
 // that they work where there is no display.
-void answerHelpOrVersion(int argc, char *argv[])
+void AnswerHelpOrVersion(int argc, char *argv[])
 {
     bool asked = false;
     for (int i = 1; i < argc; ++i) {
@@ -49,7 +49,7 @@ void answerHelpOrVersion(int argc, char *argv[])
 // encoding (old zip tools leave Latin-1) would not survive the parser's
 // decoding. The parser's argument is matched to argv, which QApplication has
 // already stripped of its own options.
-QString nativeArgument(int argc, char *argv[], const QString &parsed)
+QString NativeArgument(int argc, char *argv[], const QString &parsed)
 {
     if (parsed.isEmpty())
         return {};
@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("quillmark"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
-    answerHelpOrVersion(argc, argv);
+    AnswerHelpOrVersion(argc, argv);
 
     QApplication app(argc, argv);
     QCommandLineParser parser;
@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     window.show();
     // A file named on the command line opens once the window shows; if it
     // cannot be read, Open's message says why and the empty window stays.
-    if (const QString file = nativeArgument(argc, argv, parser.positionalArguments().value(0));
+    if (const QString file = NativeArgument(argc, argv, parser.positionalArguments().value(0));
         !file.isEmpty())
         QTimer::singleShot(0, &window, [&window, file] { window.openFile(file); });
     return QApplication::exec();

@@ -43,7 +43,7 @@ public:
     }
 };
 
-QString sampleReadme()
+QString SampleReadme()
 {
     HeaderFields f;
     f.Title = QStringLiteral("Quick Quote");
@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
 
     SilentPrompts prompts;
     MainWindow window(prompts);
-    window.readme()->setText(sampleReadme());
+    window.readme()->setText(SampleReadme());
     window.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
     window.show();
     bool ok = save(window, out, QStringLiteral("main-idle"));

@@ -7,7 +7,7 @@ namespace quillmark {
 
 namespace {
 
-void appendNumber(QString &out, qint32 number)
+void AppendNumber(QString &out, qint32 number)
 {
     char16_t digits[12];
     qsizetype count = 0;
@@ -20,14 +20,14 @@ void appendNumber(QString &out, qint32 number)
         out += QChar(digits[--count]);
 }
 
-bool isAsciiDigit(QChar c)
+bool IsAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
 
 // A marker without a number: the counter and ". " go right after the line's
 // first space. A line without any space has nowhere to take them and stays.
-void appendWithInsertedNumber(QString &out, QStringView line, qint32 counter)
+void AppendWithInsertedNumber(QString &out, QStringView line, qint32 counter)
 {
     const qsizetype space = line.indexOf(u' ');
     if (space < 0) {
@@ -35,7 +35,7 @@ void appendWithInsertedNumber(QString &out, QStringView line, qint32 counter)
         return;
     }
     out += line.first(space + 1);
-    appendNumber(out, counter);
+    AppendNumber(out, counter);
     out += u". ";
     out += line.sliced(space + 1);
 }
@@ -44,11 +44,11 @@ void appendWithInsertedNumber(QString &out, QStringView line, qint32 counter)
 // when it has none) up to the first full stop after that. Only a number found
 // there is rewritten, at its own place: the same digits elsewhere in the line
 // (a line reference such as "(line: 295)", say) are left alone.
-void appendRenumbered(QString &out, QStringView line, qint32 counter)
+void AppendRenumbered(QString &out, QStringView line, qint32 counter)
 {
     const qsizetype dot = line.indexOf(u'.');
     if (dot < 0) {
-        appendWithInsertedNumber(out, line, counter);
+        AppendWithInsertedNumber(out, line, counter);
         return;
     }
 
@@ -74,9 +74,9 @@ void appendRenumbered(QString &out, QStringView line, qint32 counter)
     qsizetype first = 0;
     while (first < oldNumber.size() && oldNumber[first] == u' ')
         ++first;
-    if (first == oldNumber.size() || !isAsciiDigit(oldNumber[first])) {
+    if (first == oldNumber.size() || !IsAsciiDigit(oldNumber[first])) {
         // The full stop belongs to a title ("OPEN config.php"), not to a number.
-        appendWithInsertedNumber(out, line, counter);
+        AppendWithInsertedNumber(out, line, counter);
         return;
     }
 
@@ -87,7 +87,7 @@ void appendRenumbered(QString &out, QStringView line, qint32 counter)
         numberEnd = oldNumber.size();
     out += line.first(start);
     out += u' ';
-    appendNumber(out, counter);
+    AppendNumber(out, counter);
     out += line.sliced(start + numberEnd);
 }
 
@@ -110,7 +110,7 @@ DocumentText RenumberSteps(QStringView text)
             ++counter;
         out += text.sliced(copyFrom, reader.position() - copyFrom);
         const qsizetype lineStart = out.size();
-        appendRenumbered(out, line, counter);
+        AppendRenumbered(out, line, counter);
         KeepPaddedWidth(out, lineStart, line.size());
         copyFrom = reader.position() + line.size();
     }

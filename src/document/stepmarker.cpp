@@ -61,9 +61,9 @@ void KeepPaddedWidth(QString &text, qsizetype lineStart, qsizetype oldLength)
     qsizetype run = 0;
     while (run < line.size() && line[line.size() - 1 - run] == u'-')
         ++run;
-    // Only the closing run, after the "]", is padding.
-    const qsizetype close = line.lastIndexOf(u']');
-    if (run == 0 || close < 0 || close >= line.size() - run)
+    // Only the closing run, right after the "]", is padding: hyphens
+    // elsewhere belong to the title, or to the marker sign itself.
+    if (run == 0 || run == line.size() || line[line.size() - 1 - run] != u']')
         return;
     if (newLength > oldLength)
         text.chop(qMin(newLength - oldLength, qMax<qsizetype>(run - kMinClosingRun, 0)));

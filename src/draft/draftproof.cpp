@@ -9,7 +9,7 @@ namespace quillmark {
 
 namespace {
 
-bool playsCleanly(const StepResult &step)
+bool PlaysCleanly(const StepResult &step)
 {
     return !IsFinding(step) && step.outcome != StepOutcome::Failed;
 }
@@ -55,7 +55,7 @@ bool ProveFileSteps(const QString &path, const QString &stockText, const QList<D
         return false;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const StepResult &step = played.steps.at(i);
-        if (!playsCleanly(step))
+        if (!PlaysCleanly(step))
             return false;
         // The marker's "(line:N)" is where the player finds the code.
         if (steps.at(i).action == StepRole::Find && step.line != steps.at(i).line)
@@ -70,7 +70,7 @@ DraftProof ProveDraft(const QString &draftText, const SourceTree &stock, const S
     DraftProof proof;
     const PlayResult played = PlayReadme(draftText, stock);
     for (const StepResult &step : played.steps)
-        if (!playsCleanly(step))
+        if (!PlaysCleanly(step))
             proof.findings.append(
                 QStringLiteral("%1. %2: %3").arg(step.number).arg(step.title, step.message));
     for (auto it = stock.cbegin(); it != stock.cend(); ++it) {

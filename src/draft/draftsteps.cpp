@@ -27,7 +27,7 @@ struct FileDraft
 
 // Plans every region not left out, in order, on the file as the earlier ones
 // leave it; a region without a plan is marked left out.
-FileDraft planFile(const QString &path, const QStringList &stock, const QStringList &modded,
+FileDraft PlanFile(const QString &path, const QStringList &stock, const QStringList &modded,
                    QList<Region> &regions)
 {
     FileDraft draft;
@@ -63,7 +63,7 @@ FileDraft planFile(const QString &path, const QStringList &stock, const QStringL
 }
 
 // The lines that the first `kept` kept regions give.
-bool provePrefix(const FileStepsProof &proof, const QString &path, const QString &stockText,
+bool ProvePrefix(const FileStepsProof &proof, const QString &path, const QString &stockText,
                  const QStringList &stock, const QStringList &modded, const QList<Region> &regions,
                  const FileDraft &draft, qsizetype kept)
 {
@@ -81,7 +81,7 @@ bool provePrefix(const FileStepsProof &proof, const QString &path, const QString
     return proof(path, stockText, steps, expected);
 }
 
-void draftFile(const QString &path, const QString &stockText, const QString &moddedText,
+void DraftFile(const QString &path, const QString &stockText, const QString &moddedText,
                const FileStepsProof &proof, Draft &out)
 {
     const QStringList stock = ContentLines(stockText);
@@ -90,16 +90,16 @@ void draftFile(const QString &path, const QString &stockText, const QString &mod
     for (const DiffHunk &h : SlideHunks(DiffLines(stock, modded), stock, modded))
         regions.append({h, false, {}});
 
-    FileDraft draft = planFile(path, stock, modded, regions);
+    FileDraft draft = PlanFile(path, stock, modded, regions);
     // Each failed proof leaves out one more region, so this ends.
     while (proof && draft.keptIndex.size() > 0 &&
-           !provePrefix(proof, path, stockText, stock, modded, regions, draft,
+           !ProvePrefix(proof, path, stockText, stock, modded, regions, draft,
                         draft.keptIndex.size())) {
         // The first kept region whose steps no longer play back.
         qsizetype lo = 1, hi = draft.keptIndex.size();
         while (lo < hi) {
             const qsizetype mid = (lo + hi) / 2;
-            if (provePrefix(proof, path, stockText, stock, modded, regions, draft, mid))
+            if (ProvePrefix(proof, path, stockText, stock, modded, regions, draft, mid))
                 lo = mid + 1;
             else
                 hi = mid;
@@ -107,7 +107,7 @@ void draftFile(const QString &path, const QString &stockText, const QString &mod
         Region &bad = regions[draft.keptIndex[lo - 1]];
         bad.leftOut = true;
         bad.reason = QStringLiteral("its steps do not play back to the modded file");
-        draft = planFile(path, stock, modded, regions);
+        draft = PlanFile(path, stock, modded, regions);
     }
 
     for (const Region &region : regions)
@@ -171,7 +171,7 @@ Draft DraftSteps(const SourceTree &stock, const SourceTree &modded, const FileSt
         const auto other = modded.constFind(it.key());
         if (other == modded.cend() || *other == *it || ContentLines(*other) == ContentLines(*it))
             continue;
-        draftFile(it.key(), *it, *other, proof, out);
+        DraftFile(it.key(), *it, *other, proof, out);
     }
     if (!out.edited.isEmpty())
         out.steps.append({StepRole::Save, {}, 0});

@@ -6,7 +6,7 @@ namespace quillmark {
 
 namespace {
 
-int blockCost(const QStringList &lines, qsizetype start, qsizetype count)
+int BlockCost(const QStringList &lines, qsizetype start, qsizetype count)
 {
     const QString &first = lines[start];
     const QString &last = lines[start + count - 1];
@@ -47,9 +47,9 @@ QList<DiffHunk> SlideHunks(const QList<DiffHunk> &hunks, const QStringList &oldL
         while (bottom + count < limit && lines[bottom] == lines[bottom + count])
             ++bottom;
         qsizetype best = start;
-        int bestCost = blockCost(lines, start, count);
+        int bestCost = BlockCost(lines, start, count);
         for (qsizetype p = top; p <= bottom; ++p) {
-            const int cost = blockCost(lines, p, count);
+            const int cost = BlockCost(lines, p, count);
             if (cost < bestCost) {
                 best = p;
                 bestCost = cost;

@@ -28,7 +28,7 @@ namespace {
 
 // The lines of a text as the widget makes them: a new one at CR LF, at a lone
 // CR and at a lone LF. The empty text makes one empty line.
-QList<QStringView> textLines(QStringView text)
+QList<QStringView> TextLines(QStringView text)
 {
     QList<QStringView> lines;
     qsizetype start = 0;
@@ -73,7 +73,7 @@ private:
 
 // Lengths of the common start and end of two lines, never splitting a
 // surrogate pair.
-std::pair<qsizetype, qsizetype> commonEnds(QStringView a, QStringView b)
+std::pair<qsizetype, qsizetype> CommonEnds(QStringView a, QStringView b)
 {
     const qsizetype shorter = std::min(a.size(), b.size());
     qsizetype head = 0;
@@ -90,7 +90,7 @@ std::pair<qsizetype, qsizetype> commonEnds(QStringView a, QStringView b)
 }
 
 // Whether every line break of the text is CR LF, as text() gives them.
-bool hasOnlyCrLf(QStringView text)
+bool HasOnlyCrLf(QStringView text)
 {
     for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) {
         if (i == 0 || text[i - 1] != u'\r')
@@ -104,7 +104,7 @@ bool hasOnlyCrLf(QStringView text)
 }
 
 // A block's raw text joined to the next with CR LF.
-QString joinWithCrLf(const QString &raw, qsizetype breaks)
+QString JoinWithCrLf(const QString &raw, qsizetype breaks)
 {
     if (breaks == 0)
         return raw;
@@ -123,7 +123,7 @@ QString joinWithCrLf(const QString &raw, qsizetype breaks)
 }
 
 // Width a laid-out block takes, as the plain-text layout counts it.
-qreal laidOutWidth(const QTextBlock &block, qreal margin)
+qreal LaidOutWidth(const QTextBlock &block, qreal margin)
 {
     const QTextLayout *layout = block.layout();
     qreal width = 0;
@@ -190,7 +190,7 @@ QString EditorControl::documentText() const
 {
     // toPlainText() would turn no-break spaces and line separators into other
     // characters; the raw text keeps every character of the blocks.
-    QString text = joinWithCrLf(document()->toRawText(), document()->blockCount() - 1);
+    QString text = JoinWithCrLf(document()->toRawText(), document()->blockCount() - 1);
     RestoreKeptCharacters(document(), 0, text, 2);
     return text;
 }
@@ -204,16 +204,16 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
         if (old.isEmpty()) {
             if (!text.isEmpty())
                 replaceWhole(text, joinPrevious);
-            cacheable = hasOnlyCrLf(text);
+            cacheable = HasOnlyCrLf(text);
         } else if (const Extension extension = extensionOf(old, text);
                    extension != Extension::None) {
             appendOrCut(extension, old, text, joinPrevious);
             // The old text has only CR LF breaks; a cut never ends in a lone CR.
             const QStringView tail =
                 extension == Extension::Append ? QStringView(text).sliced(old.size()) : u"";
-            cacheable = !tail.startsWith(u'\n') && hasOnlyCrLf(tail);
+            cacheable = !tail.startsWith(u'\n') && HasOnlyCrLf(tail);
         } else {
-            cacheable = hasOnlyCrLf(text);
+            cacheable = HasOnlyCrLf(text);
             if (!cacheable || !replaceLinesInPlace(old, text, joinPrevious))
                 applyLineDiff(old, text, joinPrevious);
         }
@@ -227,7 +227,7 @@ void EditorControl::setText(const QString &text, bool joinPrevious)
 
 namespace {
 
-bool startsWith(QStringView text, QStringView head)
+bool StartsWith(QStringView text, QStringView head)
 {
     // (memcmp must not see the null data of an empty string, even for 0 bytes)
     return head.isEmpty() ||
@@ -241,10 +241,10 @@ bool startsWith(QStringView text, QStringView head)
 // cut its end off again (Cancel).
 EditorControl::Extension EditorControl::extensionOf(const QString &old, const QString &text)
 {
-    if (text.size() > old.size() && startsWith(text, old))
+    if (text.size() > old.size() && StartsWith(text, old))
         return Extension::Append;
     // A cut in the middle of a CR LF would leave a lone CR, a line break.
-    if (text.size() < old.size() && startsWith(old, text) && !text.endsWith(u'\r'))
+    if (text.size() < old.size() && StartsWith(old, text) && !text.endsWith(u'\r'))
         return Extension::Cut;
     return Extension::None;
 }
@@ -358,7 +358,7 @@ void EditorControl::applyHunks(const QList<DiffHunk> &hunks, const QList<QString
             QStringView replacement = newText(hunk);
             if (hunk.oldCount == 1 && hunk.newCount == 1) {
                 // Only the characters that differ: a caret in the line stays put.
-                const auto [head, tail] = commonEnds(oldLines[hunk.oldStart], replacement);
+                const auto [head, tail] = CommonEnds(oldLines[hunk.oldStart], replacement);
                 from += int(head);
                 to -= int(tail);
                 replacement = replacement.mid(head, replacement.size() - head - tail);
@@ -407,8 +407,8 @@ void EditorControl::applyHunks(const QList<DiffHunk> &hunks, const QList<QString
 // text that shares no line with the old one is put in whole.
 void EditorControl::applyLineDiff(const QString &old, const QString &text, bool joinPrevious)
 {
-    const QList<QStringView> oldLines = textLines(old);
-    const QList<QStringView> newLines = textLines(text);
+    const QList<QStringView> oldLines = TextLines(old);
+    const QList<QStringView> newLines = TextLines(text);
     const QList<DiffHunk> hunks = LinearLineDiff(oldLines, newLines);
     if (hunks.size() == 1 && hunks[0].oldCount == oldLines.size() &&
         hunks[0].newCount == newLines.size())
@@ -462,7 +462,7 @@ bool EditorControl::replaceLinesInPlace(const QString &old, const QString &text,
         for (; at < line.line; ++at)
             block = block.next();
         // Only the characters that differ: a caret in the line stays put.
-        const auto [head, tail] = commonEnds(line.before, line.after);
+        const auto [head, tail] = CommonEnds(line.before, line.after);
         cursor.setPosition(block.position() + int(head));
         cursor.setPosition(block.position() + int(line.before.size() - tail),
                            QTextCursor::KeepAnchor);
@@ -501,7 +501,7 @@ void EditorControl::loadText(const QString &text)
     }
     // The text given is the text(), when its breaks are those text() writes:
     // kept, it shares the caller's copy instead of making a second one.
-    if (hasOnlyCrLf(text)) {
+    if (HasOnlyCrLf(text)) {
         m_text = text;
         m_textRevision = m_revision;
     }
@@ -713,7 +713,7 @@ qreal EditorControl::longestLineWidth()
         return m_longestWidth;
     }
     m_layout->blockBoundingRect(block); // lays this one line out if it is not yet
-    m_longestWidth = laidOutWidth(block, document()->documentMargin());
+    m_longestWidth = LaidOutWidth(block, document()->documentMargin());
     return m_longestWidth;
 }
 
@@ -733,7 +733,7 @@ void EditorControl::updateContentWidth()
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         if (blockBoundingGeometry(block).translated(offset).top() > bottom)
             break;
-        width = std::max(width, laidOutWidth(block, margin));
+        width = std::max(width, LaidOutWidth(block, margin));
     }
     m_layout->setContentWidth(std::ceil(width));
 }

@@ -14,7 +14,7 @@ constexpr int kOriginalProperty = QTextFormat::UserProperty + 1;
 
 // The original of the stand-in at a document position, or the stand-in
 // itself when it is a character of the text.
-QChar originalAt(const QTextDocument *document, int position)
+QChar OriginalAt(const QTextDocument *document, int position)
 {
     QTextCursor cursor(const_cast<QTextDocument *>(document));
     cursor.setPosition(position + 1); // the format of the character before
@@ -69,7 +69,7 @@ void RestoreKeptCharacters(const QTextDocument *document, int start, QString &te
              b >= 0; b = QStringView(text).mid(scanned, from - scanned).indexOf(breaks, b + 1))
             extra += breakLength - 1;
         scanned = from;
-        text[from] = originalAt(document, start + int(from - extra));
+        text[from] = OriginalAt(document, start + int(from - extra));
     }
 }
 

@@ -9,7 +9,7 @@ namespace quillmark {
 
 namespace {
 
-qint32 clampToInt32(qint64 value)
+qint32 ClampToInt32(qint64 value)
 {
     return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
                                      std::numeric_limits<qint32>::max()));
@@ -19,17 +19,17 @@ qint32 clampToInt32(qint64 value)
 
 qint32 LongestLineLength(const EditorControl &editor)
 {
-    return clampToInt32(editor.longestDisplayLineLength());
+    return ClampToInt32(editor.longestDisplayLineLength());
 }
 
 qint32 CharWidthTwips(const EditorControl &editor)
 {
-    return clampToInt32(qint64(editor.maxCharWidthTwips()) + 60);
+    return ClampToInt32(qint64(editor.maxCharWidthTwips()) + 60);
 }
 
 qint32 MarginWidthFor(qint32 charWidth, qint32 longest)
 {
-    return clampToInt32(qint64(charWidth) * longest);
+    return ClampToInt32(qint64(charWidth) * longest);
 }
 
 qint32 RefitNoWrapMargin(EditorControl &editor)

@@ -26,7 +26,7 @@ constexpr int kColourAtOnce = 10'000;
 // Typing in a body line: its colour is renewed once the keys pause this long.
 constexpr int kTypingPauseMs = 250;
 
-QTextCharFormat foreground(const QColor &color, bool bold = false)
+QTextCharFormat Foreground(const QColor &color, bool bold = false)
 {
     QTextCharFormat f;
     f.setForeground(color);
@@ -35,14 +35,14 @@ QTextCharFormat foreground(const QColor &color, bool bold = false)
     return f;
 }
 
-QTextCharFormat background(const QColor &color)
+QTextCharFormat Background(const QColor &color)
 {
     QTextCharFormat f;
     f.setBackground(color);
     return f;
 }
 
-bool isHeaderLine(QStringView text)
+bool IsHeaderLine(QStringView text)
 {
     return text.startsWith(u"##");
 }
@@ -75,14 +75,14 @@ ReadmeHighlighter::ReadmeHighlighter(EditorControl &editor)
     connect(editor.verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ReadmeHighlighter::scheduleVisible);
 
-    m_markerFrame = foreground(QColor(0x80, 0x80, 0x80));
-    m_number = foreground(QColor(0x1f, 0x3f, 0xa0), true);
-    m_type = foreground(QColor(0x8a, 0x1f, 0x8a), true);
-    m_lineReference = foreground(QColor(0x00, 0x70, 0x70));
-    m_headerLabel = foreground(QColor(0x20, 0x70, 0x20), true);
-    m_headerValue = foreground(QColor(0x1f, 0x3f, 0xa0));
-    m_findBody = background(QColor(0xfd, 0xf3, 0xd8));
-    m_addBody = background(QColor(0xe3, 0xf4, 0xe3));
+    m_markerFrame = Foreground(QColor(0x80, 0x80, 0x80));
+    m_number = Foreground(QColor(0x1f, 0x3f, 0xa0), true);
+    m_type = Foreground(QColor(0x8a, 0x1f, 0x8a), true);
+    m_lineReference = Foreground(QColor(0x00, 0x70, 0x70));
+    m_headerLabel = Foreground(QColor(0x20, 0x70, 0x20), true);
+    m_headerValue = Foreground(QColor(0x1f, 0x3f, 0xa0));
+    m_findBody = Background(QColor(0xfd, 0xf3, 0xd8));
+    m_addBody = Background(QColor(0xe3, 0xf4, 0xe3));
 }
 
 ReadmeHighlighter::Region ReadmeHighlighter::RegionOfMarker(QStringView line)
@@ -208,7 +208,7 @@ void ReadmeHighlighter::highlightBlock(const QString &text)
     setCurrentBlockState(region);
     switch (region) {
     case kHeader:
-        if (isHeaderLine(text))
+        if (IsHeaderLine(text))
             highlightHeaderLine(text);
         break;
     case kFindBody:

@@ -10,8 +10,8 @@ namespace quillmark {
 inline constexpr qint64 kMaxOpenBytes = 64ll * 1024 * 1024;
 // Most line ends Open accepts, counted as `wc -l` counts them. Measured on the
 // main window (quillmark-bench-window's 4,000,000-line rows): it shows 4,000,000
-// short lines in about the time a bare QPlainTextEdit takes (12 s on the
-// offscreen platform) and then answers a key in 5 ms; far more lines take
+// short lines in about the time a bare QPlainTextEdit takes (13 s on the
+// offscreen platform) and then answers a key in 1–2 ms; far more lines take
 // longer than that to show (see docs/reliability-notes.md).
 inline constexpr qsizetype kMaxOpenLines = 4'000'000;
 

@@ -10,14 +10,14 @@ namespace {
 // window icon: the compositor finds the icon and the name through this id, so
 // it must be the desktop entry's file name. Runs as the application object is
 // made, in every program that has the windows (this file is linked with them).
-void nameDesktopEntry()
+void NameDesktopEntry()
 {
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMARK_APP_ID));
 }
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(nameDesktopEntry)
+Q_COREAPP_STARTUP_FUNCTION(NameDesktopEntry)
 
 // The PNGs are rendered from packaging/icons/<app id>.svg at build time and
 // compiled in as the resource ":/icons/<n>.png" (packaging/CMakeLists.txt), the

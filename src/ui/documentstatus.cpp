@@ -18,7 +18,7 @@ namespace {
 constexpr int kMostLinesBack = 50'000;
 constexpr int kFollowDelayMs = 30;
 
-QLabel *label(QStatusBar &bar, const char *name, const QString &what, int stretch)
+QLabel *Label(QStatusBar &bar, const char *name, const QString &what, int stretch)
 {
     auto *l = new QLabel(&bar);
     l->setObjectName(QLatin1String(name));
@@ -30,7 +30,7 @@ QLabel *label(QStatusBar &bar, const char *name, const QString &what, int stretc
 }
 
 // "3. FIND (line:57)" from a marker line: what stands between its brackets.
-QString markerTitle(const QString &line)
+QString MarkerTitle(const QString &line)
 {
     const qsizetype open = line.indexOf(u'[');
     const qsizetype close = line.lastIndexOf(u']');
@@ -65,10 +65,10 @@ QString EncodingName(TextEncoding encoding)
 DocumentStatus::DocumentStatus(QStatusBar &bar, EditorControl &readme)
     : QObject(&bar), m_readme(readme)
 {
-    m_step = label(bar, "StepAtCaret", tr("Step at the caret"), 1);
-    m_position = label(bar, "CaretPosition", tr("Line and column"), 0);
-    m_encoding = label(bar, "Encoding", tr("Encoding the file is written in"), 0);
-    m_lineEnds = label(bar, "LineEnds", tr("Line ends the file is written with"), 0);
+    m_step = Label(bar, "StepAtCaret", tr("Step at the caret"), 1);
+    m_position = Label(bar, "CaretPosition", tr("Line and column"), 0);
+    m_encoding = Label(bar, "Encoding", tr("Encoding the file is written in"), 0);
+    m_lineEnds = Label(bar, "LineEnds", tr("Line ends the file is written with"), 0);
     m_pending = new QTimer(this);
     m_pending->setSingleShot(true);
     // Caret moves come in bursts (typing, holding an arrow key): the bar
@@ -103,7 +103,7 @@ void DocumentStatus::update()
     for (QTextBlock b = block; b.isValid() && walked < kMostLinesBack; b = b.previous(), ++walked) {
         const QString line = b.text();
         if (IsStepMarkerLine(line)) {
-            step = tr("Step %1").arg(markerTitle(line));
+            step = tr("Step %1").arg(MarkerTitle(line));
             break;
         }
     }

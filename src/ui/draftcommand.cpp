@@ -19,7 +19,7 @@ QString tr(const char *text)
 
 const QString kTitle = QStringLiteral("Quillmark");
 
-std::optional<DraftFolder> askFolder(QWidget *parent, Prompts &prompts, const QString &caption,
+std::optional<DraftFolder> AskFolder(QWidget *parent, Prompts &prompts, const QString &caption,
                                      FolderMemory *folders, FolderMemory::Kind kind)
 {
     const QString folder =
@@ -46,12 +46,12 @@ std::optional<QString> DraftStepsFromChanges(QWidget *parent, Prompts &prompts,
                                              const QString &document, FolderMemory *folders)
 {
     std::optional<DraftFolder> stock =
-        askFolder(parent, prompts, tr("Draft steps from changes: the forum as released"), folders,
+        AskFolder(parent, prompts, tr("Draft steps from changes: the forum as released"), folders,
                   FolderMemory::Kind::DraftStock);
     if (!stock)
         return std::nullopt;
     std::optional<DraftFolder> modded =
-        askFolder(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"),
+        AskFolder(parent, prompts, tr("Draft steps from changes: the forum with the mod applied"),
                   folders, FolderMemory::Kind::DraftModded);
     if (!modded)
         return std::nullopt;

@@ -24,23 +24,23 @@ namespace {
 // typing a pattern into a large document is not held up by each count.
 constexpr int kCountDelayMs = 150;
 
-template <typename W> W *named(W *w, const char *name, const QString &accessibleName)
+template <typename W> W *Named(W *w, const char *name, const QString &accessibleName)
 {
     w->setObjectName(QLatin1String(name));
     w->setAccessibleName(accessibleName);
     return w;
 }
 
-QCheckBox *toggle(const char *name, const QString &caption, const QString &what)
+QCheckBox *Toggle(const char *name, const QString &caption, const QString &what)
 {
-    auto *box = named(new QCheckBox(caption), name, what);
+    auto *box = Named(new QCheckBox(caption), name, what);
     box->setToolTip(what);
     return box;
 }
 
-QPushButton *button(const char *name, const QString &caption, const QString &what)
+QPushButton *Button(const char *name, const QString &caption, const QString &what)
 {
-    auto *b = named(new QPushButton(caption), name, what);
+    auto *b = Named(new QPushButton(caption), name, what);
     b->setToolTip(what);
     b->setAutoDefault(false);
     return b;
@@ -52,24 +52,24 @@ FindBar::FindBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FindBar"));
     setAutoFillBackground(true);
-    m_findText = named(new QLineEdit, "FindText", tr("Find"));
+    m_findText = Named(new QLineEdit, "FindText", tr("Find"));
     m_findText->setPlaceholderText(tr("Find"));
     m_findText->setClearButtonEnabled(true);
-    m_replaceText = named(new QLineEdit, "ReplaceText", tr("Replace with"));
+    m_replaceText = Named(new QLineEdit, "ReplaceText", tr("Replace with"));
     m_replaceText->setPlaceholderText(tr("Replace with"));
-    m_matchCase = toggle("MatchCase", tr("Case"), tr("Match case"));
-    m_wholeWords = toggle("WholeWords", tr("Words"), tr("Whole words only"));
-    m_regularExpression = toggle("RegularExpression", tr("Regex"),
+    m_matchCase = Toggle("MatchCase", tr("Case"), tr("Match case"));
+    m_wholeWords = Toggle("WholeWords", tr("Words"), tr("Whole words only"));
+    m_regularExpression = Toggle("RegularExpression", tr("Regex"),
                                  tr("Regular expression (\\1 in the replacement "
                                     "stands for the first group)"));
-    m_wrapAround = toggle("WrapAround", tr("Wrap"), tr("Wrap around at the end"));
+    m_wrapAround = Toggle("WrapAround", tr("Wrap"), tr("Wrap around at the end"));
     m_wrapAround->setChecked(true);
-    m_previous = button("FindPrevious", tr("Prev"), tr("Previous match (Shift+F3)"));
-    m_next = button("FindNext", tr("Next"), tr("Next match (F3)"));
-    m_close = button("CloseFind", tr("Close"), tr("Close the find bar (Escape)"));
-    m_replace = button("Replace", tr("Replace"), tr("Replace this match and find the next"));
-    m_replaceAll = button("ReplaceAll", tr("All"), tr("Replace every match (one undo step)"));
-    m_status = named(new QLabel, "MatchCount", tr("Matches"));
+    m_previous = Button("FindPrevious", tr("Prev"), tr("Previous match (Shift+F3)"));
+    m_next = Button("FindNext", tr("Next"), tr("Next match (F3)"));
+    m_close = Button("CloseFind", tr("Close"), tr("Close the find bar (Escape)"));
+    m_replace = Button("Replace", tr("Replace"), tr("Replace this match and find the next"));
+    m_replaceAll = Button("ReplaceAll", tr("All"), tr("Replace every match (one undo step)"));
+    m_status = Named(new QLabel, "MatchCount", tr("Matches"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setMinimumWidth(m_status->fontMetrics().horizontalAdvance(tr("99999 of 99999")));
 

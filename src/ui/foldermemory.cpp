@@ -10,7 +10,7 @@ namespace quillmark {
 
 namespace {
 
-const char *kindName(FolderMemory::Kind kind)
+const char *KindName(FolderMemory::Kind kind)
 {
     switch (kind) {
     case FolderMemory::Kind::Source:
@@ -46,7 +46,7 @@ QString FolderMemory::key(Kind kind) const
         document.isEmpty() ? QByteArray() : NativePath(QFileInfo(document).absoluteFilePath());
     const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex();
     return QStringLiteral("documentFolders/%1/%2")
-        .arg(QString::fromLatin1(hash), QLatin1String(kindName(kind)));
+        .arg(QString::fromLatin1(hash), QLatin1String(KindName(kind)));
 }
 
 QString FolderMemory::folder(Kind kind) const

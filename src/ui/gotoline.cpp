@@ -17,7 +17,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("GoToLine", text);
 }
 
-std::optional<qsizetype> positiveNumber(QStringView text)
+std::optional<qsizetype> PositiveNumber(QStringView text)
 {
     bool ok = false;
     const qlonglong n = text.trimmed().toLongLong(&ok);
@@ -33,12 +33,12 @@ std::optional<TypedPosition> ParseTypedPosition(QStringView answer)
     qsizetype split = answer.indexOf(u':');
     if (split < 0)
         split = answer.indexOf(u',');
-    const std::optional<qsizetype> line = positiveNumber(split < 0 ? answer : answer.left(split));
+    const std::optional<qsizetype> line = PositiveNumber(split < 0 ? answer : answer.left(split));
     if (!line)
         return std::nullopt;
     TypedPosition position{*line, 1};
     if (split >= 0) {
-        const std::optional<qsizetype> column = positiveNumber(answer.sliced(split + 1));
+        const std::optional<qsizetype> column = PositiveNumber(answer.sliced(split + 1));
         if (!column)
             return std::nullopt;
         position.column = *column;

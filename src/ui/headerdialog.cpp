@@ -30,7 +30,7 @@ namespace {
 // The multi-line boxes hold CR LF between lines, like the document. Their
 // text is read from the blocks, since toPlainText() turns no-break spaces
 // into plain ones.
-QString multiLineText(const QPlainTextEdit &box)
+QString MultiLineText(const QPlainTextEdit &box)
 {
     QString text;
     for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
@@ -42,7 +42,7 @@ QString multiLineText(const QPlainTextEdit &box)
 }
 
 // A label's caption as a name: without the colon that ends it on screen.
-QString captionOf(const QLabel &label)
+QString CaptionOf(const QLabel &label)
 {
     QString caption = label.text().trimmed();
     if (caption.endsWith(QLatin1Char(':')))
@@ -51,7 +51,7 @@ QString captionOf(const QLabel &label)
 }
 
 // "Works with X versions:", X being the forum the readme's header names.
-QString versionsCaption(const QString &forum)
+QString VersionsCaption(const QString &forum)
 {
     return HeaderDialog::tr("Works with %1 versions:").arg(forum);
 }
@@ -105,7 +105,7 @@ void HeaderDialog::centreOver(const QWidget &window)
 void HeaderDialog::showForum(const QString &forum)
 {
     const QStringView name = TrimBlanks(forum);
-    m_versionsLabel->setText(versionsCaption((name.isEmpty() ? kDefaultForum : name).toString()));
+    m_versionsLabel->setText(VersionsCaption((name.isEmpty() ? kDefaultForum : name).toString()));
 }
 
 void HeaderDialog::createControls()
@@ -140,7 +140,7 @@ void HeaderDialog::createControls()
     m_titleBox = lineBox("Title", TwipsRect(2160, 240, 4215, 285));
     label("Label5", tr("Mod Version:"), TwipsRect(480, 600, 1215, 255), false);
     m_versionBox = lineBox("Version", TwipsRect(2160, 600, 4215, 285));
-    m_versionsLabel = label("Label4", versionsCaption(QStringLiteral("PunBB")),
+    m_versionsLabel = label("Label4", VersionsCaption(QStringLiteral("PunBB")),
                             TwipsRect(480, 960, 1620, 495), true);
     m_versionsLabel->setTextFormat(Qt::PlainText); // the forum's name comes from the readme
     m_versionsBox = lineBox("Versions", TwipsRect(2160, 1080, 4215, 285));
@@ -203,10 +203,10 @@ void HeaderDialog::nameAndOrderControls()
     for (const auto &[labelName, box] : labelled) {
         auto *l = findChild<QLabel *>(QString::fromLatin1(labelName));
         l->setBuddy(box);
-        box->setAccessibleName(captionOf(*l));
+        box->setAccessibleName(CaptionOf(*l));
     }
     for (QRadioButton *option : {m_affectsDbYes, m_affectsDbNo})
-        option->setAccessibleDescription(captionOf(*findChild<QLabel *>(QStringLiteral("Label9"))));
+        option->setAccessibleDescription(CaptionOf(*findChild<QLabel *>(QStringLiteral("Label9"))));
     EnterClicksButton::installOnButtonsOf(this);
 
     const QList<QWidget *> tabOrder = {
@@ -228,8 +228,8 @@ HeaderFields HeaderDialog::fields() const
     f.AffectsDB = m_affectsDbYes->isChecked()  ? AffectsDbChoice::Yes
                   : m_affectsDbNo->isChecked() ? AffectsDbChoice::No
                                                : AffectsDbChoice::NotChosen;
-    f.Description = multiLineText(*m_descriptionBox);
-    f.Notes = multiLineText(*m_notesBox);
+    f.Description = MultiLineText(*m_descriptionBox);
+    f.Notes = MultiLineText(*m_notesBox);
     f.Forum = m_forumBox->currentText();
     // Read back with the rest, though no box shows them.
     f.AffectsDBDetails = m_effectsDbDetails;

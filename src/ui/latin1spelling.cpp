@@ -8,7 +8,7 @@ namespace quillmark {
 
 namespace {
 
-bool exists(const QString &path)
+bool Exists(const QString &path)
 {
     struct stat info = {};
     return ::stat(NativePath(path).constData(), &info) == 0;
@@ -31,7 +31,7 @@ QString ExistingLatin1Spelling(const QString &path)
             changed = true;
         }
     }
-    if (!changed || exists(path) || !exists(spelled))
+    if (!changed || Exists(path) || !Exists(spelled))
         return {};
     return spelled;
 }

@@ -68,10 +68,10 @@ const QString kFindType = QStringLiteral("FIND");
 constexpr int kReadmeIdleHeight = 6495;
 constexpr int kReadmeComposingHeight = 4215;
 // From this size on (a few milliseconds of work) Re-Number runs off the window's thread.
-constexpr qsizetype kRenumberOffThreadChars = 4 * 1024 * 1024;
+constexpr qsizetype kRenumberOffThreadChars = qsizetype(4) * 1024 * 1024;
 
 template <typename W, typename... Args>
-W *makeControl(QWidget *parent, const char *name, QRect geometry, Args &&...args)
+W *MakeControl(QWidget *parent, const char *name, QRect geometry, Args &&...args)
 {
     auto *w = new W(std::forward<Args>(args)..., parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -79,9 +79,9 @@ W *makeControl(QWidget *parent, const char *name, QRect geometry, Args &&...args
     return w;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, QRect geometry)
 {
-    auto *button = makeControl<QPushButton>(parent, name, geometry, caption);
+    auto *button = MakeControl<QPushButton>(parent, name, geometry, caption);
     button->setAutoDefault(false);
     return button;
 }
@@ -89,7 +89,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 // The first local file among dropped data, or empty. The address carries the
 // name's bytes percent-encoded; they are taken as bytes, so that a name that
 // is not UTF-8 (old zip tools leave Latin-1) still reaches its file.
-QString droppedLocalFile(const QMimeData *data)
+QString DroppedLocalFile(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return {};
@@ -103,7 +103,7 @@ QString droppedLocalFile(const QMimeData *data)
 
 // A file's name for the title and the questions. Bytes of the name that are
 // not UTF-8 are shown as Latin-1 characters, the usual case for such names.
-QString displayName(const QString &path)
+QString DisplayName(const QString &path)
 {
     QString name = QFileInfo(path).fileName();
     for (QChar &c : name) {
@@ -113,7 +113,7 @@ QString displayName(const QString &path)
     return name;
 }
 
-QString withShortcut(const QString &tip, const QKeySequence &keys)
+QString WithShortcut(const QString &tip, const QKeySequence &keys)
 {
     return QStringLiteral("%1 (%2)").arg(tip, keys.toString(QKeySequence::NativeText));
 }
@@ -218,7 +218,7 @@ HeaderDialog *MainWindow::headerDialog() const
 
 void MainWindow::createControls()
 {
-    m_stepList = makeControl<StepList>(m_client, "TreeList", TwipsRect(0, 120, 2535, 7815));
+    m_stepList = MakeControl<StepList>(m_client, "TreeList", TwipsRect(0, 120, 2535, 7815));
     m_stepList->setAccessibleName(tr("Steps"));
     // Commands that write steps from elsewhere live in the step list's menu.
     m_draftStepsAction = new QAction(tr("Draft steps from changes…"), m_stepList);
@@ -226,7 +226,7 @@ void MainWindow::createControls()
     m_stepList->addAction(m_draftStepsAction);
     m_stepList->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    m_readme = makeControl<EditorControl>(m_client, "readme",
+    m_readme = MakeControl<EditorControl>(m_client, "readme",
                                           TwipsRect(2640, 120, 6975, kReadmeIdleHeight));
     m_readme->setAccessibleName(tr("Readme"));
     m_stepListProblems = new StepListProblems(*m_stepList, *m_readme);
@@ -235,15 +235,15 @@ void MainWindow::createControls()
     m_entryPanelTop->setObjectName(QStringLiteral("Line3"));
     m_entryPanelTop->placeTwips(2640, 9600, 4440);
 
-    m_newMarkerBox = makeControl<QLineEdit>(m_client, "NewType", TwipsRect(2640, 4560, 6975, 285));
+    m_newMarkerBox = MakeControl<QLineEdit>(m_client, "NewType", TwipsRect(2640, 4560, 6975, 285));
     m_newMarkerBox->setMaxLength(std::numeric_limits<int>::max());
     m_newMarkerBox->setAccessibleName(tr("New step's marker"));
     m_newBodyEditor =
-        makeControl<EditorControl>(m_client, "NewField", TwipsRect(2640, 4920, 6975, 1335));
+        MakeControl<EditorControl>(m_client, "NewField", TwipsRect(2640, 4920, 6975, 1335));
     m_newBodyEditor->setAccessibleName(tr("New step's text"));
-    m_addButton = makeButton(m_client, "AddButton", tr("Add"), TwipsRect(5520, 6360, 855, 255));
+    m_addButton = MakeButton(m_client, "AddButton", tr("Add"), TwipsRect(5520, 6360, 855, 255));
     m_cancelButton =
-        makeButton(m_client, "CancelButton", tr("Cancel"), TwipsRect(6360, 6360, 855, 250));
+        MakeButton(m_client, "CancelButton", tr("Cancel"), TwipsRect(6360, 6360, 855, 250));
     m_cancelButton->setVisible(false);
 
     // A two-tone separator between the editor area and the frames.
@@ -254,28 +254,28 @@ void MainWindow::createControls()
     m_separatorLight->setObjectName(QStringLiteral("Line2"));
     m_separatorLight->placeTwips(2520, 9600, 6720);
 
-    m_fileFrame = makeControl<CaptionedFrame>(m_client, "Frame1", TwipsRect(2640, 6840, 1695, 1095),
+    m_fileFrame = MakeControl<CaptionedFrame>(m_client, "Frame1", TwipsRect(2640, 6840, 1695, 1095),
                                               tr("File"));
-    m_openButton = makeButton(m_fileFrame, "Openbtn", tr("Open"), TwipsRect(120, 240, 1455, 255));
-    m_saveButton = makeButton(m_fileFrame, "Savebtn", tr("Save"), TwipsRect(120, 600, 1455, 255));
+    m_openButton = MakeButton(m_fileFrame, "Openbtn", tr("Open"), TwipsRect(120, 240, 1455, 255));
+    m_saveButton = MakeButton(m_fileFrame, "Savebtn", tr("Save"), TwipsRect(120, 600, 1455, 255));
 
-    m_actionsFrame = makeControl<CaptionedFrame>(m_client, "Frame2",
+    m_actionsFrame = MakeControl<CaptionedFrame>(m_client, "Frame2",
                                                  TwipsRect(4320, 6840, 3855, 1095), tr("Actions"));
-    m_renumberButton = makeButton(m_actionsFrame, "Command2", tr("Re-Number File"),
+    m_renumberButton = MakeButton(m_actionsFrame, "Command2", tr("Re-Number File"),
                                   TwipsRect(480, 240, 1335, 255));
-    m_createHeadersButton = makeButton(m_actionsFrame, "Open_Header", tr("Create Headers"),
+    m_createHeadersButton = MakeButton(m_actionsFrame, "Open_Header", tr("Create Headers"),
                                        TwipsRect(2040, 240, 1335, 255));
 
-    m_listFrame = makeControl<CaptionedFrame>(m_client, "Frame3", TwipsRect(8160, 6840, 1335, 1095),
+    m_listFrame = MakeControl<CaptionedFrame>(m_client, "Frame3", TwipsRect(8160, 6840, 1335, 1095),
                                               tr("List"));
     m_refreshButton =
-        makeButton(m_listFrame, "Command3", tr("Refresh"), TwipsRect(240, 360, 975, 495));
+        MakeButton(m_listFrame, "Command3", tr("Refresh"), TwipsRect(240, 360, 975, 495));
 
     // Insert and the step-type list belong to the window but lie over the
     // lower part of the "Actions" frame.
     m_insertButton =
-        makeButton(m_client, "Command1", tr("Insert"), TwipsRect(4440, 7440, 1095, 375));
-    m_stepTypeList = makeControl<QComboBox>(m_client, "Options", TwipsRect(5640, 7440, 2415, 315));
+        MakeButton(m_client, "Command1", tr("Insert"), TwipsRect(4440, 7440, 1095, 375));
+    m_stepTypeList = MakeControl<QComboBox>(m_client, "Options", TwipsRect(5640, 7440, 2415, 315));
     m_stepTypeList->setEditable(false);
     m_stepTypeList->setAccessibleName(tr("Step type"));
     m_insertButton->raise();
@@ -291,91 +291,116 @@ void MainWindow::createControls()
 
 // Every command in the menu bar, with its shortcut; the buttons stay and say
 // their shortcut in their tooltip.
+namespace {
+
+QList<QKeySequence> Keys(QKeySequence::StandardKey key)
+{
+    return QKeySequence::keyBindings(key);
+}
+
+QList<QKeySequence> Key(QKeyCombination combination)
+{
+    return {QKeySequence(combination)};
+}
+
+} // namespace
+
 void MainWindow::createMenus()
 {
-    using Menu = WindowMenus::Menu;
     m_menus = new WindowMenus(*this, *menuBar());
-    WindowMenus &m = *m_menus;
-    const auto keys = [](QKeySequence::StandardKey key) {
-        return QKeySequence::keyBindings(key);
-    };
-    const auto key = [](QKeyCombination combination) {
-        return QList<QKeySequence>{QKeySequence(combination)};
-    };
+    createFileMenu(*m_menus);
+    createEditMenu(*m_menus);
+    createStepsAndCheckMenus(*m_menus);
+    createViewMenu();
+    m_menus->add(WindowMenus::Menu::Help, "actionAbout", tr("&About Quillmark"),
+                 Keys(QKeySequence::HelpContents), [this] { showAbout(); });
+    createButtonKeys();
+}
 
-    m.add(Menu::File, "actionNew", tr("&New"), keys(QKeySequence::New), [this] { newDocument(); });
-    m.add(Menu::File, "actionOpen", tr("&Open…"), keys(QKeySequence::Open),
+void MainWindow::createFileMenu(WindowMenus &m)
+{
+    using Menu = WindowMenus::Menu;
+    m.add(Menu::File, "actionNew", tr("&New"), Keys(QKeySequence::New), [this] { newDocument(); });
+    m.add(Menu::File, "actionOpen", tr("&Open…"), Keys(QKeySequence::Open),
           [this] { openClicked(); });
     m_recentFiles = new RecentFiles(*m.addSubmenu(Menu::File, "menuOpenRecent", tr("Open &Recent")),
                                     nullptr, this);
     connect(m_recentFiles, &RecentFiles::openRequested, this, &MainWindow::openRecent);
-    m.add(Menu::File, "actionSave", tr("&Save"), keys(QKeySequence::Save), [this] { save(); });
+    m.add(Menu::File, "actionSave", tr("&Save"), Keys(QKeySequence::Save), [this] { save(); });
     QList<QKeySequence> saveAsKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
-    for (const QKeySequence &k : keys(QKeySequence::SaveAs)) {
+    for (const QKeySequence &k : Keys(QKeySequence::SaveAs)) {
         if (!saveAsKeys.contains(k))
             saveAsKeys.append(k);
     }
     m.add(Menu::File, "actionSaveAs", tr("Save &As…"), saveAsKeys, [this] { saveAs(); });
     m.addSeparator(Menu::File);
-    QList<QKeySequence> quitKeys = keys(QKeySequence::Quit);
+    QList<QKeySequence> quitKeys = Keys(QKeySequence::Quit);
     if (!quitKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Q)))
         quitKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    for (const QKeySequence &k : keys(QKeySequence::Close)) {
+    for (const QKeySequence &k : Keys(QKeySequence::Close)) {
         if (!quitKeys.contains(k))
             quitKeys.append(k);
     }
     m.add(Menu::File, "actionQuit", tr("&Quit"), quitKeys, [this] { close(); });
+}
 
+void MainWindow::createEditMenu(WindowMenus &m)
+{
+    using Menu = WindowMenus::Menu;
     // With the focus in an editor, the editor takes the editing keys for itself.
-    m.add(Menu::Edit, "actionUndo", tr("&Undo"), keys(QKeySequence::Undo),
+    m.add(Menu::Edit, "actionUndo", tr("&Undo"), Keys(QKeySequence::Undo),
           [this] { runInFocusedEditor("undo"); });
-    m.add(Menu::Edit, "actionRedo", tr("&Redo"), keys(QKeySequence::Redo),
+    m.add(Menu::Edit, "actionRedo", tr("&Redo"), Keys(QKeySequence::Redo),
           [this] { runInFocusedEditor("redo"); });
     m.addSeparator(Menu::Edit);
-    m.add(Menu::Edit, "actionCut", tr("Cu&t"), keys(QKeySequence::Cut),
+    m.add(Menu::Edit, "actionCut", tr("Cu&t"), Keys(QKeySequence::Cut),
           [this] { runInFocusedEditor("cut"); });
-    m.add(Menu::Edit, "actionCopy", tr("&Copy"), keys(QKeySequence::Copy),
+    m.add(Menu::Edit, "actionCopy", tr("&Copy"), Keys(QKeySequence::Copy),
           [this] { runInFocusedEditor("copy"); });
-    m.add(Menu::Edit, "actionPaste", tr("&Paste"), keys(QKeySequence::Paste),
+    m.add(Menu::Edit, "actionPaste", tr("&Paste"), Keys(QKeySequence::Paste),
           [this] { runInFocusedEditor("paste"); });
     m.addSeparator(Menu::Edit);
-    m.add(Menu::Edit, "actionFind", tr("&Find…"), keys(QKeySequence::Find),
+    m.add(Menu::Edit, "actionFind", tr("&Find…"), Keys(QKeySequence::Find),
           [this] { openFindBar(false); });
-    m.add(Menu::Edit, "actionFindNext", tr("Find &Next"), key(QKeyCombination(Qt::Key_F3)), [this] {
+    m.add(Menu::Edit, "actionFindNext", tr("Find &Next"), Key(QKeyCombination(Qt::Key_F3)), [this] {
         if (!m_findBar->target() || m_findBar->options().pattern.isEmpty())
             openFindBar(false);
         else
             m_findBar->findNext();
     });
-    m.add(Menu::Edit, "actionFindPrevious", tr("Find Pre&vious"), key(Qt::SHIFT | Qt::Key_F3),
+    m.add(Menu::Edit, "actionFindPrevious", tr("Find Pre&vious"), Key(Qt::SHIFT | Qt::Key_F3),
           [this] {
               if (!m_findBar->target() || m_findBar->options().pattern.isEmpty())
                   openFindBar(false);
               else
                   m_findBar->findPrevious();
           });
-    m.add(Menu::Edit, "actionReplace", tr("R&eplace…"), key(Qt::CTRL | Qt::Key_H),
+    m.add(Menu::Edit, "actionReplace", tr("R&eplace…"), Key(Qt::CTRL | Qt::Key_H),
           [this] { openFindBar(true); });
-    m.add(Menu::Edit, "actionGoToLine", tr("&Go to Line…"), key(Qt::CTRL | Qt::Key_G),
+    m.add(Menu::Edit, "actionGoToLine", tr("&Go to Line…"), Key(Qt::CTRL | Qt::Key_G),
           [this] { GoToLine(this, m_prompts, *m_readme); });
+}
 
-    m.add(Menu::Steps, "actionInsert", tr("&Insert"), key(Qt::CTRL | Qt::Key_I),
+void MainWindow::createStepsAndCheckMenus(WindowMenus &m)
+{
+    using Menu = WindowMenus::Menu;
+    m.add(Menu::Steps, "actionInsert", tr("&Insert"), Key(Qt::CTRL | Qt::Key_I),
           [this] { insertClicked(); });
-    m.add(Menu::Steps, "actionAdd", tr("&Add"), key(Qt::CTRL | Qt::Key_Return), [this] {
+    m.add(Menu::Steps, "actionAdd", tr("&Add"), Key(Qt::CTRL | Qt::Key_Return), [this] {
         if (m_composing)
             addClicked();
     });
-    m.add(Menu::Steps, "actionCancel", tr("&Cancel"), key(QKeyCombination(Qt::Key_Escape)), [this] {
+    m.add(Menu::Steps, "actionCancel", tr("&Cancel"), Key(QKeyCombination(Qt::Key_Escape)), [this] {
         if (m_composing)
             cancelClicked();
     });
     m.addSeparator(Menu::Steps);
-    m.add(Menu::Steps, "actionRenumber", tr("Re-&Number File"), key(Qt::CTRL | Qt::Key_R),
+    m.add(Menu::Steps, "actionRenumber", tr("Re-&Number File"), Key(Qt::CTRL | Qt::Key_R),
           [this] { renumberClicked(); });
-    m.add(Menu::Steps, "actionRefresh", tr("&Refresh"), key(QKeyCombination(Qt::Key_F5)),
+    m.add(Menu::Steps, "actionRefresh", tr("&Refresh"), Key(QKeyCombination(Qt::Key_F5)),
           [this] { reloadList(); });
     m.add(Menu::Steps, "actionCreateHeaders", tr("Create &Headers…"),
-          key(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [this] { createHeadersClicked(); });
+          Key(Qt::CTRL | Qt::SHIFT | Qt::Key_H), [this] { createHeadersClicked(); });
 
     for (QAction *action : m_stepList->actions()) {
         if (action != m_draftStepsAction)
@@ -388,11 +413,10 @@ void MainWindow::createMenus()
     m.addUnavailable(Menu::Check, "actionPackage", tr("&Package…"),
                      tr("Not in the window yet: quillmark-cli package DIR -o MOD.zip checks the "
                         "mod and writes its release zip (see docs/package.md)."));
+}
 
-    createViewMenu();
-    m.add(Menu::Help, "actionAbout", tr("&About Quillmark"), keys(QKeySequence::HelpContents),
-          [this] { showAbout(); });
-
+void MainWindow::createButtonKeys()
+{
     // Shift+F10 and the Menu key open the step list's menu where the focus is in it.
     for (const QKeySequence &menuKeys :
          {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
@@ -400,20 +424,21 @@ void MainWindow::createMenus()
         connect(shortcut, &QShortcut::activated, this, &MainWindow::openStepListMenu);
     }
 
-    m_openButton->setToolTip(withShortcut(tr("Open a readme"), QKeySequence::Open));
+    m_openButton->setToolTip(WithShortcut(tr("Open a readme"), QKeySequence::Open));
     m_saveButton->setToolTip(
-        withShortcut(tr("Save the readme under a name"), saveAsKeys.first()) +
+        WithShortcut(tr("Save the readme under a name"),
+                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)) +
         tr("; %1 saves to the file it came from")
             .arg(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
-    m_refreshButton->setToolTip(withShortcut(tr("Rebuild the step list"), Qt::Key_F5));
+    m_refreshButton->setToolTip(WithShortcut(tr("Rebuild the step list"), Qt::Key_F5));
     m_insertButton->setToolTip(
-        withShortcut(tr("Start a step of the chosen type"), Qt::CTRL | Qt::Key_I));
-    m_addButton->setToolTip(withShortcut(tr("Add the step"), Qt::CTRL | Qt::Key_Return));
-    m_cancelButton->setToolTip(withShortcut(tr("Drop the step"), Qt::Key_Escape));
+        WithShortcut(tr("Start a step of the chosen type"), Qt::CTRL | Qt::Key_I));
+    m_addButton->setToolTip(WithShortcut(tr("Add the step"), Qt::CTRL | Qt::Key_Return));
+    m_cancelButton->setToolTip(WithShortcut(tr("Drop the step"), Qt::Key_Escape));
     m_renumberButton->setToolTip(
-        withShortcut(tr("Number the steps 1, 2, 3…"), Qt::CTRL | Qt::Key_R));
+        WithShortcut(tr("Number the steps 1, 2, 3…"), Qt::CTRL | Qt::Key_R));
     m_createHeadersButton->setToolTip(
-        withShortcut(tr("Write the header block"), Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+        WithShortcut(tr("Write the header block"), Qt::CTRL | Qt::SHIFT | Qt::Key_H));
 }
 
 // The find bar, the go-to-line prompt, the status bar, the line numbers, the
@@ -943,7 +968,7 @@ void MainWindow::markClean()
 
 QString MainWindow::documentName() const
 {
-    return m_document.isUntitled() ? tr("Untitled") : displayName(m_document.path());
+    return m_document.isUntitled() ? tr("Untitled") : DisplayName(m_document.path());
 }
 
 void MainWindow::updateTitle()
@@ -1030,7 +1055,7 @@ bool MainWindow::handleChildDrag(QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (!droppedLocalFile(drag->mimeData()).isEmpty()) {
+        if (!DroppedLocalFile(drag->mimeData()).isEmpty()) {
             drag->acceptProposedAction();
             return true;
         }
@@ -1044,7 +1069,7 @@ bool MainWindow::handleChildDrag(QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (droppedLocalFile(drop->mimeData()).isEmpty())
+        if (DroppedLocalFile(drop->mimeData()).isEmpty())
             return false;
         drop->acceptProposedAction();
         openDroppedFile(drop->mimeData());
@@ -1057,13 +1082,13 @@ bool MainWindow::handleChildDrag(QEvent *event)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!droppedLocalFile(event->mimeData()).isEmpty())
+    if (!DroppedLocalFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent *event)
 {
-    if (droppedLocalFile(event->mimeData()).isEmpty())
+    if (DroppedLocalFile(event->mimeData()).isEmpty())
         return;
     event->acceptProposedAction();
     openDroppedFile(event->mimeData());
@@ -1073,7 +1098,7 @@ void MainWindow::openDroppedFile(const QMimeData *mime)
 {
     // Opened once the drop has finished, so that the source program is not
     // held while the guard or an error message waits for an answer.
-    QTimer::singleShot(0, this, [this, path = droppedLocalFile(mime)] { openFile(path); });
+    QTimer::singleShot(0, this, [this, path = DroppedLocalFile(mime)] { openFile(path); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

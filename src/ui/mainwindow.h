@@ -99,7 +99,11 @@ private:
     void createControls();
     void createEditingAids();
     void createMenus();
+    void createFileMenu(WindowMenus &menus);
+    void createEditMenu(WindowMenus &menus);
+    void createStepsAndCheckMenus(WindowMenus &menus);
     void createViewMenu();
+    void createButtonKeys();
     void openFindBar(bool withReplace);
     void fitOnScreen();
     void openRecent(const QString &path);

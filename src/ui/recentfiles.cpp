@@ -15,7 +15,7 @@ const QString kKey = QStringLiteral("recentFiles");
 
 // A name's bytes not valid as UTF-8 shown as Latin-1 characters; "&" shown,
 // not taken for a mnemonic.
-QString menuText(int index, const QString &path)
+QString MenuText(int index, const QString &path)
 {
     QString shown = path;
     for (QChar &c : shown) {
@@ -92,7 +92,7 @@ void RecentFiles::fillMenu()
     m_menu.clear();
     const QStringList list = files();
     for (int i = 0; i < list.size(); ++i) {
-        QAction *action = m_menu.addAction(menuText(i, list[i]));
+        QAction *action = m_menu.addAction(MenuText(i, list[i]));
         action->setObjectName(QStringLiteral("recentFile%1").arg(i + 1));
         connect(action, &QAction::triggered, this,
                 [this, path = list[i]] { emit openRequested(path); });

@@ -72,7 +72,7 @@ QString ExpandReplacement(const QRegularExpressionMatch &match, const QString &r
 
 namespace {
 
-void replaceInLine(QString &out, const QString &line, const QRegularExpression &expression,
+void ReplaceInLine(QString &out, const QString &line, const QRegularExpression &expression,
                    const QString &replacement, bool regularExpression, qsizetype &count)
 {
     qsizetype copied = 0;
@@ -105,7 +105,7 @@ ReplacedText ReplaceAllMatches(QStringView text, const QRegularExpression &expre
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
             ++end;
         line = text.sliced(start, end - start).toString();
-        replaceInLine(result.text, line, expression, replacement, regularExpression, result.count);
+        ReplaceInLine(result.text, line, expression, replacement, regularExpression, result.count);
         if (end == text.size())
             break;
         const qsizetype breakLength =

@@ -25,7 +25,7 @@ WindowMenus::WindowMenus(QWidget &window, QMenuBar &bar) : QObject(&window), m_w
 }
 
 QAction *WindowMenus::add(Menu menu, const char *name, const QString &text,
-                          QList<QKeySequence> keys, std::function<void()> run)
+                          const QList<QKeySequence> &keys, std::function<void()> run)
 {
     auto *action = new QAction(text, &m_window);
     action->setObjectName(QLatin1String(name));

@@ -29,7 +29,7 @@ public:
     WindowMenus(QWidget &window, QMenuBar &bar);
 
     // A new entry named for tests and scripts (the action's objectName).
-    QAction *add(Menu menu, const char *name, const QString &text, QList<QKeySequence> keys,
+    QAction *add(Menu menu, const char *name, const QString &text, const QList<QKeySequence> &keys,
                  std::function<void()> run);
     // An entry for a command that is not available yet: disabled, the reason
     // in its tooltip and status tip.

@@ -14,7 +14,7 @@ namespace {
 
 // Applies the hunks to the old ids; also checks they are ascending, in range
 // and separated by at least one unchanged element.
-bool apply(const QList<int> &a, const QList<int> &b, const QList<DiffHunk> &hunks, QList<int> &out,
+bool Apply(const QList<int> &a, const QList<int> &b, const QList<DiffHunk> &hunks, QList<int> &out,
            QString &why)
 {
     out.clear();
@@ -36,7 +36,7 @@ bool apply(const QList<int> &a, const QList<int> &b, const QList<DiffHunk> &hunk
     return true;
 }
 
-qsizetype changedCount(const QList<DiffHunk> &hunks)
+qsizetype ChangedCount(const QList<DiffHunk> &hunks)
 {
     qsizetype n = 0;
     for (const DiffHunk &h : hunks)
@@ -45,7 +45,7 @@ qsizetype changedCount(const QList<DiffHunk> &hunks)
 }
 
 // Size of the shortest edit script by dynamic programming over the LCS.
-qsizetype shortestEdit(const QList<int> &a, const QList<int> &b)
+qsizetype ShortestEdit(const QList<int> &a, const QList<int> &b)
 {
     std::vector<std::vector<int>> lcs(size_t(a.size() + 1), std::vector<int>(size_t(b.size() + 1)));
     for (qsizetype i = a.size() - 1; i >= 0; --i)
@@ -55,7 +55,7 @@ qsizetype shortestEdit(const QList<int> &a, const QList<int> &b)
     return a.size() + b.size() - 2 * lcs[0][0];
 }
 
-QList<int> randomIds(QRandomGenerator &rng, int maxLength, int alphabet)
+QList<int> RandomIds(QRandomGenerator &rng, int maxLength, int alphabet)
 {
     QList<int> ids(rng.bounded(maxLength + 1));
     for (int &id : ids)
@@ -114,16 +114,16 @@ void TestDiff::randomInputsRebuildTheNewSide()
     QRandomGenerator rng(20261223);
     for (int round = 0; round < 3000; ++round) {
         const int alphabet = 1 + rng.bounded(round % 3 == 0 ? 3 : 12);
-        const QList<int> a = randomIds(rng, 40, alphabet);
-        const QList<int> b = randomIds(rng, 40, alphabet);
+        const QList<int> a = RandomIds(rng, 40, alphabet);
+        const QList<int> b = RandomIds(rng, 40, alphabet);
         for (const bool useMyers : {false, true}) {
             const QList<DiffHunk> hunks = useMyers ? MyersDiff(a, b) : HistogramDiff(a, b);
             QList<int> rebuilt;
             QString why;
-            QVERIFY2(apply(a, b, hunks, rebuilt, why), qPrintable(why));
+            QVERIFY2(Apply(a, b, hunks, rebuilt, why), qPrintable(why));
             QCOMPARE(rebuilt, b);
             if (useMyers)
-                QCOMPARE(changedCount(hunks), shortestEdit(a, b));
+                QCOMPARE(ChangedCount(hunks), ShortestEdit(a, b));
         }
     }
 }

@@ -536,6 +536,12 @@ void TestDocument::renumberSteps_data()
     QTest::newRow("an unpadded marker grows")
         << text(nine + QStringList{padded(u"#---------[ 1. FIND ]"_s, 79)})
         << text(nine + QStringList{padded(u"#---------[ 10. FIND ]"_s, 80)});
+    // Only hyphens right after the "]" are padding: a line that ends in its
+    // marker sign keeps it, whatever its width.
+    const QString title = QString(57, u'x');
+    QTest::newRow("a 78-column line ending in its marker sign keeps it")
+        << text(nine + QStringList{u"[ 1. OPEN ]"_s + title + u"#---------"_s})
+        << text(nine + QStringList{u"[ 10. OPEN ]"_s + title + u"#---------"_s});
     QTest::newRow("line reference keeps its digits")
         << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 1. B ]"_s, u"b"_s,
                  u"#---------[ 1. C ]"_s, u"c"_s, u"#---------[ 2. FIND (line: 295) ]---"_s})

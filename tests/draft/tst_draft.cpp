@@ -27,14 +27,14 @@ namespace {
 
 const QString kData = QStringLiteral(QUILLMARK_TEST_DATA_DIR);
 
-QString readText(const QString &path)
+QString ReadText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // Writes a file by its name's bytes, making its folders.
-bool writeBytes(const QString &folder, const QByteArray &name, const QByteArray &bytes)
+bool WriteBytes(const QString &folder, const QByteArray &name, const QByteArray &bytes)
 {
     const QByteArray path = QFile::encodeName(folder) + '/' + name;
     const qsizetype slash = path.lastIndexOf('/');
@@ -53,7 +53,7 @@ struct DraftedFolders
     ProvedDraft proved;
 };
 
-DraftedFolders draftFolders(const QString &stockPath, const QString &moddedPath)
+DraftedFolders DraftFolders(const QString &stockPath, const QString &moddedPath)
 {
     DraftedFolders d{ReadDraftFolder(stockPath), ReadDraftFolder(moddedPath), {}};
     if (d.stock.ok && d.modded.ok && ReadDraftDifferences(d.stock, d.modded, nullptr))
@@ -115,7 +115,7 @@ void TestDraft::fixtureDrafts()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(text.toUtf8());
     }
-    QCOMPARE(text, readText(expectedPath));
+    QCOMPARE(text, ReadText(expectedPath));
 }
 
 void TestDraft::slidesToAReadableBlock_data()
@@ -425,13 +425,13 @@ void TestDraft::comparesBySizeAndBytesFirst()
 {
     QTemporaryDir stock, modded;
     for (const QTemporaryDir *dir : {&stock, &modded}) {
-        QVERIFY(writeBytes(dir->path(), "same.php", "<?php\n$a = 1;\n"));
-        QVERIFY(writeBytes(dir->path(), "img/logo.png", QByteArray("\x89PNG\0\0", 6)));
+        QVERIFY(WriteBytes(dir->path(), "same.php", "<?php\n$a = 1;\n"));
+        QVERIFY(WriteBytes(dir->path(), "img/logo.png", QByteArray("\x89PNG\0\0", 6)));
     }
-    QVERIFY(writeBytes(stock.path(), "edit.php", "<?php\n$b = 1;\n"));
-    QVERIFY(writeBytes(modded.path(), "edit.php", "<?php\n$b = 2;\n")); // the same size
-    QVERIFY(writeBytes(modded.path(), "new.php", "<?php\n"));
-    const DraftedFolders d = draftFolders(stock.path(), modded.path());
+    QVERIFY(WriteBytes(stock.path(), "edit.php", "<?php\n$b = 1;\n"));
+    QVERIFY(WriteBytes(modded.path(), "edit.php", "<?php\n$b = 2;\n")); // the same size
+    QVERIFY(WriteBytes(modded.path(), "new.php", "<?php\n"));
+    const DraftedFolders d = DraftFolders(stock.path(), modded.path());
     QCOMPARE(d.stock.tree.keys(), QStringList{u"edit.php"_s});
     QCOMPARE(d.modded.tree.keys(), (QStringList{u"edit.php"_s, u"new.php"_s}));
     QCOMPARE(d.stock.opaque.keys() + d.modded.opaque.keys(), QStringList());
@@ -445,12 +445,12 @@ void TestDraft::comparesBySizeAndBytesFirst()
 void TestDraft::keepsNamesThatAreNotUtf8()
 {
     QTemporaryDir stock, modded;
-    QVERIFY(writeBytes(stock.path(), "img/caf\xE9.png", QByteArray("\x89PNG\0\1", 6)));
-    QVERIFY(writeBytes(modded.path(), "img/caf\xE9.png", QByteArray("\x89PNG\0\2", 6)));
-    QVERIFY(writeBytes(modded.path(), "img/th\xE9.png", QByteArray("\x89PNG\0\3", 6)));
-    QVERIFY(writeBytes(stock.path(), "d\xE9j\xE0.php", "<?php\n$a = 1;\n"));
-    QVERIFY(writeBytes(modded.path(), "d\xE9j\xE0.php", "<?php\n$a = 2;\n"));
-    const DraftedFolders d = draftFolders(stock.path(), modded.path());
+    QVERIFY(WriteBytes(stock.path(), "img/caf\xE9.png", QByteArray("\x89PNG\0\1", 6)));
+    QVERIFY(WriteBytes(modded.path(), "img/caf\xE9.png", QByteArray("\x89PNG\0\2", 6)));
+    QVERIFY(WriteBytes(modded.path(), "img/th\xE9.png", QByteArray("\x89PNG\0\3", 6)));
+    QVERIFY(WriteBytes(stock.path(), "d\xE9j\xE0.php", "<?php\n$a = 1;\n"));
+    QVERIFY(WriteBytes(modded.path(), "d\xE9j\xE0.php", "<?php\n$a = 2;\n"));
+    const DraftedFolders d = DraftFolders(stock.path(), modded.path());
     QCOMPARE(d.proved.draft.steps.size(), 5); // UPLOAD, OPEN, FIND, REPLACE WITH, SAVE
     QCOMPARE(d.proved.draft.steps.first().body,
              (QStringList{u"img/caf\u00E9.png"_s, u"img/th\u00E9.png"_s}));
@@ -468,9 +468,9 @@ void TestDraft::keepsNamesThatAreNotUtf8()
 void TestDraft::deletesAFileBeforeUploadingAFolderOfItsName()
 {
     QTemporaryDir stock, modded;
-    QVERIFY(writeBytes(stock.path(), "lang", "old\n"));
-    QVERIFY(writeBytes(modded.path(), "lang/English/x.php", "<?php\n"));
-    const DraftedFolders d = draftFolders(stock.path(), modded.path());
+    QVERIFY(WriteBytes(stock.path(), "lang", "old\n"));
+    QVERIFY(WriteBytes(modded.path(), "lang/English/x.php", "<?php\n"));
+    const DraftedFolders d = DraftFolders(stock.path(), modded.path());
     QCOMPARE(d.proved.draft.steps.size(), 2);
     QCOMPARE(d.proved.draft.steps.at(0).action, StepRole::DeleteFile);
     QCOMPARE(d.proved.draft.steps.at(1).action, StepRole::Upload);

@@ -19,7 +19,7 @@ const QString kData = QStringLiteral(QUILLMARK_TEST_DATA_DIR);
 using Run = quillmark::test::CliRun;
 using quillmark::test::WriteFileBytes;
 
-Run cli(const QStringList &arguments, const QString &workingDirectory = QString())
+Run Cli(const QStringList &arguments, const QString &workingDirectory = QString())
 {
     return quillmark::test::RunCli(arguments, {}, workingDirectory);
 }
@@ -43,7 +43,7 @@ private slots:
 void TestDraftCli::writesTheSameDraftAsTheCore()
 {
     const QString folder = kData + u"/not-unique"_s;
-    const Run run = cli({u"draft"_s, u"--stock"_s, u"stock"_s, u"--modded"_s, u"modded"_s}, folder);
+    const Run run = Cli({u"draft"_s, u"--stock"_s, u"stock"_s, u"--modded"_s, u"modded"_s}, folder);
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QByteArray());
 
@@ -63,7 +63,7 @@ void TestDraftCli::reportsWhatItLeavesOut()
     QVERIFY(WriteFileBytes(dir.filePath(u"stock/a.php"_s), "<?php\nfirst();\n"));
     QVERIFY(WriteFileBytes(dir.filePath(u"modded/a.php"_s), "<?php\nfirst();\n#---------[ x ]\n"));
     const QString out = dir.filePath(u"draft.txt"_s);
-    const Run run = cli({u"draft"_s, u"--stock"_s, dir.filePath(u"stock"_s), u"--modded"_s,
+    const Run run = Cli({u"draft"_s, u"--stock"_s, dir.filePath(u"stock"_s), u"--modded"_s,
                          dir.filePath(u"modded"_s), u"-o"_s, out});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains("a.php:3: left out of the draft"), run.err);
@@ -79,13 +79,13 @@ void TestDraftCli::sameFilesGiveNoReadme()
     QVERIFY(WriteFileBytes(dir.filePath(u"modded/a.php"_s), "<?php\r\nfirst();\r\n"));
     const QStringList folders{u"draft"_s, u"--stock"_s, dir.filePath(u"stock"_s), u"--modded"_s,
                               dir.filePath(u"modded"_s)};
-    const Run toStdout = cli(folders);
+    const Run toStdout = Cli(folders);
     QCOMPARE(toStdout.status, 1);
     QCOMPARE(toStdout.out, QByteArray());
     QVERIFY2(toStdout.err.startsWith("no differences: "), toStdout.err);
 
     const QString out = dir.filePath(u"draft.txt"_s);
-    const Run toFile = cli(folders + QStringList{u"-o"_s, out});
+    const Run toFile = Cli(folders + QStringList{u"-o"_s, out});
     QCOMPARE(toFile.status, 1);
     QCOMPARE(toFile.err, toStdout.err);
     QVERIFY(!QFile::exists(out));
@@ -93,8 +93,8 @@ void TestDraftCli::sameFilesGiveNoReadme()
 
 void TestDraftCli::usageErrors()
 {
-    QCOMPARE(cli({u"draft"_s, u"--stock"_s, kData}).status, 2);
-    QCOMPARE(cli({u"draft"_s, u"--stock"_s, kData + u"/none"_s, u"--modded"_s, kData}).status, 2);
+    QCOMPARE(Cli({u"draft"_s, u"--stock"_s, kData}).status, 2);
+    QCOMPARE(Cli({u"draft"_s, u"--stock"_s, kData + u"/none"_s, u"--modded"_s, kData}).status, 2);
 }
 
 QTEST_GUILESS_MAIN(TestDraftCli)

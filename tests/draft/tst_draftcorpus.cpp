@@ -16,7 +16,7 @@ const QString kCorpus = QStringLiteral(QUILLMARK_CORPUS_DIR);
 
 // The forum tree a readme is written for, by the first version on its
 // "Works on" line; empty when the line names none of the trees kept here.
-QString treeFor(const QString &readme)
+QString TreeFor(const QString &readme)
 {
     static const QRegularExpression worksOn(u"^##.*(works on|pour punbb)[^:]*:(.*)$"_s,
                                             QRegularExpression::CaseInsensitiveOption |
@@ -34,7 +34,7 @@ QString treeFor(const QString &readme)
                              : u"fluxbb-1.5.11"_s;
 }
 
-bool playsCleanly(const PlayResult &played)
+bool PlaysCleanly(const PlayResult &played)
 {
     for (const StepResult &step : played.steps)
         if (IsFinding(step) || step.outcome == StepOutcome::Failed)
@@ -48,7 +48,7 @@ struct FindFigures
     qsizetype lines = 0; // non-blank code lines over all FINDs
 };
 
-FindFigures findFigures(const QString &readme)
+FindFigures FindFiguresOf(const QString &readme)
 {
     FindFigures f;
     for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
@@ -89,7 +89,7 @@ void TestDraftCorpus::draftsReproduceTheModdedTrees()
         const OpenResult opened = OpenReadme(corpus.filePath(name));
         QVERIFY2(opened.ok, qPrintable(opened.error));
         const QString &readme = opened.decoded.text;
-        const QString treeName = treeFor(readme);
+        const QString treeName = TreeFor(readme);
         if (treeName.isEmpty())
             continue;
         ++withTree;
@@ -105,7 +105,7 @@ void TestDraftCorpus::draftsReproduceTheModdedTrees()
         // A readme with findings still gives a modded tree from the steps that
         // played: its draft must play back too, though only the clean ones count
         // in the figures.
-        const bool isClean = playsCleanly(played);
+        const bool isClean = PlaysCleanly(played);
         clean += isClean;
         ++edited;
 
@@ -126,8 +126,8 @@ void TestDraftCorpus::draftsReproduceTheModdedTrees()
             continue;
         reproduced += proved.proof.reproduced;
 
-        const FindFigures o = findFigures(readme);
-        const FindFigures d = findFigures(proved.text);
+        const FindFigures o = FindFiguresOf(readme);
+        const FindFigures d = FindFiguresOf(proved.text);
         original.finds += o.finds;
         original.lines += o.lines;
         drafted.finds += d.finds;

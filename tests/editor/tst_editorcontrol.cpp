@@ -27,7 +27,7 @@ Q_DECLARE_METATYPE(QList<DiffHunk>)
 
 namespace {
 
-std::unique_ptr<EditorControl> shownEditor(QSize size = QSize(400, 300))
+std::unique_ptr<EditorControl> ShownEditor(QSize size = QSize(400, 300))
 {
     auto editor = std::make_unique<EditorControl>();
     editor->resize(size);
@@ -35,7 +35,7 @@ std::unique_ptr<EditorControl> shownEditor(QSize size = QSize(400, 300))
     return editor;
 }
 
-QString lines(int count, const QString &pattern = QStringLiteral("line %1"))
+QString NumberedLines(int count, const QString &pattern = QStringLiteral("line %1"))
 {
     QStringList list;
     for (int i = 0; i < count; ++i)
@@ -44,13 +44,13 @@ QString lines(int count, const QString &pattern = QStringLiteral("line %1"))
 }
 
 // Margin in twips at which exactly `chars` characters of the editor's font fit.
-float marginForChars(const EditorControl &editor, int chars)
+float MarginForChars(const EditorControl &editor, int chars)
 {
     return float(qCeil(QFontMetricsF(editor.font()).horizontalAdvance(QString(chars, u'x'))) * 15);
 }
 
 // The longest display line measured the slow way, line by line.
-qsizetype longestByWalking(const EditorControl &editor)
+qsizetype LongestByWalking(const EditorControl &editor)
 {
     qsizetype longest = 0;
     for (qsizetype i = 0; i < editor.displayLineCount(); ++i)
@@ -58,14 +58,14 @@ qsizetype longestByWalking(const EditorControl &editor)
     return longest;
 }
 
-void insertAt(EditorControl &editor, int position, const QString &text)
+void InsertAt(EditorControl &editor, int position, const QString &text)
 {
     QTextCursor cursor(editor.document());
     cursor.setPosition(position);
     cursor.insertText(text);
 }
 
-void removeRange(EditorControl &editor, int from, int to)
+void RemoveRange(EditorControl &editor, int from, int to)
 {
     QTextCursor cursor(editor.document());
     cursor.setPosition(from);
@@ -73,12 +73,12 @@ void removeRange(EditorControl &editor, int from, int to)
     cursor.removeSelectedText();
 }
 
-int topVisibleLine(const EditorControl &editor)
+int TopVisibleLine(const EditorControl &editor)
 {
     return editor.cursorForPosition(QPoint(2, 1)).blockNumber();
 }
 
-QList<QStringView> viewsOf(const QStringList &list)
+QList<QStringView> ViewsOf(const QStringList &list)
 {
     QList<QStringView> views;
     for (const QString &s : list)
@@ -86,7 +86,7 @@ QList<QStringView> viewsOf(const QStringList &list)
     return views;
 }
 
-QStringList applied(const QStringList &oldLines, const QStringList &newLines,
+QStringList Applied(const QStringList &oldLines, const QStringList &newLines,
                     const QList<DiffHunk> &hunks)
 {
     QStringList result;
@@ -223,7 +223,7 @@ void TestEditorControl::textRoundTrip()
     QCOMPARE(inLine.documentText(), "<" + expected + ">!");
 
     // Typed beside the characters, and copied and pasted back.
-    auto shown = shownEditor();
+    auto shown = ShownEditor();
     shown->setText(input);
     shown->setFocus();
     shown->setSelStart(0);
@@ -315,8 +315,8 @@ void TestEditorControl::assignmentTouchesOnlyChangedLines()
 
 void TestEditorControl::appendEditsOnlyTheEnd()
 {
-    auto editor = shownEditor();
-    const QString text = lines(3000);
+    auto editor = ShownEditor();
+    const QString text = NumberedLines(3000);
     editor->loadText(text);
     editor->document()->documentLayout()->documentSize();
     const int oldEnd = editor->document()->characterCount() - 1;
@@ -338,8 +338,8 @@ void TestEditorControl::appendEditsOnlyTheEnd()
 // screenful too), never the lines in between.
 void TestEditorControl::newLongestLineLaysOutNothingElse()
 {
-    auto editor = shownEditor();
-    const QString text = lines(3000);
+    auto editor = ShownEditor();
+    const QString text = NumberedLines(3000);
     editor->setText(text);
     RefitNoWrapMargin(*editor);
     QCoreApplication::processEvents();
@@ -380,12 +380,12 @@ void TestEditorControl::joinPreviousUndoesAsOneStep()
 
 void TestEditorControl::changedFiresOncePerChange()
 {
-    auto editor = shownEditor();
+    auto editor = ShownEditor();
     QSignalSpy changed(editor.get(), &EditorControl::changed);
 
-    editor->loadText(lines(400));
+    editor->loadText(NumberedLines(400));
     QCOMPARE(changed.size(), 1);
-    QString renumbered = lines(400);
+    QString renumbered = NumberedLines(400);
     renumbered.replace("line 1\r\n", "changed 1\r\n").replace("line 399", "changed 399");
     editor->setText(renumbered); // two far-apart hunks
     QCOMPARE(changed.size(), 2);
@@ -437,8 +437,8 @@ void TestEditorControl::diffLines()
     QFETCH(QStringList, after);
     QFETCH(QList<DiffHunk>, hunks);
 
-    const QList<DiffHunk> result = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
-    QCOMPARE(applied(before, after, result), after);
+    const QList<DiffHunk> result = quillmark::LinearLineDiff(ViewsOf(before), ViewsOf(after));
+    QCOMPARE(Applied(before, after, result), after);
     QCOMPARE(result, hunks);
 }
 
@@ -483,8 +483,8 @@ void TestEditorControl::diffLinesOnLongTexts()
     QFETCH(QStringList, after);
     QFETCH(int, changedLines);
 
-    const QList<DiffHunk> hunks = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
-    QCOMPARE(applied(before, after, hunks), after);
+    const QList<DiffHunk> hunks = quillmark::LinearLineDiff(ViewsOf(before), ViewsOf(after));
+    QCOMPARE(Applied(before, after, hunks), after);
     qsizetype changed = 0;
     for (const DiffHunk &h : hunks)
         changed += h.oldCount + h.newCount;
@@ -520,8 +520,8 @@ void TestEditorControl::diffLinesRandomEdits()
                     after[at] = "changed" + QString::number(e);
             }
         }
-        const QList<DiffHunk> hunks = quillmark::LinearLineDiff(viewsOf(before), viewsOf(after));
-        QCOMPARE(applied(before, after, hunks), after);
+        const QList<DiffHunk> hunks = quillmark::LinearLineDiff(ViewsOf(before), ViewsOf(after));
+        QCOMPARE(Applied(before, after, hunks), after);
         for (qsizetype i = 0; i < hunks.size(); ++i) {
             QVERIFY(hunks[i].oldCount > 0 || hunks[i].newCount > 0);
             if (i > 0) {
@@ -574,22 +574,22 @@ void TestEditorControl::selectionIsClamped()
 
 void TestEditorControl::rightMarginWrapsAtTheMargin()
 {
-    auto editor = shownEditor(QSize(200, 150));
+    auto editor = ShownEditor(QSize(200, 150));
     const int chars = 60; // wider than the widget
     editor->loadText(QString(chars, u'x') + "\r\n" + QString(chars + 1, u'y') + "\r\n" +
                      QString(3 * chars, u'z'));
     // Before any margin is assigned nothing wraps, so a first refit sees whole lines.
     QCOMPARE(editor->displayLineCount(), 3);
     // A margin narrower than a line leaves it whole too: lines never wrap.
-    editor->setRightMargin(marginForChars(*editor, chars));
-    QCOMPARE(editor->rightMargin(), marginForChars(*editor, chars));
+    editor->setRightMargin(MarginForChars(*editor, chars));
+    QCOMPARE(editor->rightMargin(), MarginForChars(*editor, chars));
     QCOMPARE(editor->displayLineCount(), 3);
     QCOMPARE(editor->displayLineLength(editor->lineStart(2) + 2 * chars), 3 * chars);
 
     editor->setRightMargin(0); // the widget's width: far fewer characters per line
     QVERIFY(editor->displayLineLength(0) < chars / 2);
     QVERIFY(editor->displayLineCount() > 6);
-    QCOMPARE(editor->longestDisplayLineLength(), longestByWalking(*editor));
+    QCOMPARE(editor->longestDisplayLineLength(), LongestByWalking(*editor));
 
     // A fresh load is measured in whole lines again, whatever the old margin;
     // so is a whole new text assigned.
@@ -605,7 +605,7 @@ void TestEditorControl::rightMarginWrapsAtTheMargin()
     // (laying a long line out wrapped costs the square of its length).
     editor->setText(QString());
     QCOMPARE(RefitNoWrapMargin(*editor), 0);
-    insertAt(*editor, 0, QString(3 * chars, u'p'));
+    InsertAt(*editor, 0, QString(3 * chars, u'p'));
     QCOMPARE(editor->displayLineCount(), 1);
 }
 
@@ -613,7 +613,7 @@ void TestEditorControl::rightMarginWrapsAtTheMargin()
 // line, wherever it is and whether it has been shown, and no further.
 void TestEditorControl::horizontalScrollReachesTheLongestLine()
 {
-    auto editor = shownEditor(QSize(200, 150));
+    auto editor = ShownEditor(QSize(200, 150));
     const QFontMetricsF metrics(editor->font());
     const qreal margin = editor->document()->documentMargin();
     const auto reachFor = [&](int chars) {
@@ -621,7 +621,7 @@ void TestEditorControl::horizontalScrollReachesTheLongestLine()
                editor->viewport()->width();
     };
     QScrollBar *bar = editor->horizontalScrollBar();
-    const QString text = lines(500);
+    const QString text = NumberedLines(500);
     editor->setText(text);
     editor->setRightMargin(float(RefitNoWrapMargin(*editor)));
     QCoreApplication::processEvents();
@@ -656,9 +656,9 @@ void TestEditorControl::displayLineMeasurements()
 
     // Offsets: "short" 0-5, the y line 6-50, then "ab", a line separator and
     // "cd" from 52.
-    auto editor = shownEditor(QSize(200, 150));
+    auto editor = ShownEditor(QSize(200, 150));
     editor->loadText("short\r\n" + QString(45, u'y') + u"\r\nab\u2028cd"_qs);
-    editor->setRightMargin(marginForChars(*editor, 10));
+    editor->setRightMargin(MarginForChars(*editor, 10));
     QCOMPARE(editor->displayLineCount(), 4);
     const QList<qsizetype> starts{0, 6, 52, 55};
     for (int i = 0; i < starts.size(); ++i)
@@ -691,17 +691,17 @@ void TestEditorControl::longestDisplayLineFollowsEdits_data()
 
     const auto margin = [](int chars) {
         return [chars](EditorControl &e) {
-            e.setRightMargin(marginForChars(e, chars));
+            e.setRightMargin(MarginForChars(e, chars));
         };
     };
     const auto insert = [](int position, QString text) {
         return [=](EditorControl &e) {
-            insertAt(e, position, text);
+            InsertAt(e, position, text);
         };
     };
     const auto remove = [](int from, int to) {
         return [=](EditorControl &e) {
-            removeRange(e, from, to);
+            RemoveRange(e, from, to);
         };
     };
     const auto undo = [](EditorControl &e) {
@@ -762,13 +762,13 @@ void TestEditorControl::longestDisplayLineFollowsEdits()
     QFETCH(QString, initial);
     QFETCH(EditSteps, steps);
 
-    auto editor = shownEditor();
+    auto editor = ShownEditor();
     editor->loadText(initial);
-    QCOMPARE(editor->longestDisplayLineLength(), longestByWalking(*editor));
+    QCOMPARE(editor->longestDisplayLineLength(), LongestByWalking(*editor));
     for (int i = 0; i < steps.size(); ++i) {
         steps[i](*editor);
         QCoreApplication::processEvents();
-        const qsizetype expected = longestByWalking(*editor);
+        const qsizetype expected = LongestByWalking(*editor);
         QVERIFY2(editor->longestDisplayLineLength() == expected,
                  qPrintable(QString("after step %1: %2, walking gives %3")
                                 .arg(i)
@@ -796,12 +796,12 @@ void TestEditorControl::scrollLineToTop()
     QFETCH(bool, wrapAbove);
     QFETCH(int, expectedTop);
 
-    auto editor = shownEditor();
-    QString text = lines(300);
+    auto editor = ShownEditor();
+    QString text = NumberedLines(300);
     if (wrapAbove)
         text.replace("line 5\r\n", "line 5 " + QString(400, u'w') + "\r\n");
     editor->loadText(text);
-    editor->setRightMargin(marginForChars(*editor, 30));
+    editor->setRightMargin(MarginForChars(*editor, 30));
     editor->scrollLineToTop(150); // from somewhere else
     editor->scrollLineToTop(line);
 
@@ -809,10 +809,10 @@ void TestEditorControl::scrollLineToTop()
     QScrollBar *bar = editor->verticalScrollBar();
     for (int pass = 0; pass < 2; ++pass) {
         if (expectedTop >= 0) {
-            QCOMPARE(topVisibleLine(*editor), expectedTop);
+            QCOMPARE(TopVisibleLine(*editor), expectedTop);
         } else {
             QCOMPARE(bar->value(), bar->maximum());
-            QVERIFY(topVisibleLine(*editor) < line);
+            QVERIFY(TopVisibleLine(*editor) < line);
             const int bottom = editor->viewport()->height() - 2;
             QCOMPARE(editor->cursorForPosition(QPoint(2, bottom)).blockNumber(), 299);
         }
@@ -827,10 +827,10 @@ void TestEditorControl::scrollLineToTop()
 
 void TestEditorControl::scrollLineToTopBeforeLayoutFinished()
 {
-    auto editor = shownEditor();
-    editor->loadText(lines(20000)); // laid out lazily, from the event loop
+    auto editor = ShownEditor();
+    editor->loadText(NumberedLines(20000)); // laid out lazily, from the event loop
     editor->scrollLineToTop(15000);
-    QCOMPARE(topVisibleLine(*editor), 15000);
+    QCOMPARE(TopVisibleLine(*editor), 15000);
     editor->scrollLineToTop(19999);
     QScrollBar *bar = editor->verticalScrollBar();
     const int end = bar->value();
@@ -841,13 +841,13 @@ void TestEditorControl::scrollLineToTopBeforeLayoutFinished()
 
 void TestEditorControl::refitNoWrapMargin()
 {
-    auto editor = shownEditor(QSize(200, 150));
+    auto editor = ShownEditor(QSize(200, 150));
     QCOMPARE(RefitNoWrapMargin(*editor), 0); // empty editor
     QCOMPARE(editor->rightMargin(), 0.0f);
 
     const QString longest(57, u'l');
     editor->loadText("short\r\n" + longest + "\r\n" + QString(30, u'm'));
-    editor->setRightMargin(marginForChars(*editor, 400));
+    editor->setRightMargin(MarginForChars(*editor, 400));
     const qint32 charWidth = CharWidthTwips(*editor);
     QCOMPARE(charWidth,
              QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).maxWidth() * 15 +
@@ -882,7 +882,7 @@ void TestEditorControl::refitsNeverLeaveLinesWrapped()
     QFETCH(QString, typed);
     QFETCH(QString, loaded);
 
-    auto editor = shownEditor(QSize(465, 89));
+    auto editor = ShownEditor(QSize(465, 89));
     editor->loadText(loaded);
     editor->setRightMargin(0); // wrap at the widget's width
     QVERIFY(editor->displayLineCount() > editor->lineCount() || loaded.isEmpty());
@@ -917,7 +917,7 @@ void TestEditorControl::marginWidthIsClamped()
 
 void TestEditorControl::pastesPlainTextOnly()
 {
-    auto editor = shownEditor();
+    auto editor = ShownEditor();
     editor->loadText("ab");
     editor->setSelStart(1);
 

@@ -14,27 +14,27 @@ using namespace quillmark;
 
 namespace {
 
-QString marker(const QString &title)
+QString Marker(const QString &title)
 {
     return QStringLiteral("#---------[ %1 ]---------------------------------------------------")
         .arg(title);
 }
 
 // The readme's lines, joined as the editor joins them.
-QString readme(int bodyLines = 1)
+QString Readme(int bodyLines = 1)
 {
     QStringList lines = {QStringLiteral("## Mod title: Quick Quote"), QString(),
-                         QStringLiteral("#"), marker(QStringLiteral("29bis. FIND (line:57)")),
+                         QStringLiteral("#"), Marker(QStringLiteral("29bis. FIND (line:57)")),
                          QStringLiteral("#")};
     for (int i = 0; i < bodyLines; ++i)
         lines << QStringLiteral("find me %1").arg(i);
-    lines << QStringLiteral("#") << marker(QStringLiteral("30. AFTER, ADD")) << QStringLiteral("#")
+    lines << QStringLiteral("#") << Marker(QStringLiteral("30. AFTER, ADD")) << QStringLiteral("#")
           << QStringLiteral("added code");
     return lines.join(QStringLiteral("\r\n"));
 }
 
 // The format at a column of a line, as the colouring left it.
-QTextCharFormat formatAt(const EditorControl &editor, int line, int column)
+QTextCharFormat FormatAt(const EditorControl &editor, int line, int column)
 {
     const QTextBlock block = editor.document()->findBlockByNumber(line);
     for (const QTextLayout::FormatRange &r : block.layout()->formats()) {
@@ -44,7 +44,7 @@ QTextCharFormat formatAt(const EditorControl &editor, int line, int column)
     return {};
 }
 
-bool coloured(const EditorControl &editor, int line)
+bool Coloured(const EditorControl &editor, int line)
 {
     const QTextBlock block = editor.document()->findBlockByNumber(line);
     return block.userState() >= 0 && !block.layout()->formats().isEmpty();
@@ -73,30 +73,30 @@ private slots:
 
     void partsOfTheReadmeHaveTheirOwnColours()
     {
-        m_editor->setText(readme());
+        m_editor->setText(Readme());
         m_highlighter->highlightVisible();
         const QString line = m_editor->document()->findBlockByNumber(3).text();
         const auto at = [&](const QString &part) {
-            return formatAt(*m_editor, 3, int(line.indexOf(part)));
+            return FormatAt(*m_editor, 3, int(line.indexOf(part)));
         };
         const QTextCharFormat number = at(QStringLiteral("29bis."));
         const QTextCharFormat type = at(QStringLiteral("FIND"));
         const QTextCharFormat reference = at(QStringLiteral("(line:57)"));
         const QTextCharFormat frame = at(QStringLiteral("#---"));
-        QCOMPARE(formatAt(*m_editor, 3, int(line.indexOf(u"bis"))),
+        QCOMPARE(FormatAt(*m_editor, 3, int(line.indexOf(u"bis"))),
                  number); // "29bis" is one number
         QSet<QRgb> colours{number.foreground().color().rgb(), type.foreground().color().rgb(),
                            reference.foreground().color().rgb(), frame.foreground().color().rgb()};
         QCOMPARE(colours.size(), 4);
 
-        const QTextCharFormat label = formatAt(*m_editor, 0, 3);
-        const QTextCharFormat value = formatAt(*m_editor, 0, 16);
+        const QTextCharFormat label = FormatAt(*m_editor, 0, 3);
+        const QTextCharFormat value = FormatAt(*m_editor, 0, 16);
         QVERIFY(label.hasProperty(QTextFormat::ForegroundBrush));
         QVERIFY(value.hasProperty(QTextFormat::ForegroundBrush));
         QVERIFY(label.foreground() != value.foreground());
 
-        const QTextCharFormat findBody = formatAt(*m_editor, 5, 0);
-        const QTextCharFormat addBody = formatAt(*m_editor, 9, 0);
+        const QTextCharFormat findBody = FormatAt(*m_editor, 5, 0);
+        const QTextCharFormat addBody = FormatAt(*m_editor, 9, 0);
         QVERIFY(findBody.hasProperty(QTextFormat::BackgroundBrush));
         QVERIFY(addBody.hasProperty(QTextFormat::BackgroundBrush));
         QVERIFY(findBody.background() != addBody.background());
@@ -107,21 +107,21 @@ private slots:
     void onlyTheLinesInViewAreColoured()
     {
         QSignalSpy changes(m_editor, &EditorControl::changed);
-        m_editor->setText(readme(5000));
+        m_editor->setText(Readme(5000));
         QCOMPARE(changes.size(), 1);
         const int undoSteps = m_editor->document()->availableUndoSteps();
-        QTRY_VERIFY(coloured(*m_editor, 5));
+        QTRY_VERIFY(Coloured(*m_editor, 5));
         const int last = m_editor->document()->blockCount() - 1;
-        QVERIFY(!coloured(*m_editor, 2500));
-        QVERIFY(!coloured(*m_editor, last));
+        QVERIFY(!Coloured(*m_editor, 2500));
+        QVERIFY(!Coloured(*m_editor, last));
         int colouredLines = 0;
         for (QTextBlock b = m_editor->document()->firstBlock(); b.isValid(); b = b.next())
             colouredLines += b.userState() >= 0;
         QVERIFY2(colouredLines < 100, qPrintable(QString::number(colouredLines)));
 
         m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->maximum());
-        QTRY_VERIFY(coloured(*m_editor, last));
-        QVERIFY(formatAt(*m_editor, last, 0).hasProperty(QTextFormat::BackgroundBrush));
+        QTRY_VERIFY(Coloured(*m_editor, last));
+        QVERIFY(FormatAt(*m_editor, last, 0).hasProperty(QTextFormat::BackgroundBrush));
         QCOMPARE(changes.size(), 1);
         QCOMPARE(m_editor->document()->availableUndoSteps(), undoSteps);
     }
@@ -130,32 +130,32 @@ private slots:
     // keeps the colours.
     void changedMarkerRecoloursItsStep()
     {
-        m_editor->setText(readme(3));
+        m_editor->setText(Readme(3));
         m_highlighter->highlightVisible();
-        const QBrush findBackground = formatAt(*m_editor, 6, 0).background();
+        const QBrush findBackground = FormatAt(*m_editor, 6, 0).background();
         // FIND becomes "AFTER, ADD": the body below is code to add now.
         QTextCursor c(m_editor->document()->findBlockByNumber(3));
         const int at = int(c.block().text().indexOf(u"FIND"));
         c.setPosition(c.block().position() + at);
         c.setPosition(c.position() + 4, QTextCursor::KeepAnchor);
         c.insertText(QStringLiteral("AFTER, ADD"));
-        QTRY_VERIFY(coloured(*m_editor, 6));
-        QVERIFY(formatAt(*m_editor, 6, 0).background() != findBackground);
-        QCOMPARE(formatAt(*m_editor, 6, 0).background(), formatAt(*m_editor, 11, 0).background());
+        QTRY_VERIFY(Coloured(*m_editor, 6));
+        QVERIFY(FormatAt(*m_editor, 6, 0).background() != findBackground);
+        QCOMPARE(FormatAt(*m_editor, 6, 0).background(), FormatAt(*m_editor, 11, 0).background());
     }
 
     // Keys typed into a coloured line are coloured once typing pauses.
     void typedTextIsColouredAfterAPause()
     {
-        m_editor->setText(readme(3));
+        m_editor->setText(Readme(3));
         m_highlighter->highlightVisible();
         QTextCursor c(m_editor->document()->findBlockByNumber(6));
         c.movePosition(QTextCursor::EndOfBlock);
         c.insertText(QStringLiteral(" and more"));
         const int end = c.positionInBlock() - 1;
-        QTRY_COMPARE(formatAt(*m_editor, 6, end).background(),
-                     formatAt(*m_editor, 6, 0).background());
-        QVERIFY(formatAt(*m_editor, 6, end).hasProperty(QTextFormat::BackgroundBrush));
+        QTRY_COMPARE(FormatAt(*m_editor, 6, end).background(),
+                     FormatAt(*m_editor, 6, 0).background());
+        QVERIFY(FormatAt(*m_editor, 6, end).hasProperty(QTextFormat::BackgroundBrush));
     }
 };
 

@@ -23,7 +23,7 @@ using namespace quillmark;
 namespace {
 
 // Why a caption does not fit, or empty when it does.
-QString misfit(const QString &what, QSizeF needed, QSizeF room)
+QString Misfit(const QString &what, QSizeF needed, QSizeF room)
 {
     // A quarter pixel of slack for the rounding of fractional advances.
     if (needed.width() <= room.width() + 0.25 && needed.height() <= room.height() + 0.25)
@@ -36,12 +36,12 @@ QString misfit(const QString &what, QSizeF needed, QSizeF room)
         .arg(room.height());
 }
 
-QString labelMisfit(const QLabel &label)
+QString LabelMisfit(const QLabel &label)
 {
     const QFontMetricsF fm(label.font());
     const QRectF room = label.contentsRect();
     if (!label.wordWrap())
-        return misfit(label.objectName(), {fm.horizontalAdvance(label.text()), fm.height()},
+        return Misfit(label.objectName(), {fm.horizontalAdvance(label.text()), fm.height()},
                       room.size());
     // Wrapped: every word fits the width, and all lines the height.
     qreal widest = 0;
@@ -49,10 +49,10 @@ QString labelMisfit(const QLabel &label)
         widest = std::max(widest, fm.horizontalAdvance(word));
     const QRectF lines = fm.boundingRect(QRectF(0, 0, room.width(), 10000),
                                          Qt::TextWordWrap | label.alignment(), label.text());
-    return misfit(label.objectName(), {widest, lines.height()}, room.size());
+    return Misfit(label.objectName(), {widest, lines.height()}, room.size());
 }
 
-QString buttonMisfit(const QAbstractButton &button)
+QString ButtonMisfit(const QAbstractButton &button)
 {
     QStyleOptionButton option;
     option.initFrom(&button);
@@ -61,7 +61,7 @@ QString buttonMisfit(const QAbstractButton &button)
     const QRect room = button.style()->subElementRect(
         radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents, &option, &button);
     const QFontMetricsF fm(button.font());
-    return misfit(button.objectName(), {fm.horizontalAdvance(button.text()), fm.height()},
+    return Misfit(button.objectName(), {fm.horizontalAdvance(button.text()), fm.height()},
                   room.size());
 }
 
@@ -100,17 +100,17 @@ private slots:
         int measured = 0;
         for (QWidget *window : windows()) {
             for (QLabel *label : window->findChildren<QLabel *>()) {
-                misfits << labelMisfit(*label);
+                misfits << LabelMisfit(*label);
                 ++measured;
             }
             for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-                misfits << buttonMisfit(*button);
+                misfits << ButtonMisfit(*button);
                 ++measured;
             }
             for (QGroupBox *frame : window->findChildren<QGroupBox *>()) {
                 const QFontMetricsF fm(frame->font());
                 // The caption sits on the border with a gap on either side.
-                misfits << misfit(
+                misfits << Misfit(
                     frame->objectName(),
                     {fm.horizontalAdvance(frame->title()) + 4 * fm.averageCharWidth(), fm.height()},
                     frame->size());
@@ -125,7 +125,7 @@ private slots:
                                                              QStyle::SC_ComboBoxEditField, options);
         for (int i = 0; i < options->count(); ++i) {
             const QFontMetricsF fm(options->font());
-            misfits << misfit(options->itemText(i),
+            misfits << Misfit(options->itemText(i),
                               {fm.horizontalAdvance(options->itemText(i)), fm.height()},
                               field.size());
         }

@@ -31,7 +31,7 @@ namespace {
 
 // The title as the window system shows it: Qt's "[*]" placeholder becomes
 // "*" while the window is modified, "[*][*]" a literal "[*]".
-QString shownTitle(const QWidget &w)
+QString ShownTitle(const QWidget &w)
 {
     QString t = w.windowTitle();
     t.replace(QStringLiteral("[*][*]"), QStringLiteral("\x01"));
@@ -211,7 +211,7 @@ private slots:
         }
         QCOMPARE(m_prompts->saveChangesNames, QStringList{QStringLiteral("a.txt")});
         QCOMPARE(m_window->readme()->text(), QStringLiteral("second"));
-        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("b.txt \u2014 Quillmark"));
+        QCOMPARE(ShownTitle(*m_window), QString::fromUtf8("b.txt \u2014 Quillmark"));
         for (const char *name : {"CancelButton", "AddButton", "NewType", "NewField"})
             QVERIFY2(!isShown(name), name);
 
@@ -427,23 +427,23 @@ private slots:
 
     void titleNamesTheFileAndItsState()
     {
-        QCOMPARE(shownTitle(*m_window), QStringLiteral("Quillmark"));
+        QCOMPARE(ShownTitle(*m_window), QStringLiteral("Quillmark"));
         typeInReadme(QStringLiteral("x"));
-        QCOMPARE(shownTitle(*m_window), QStringLiteral("Quillmark*"));
+        QCOMPARE(ShownTitle(*m_window), QStringLiteral("Quillmark*"));
         // Typed and taken back: the text is what it was, so it is not modified.
         QTest::keyClick(m_window->readme(), Qt::Key_Backspace);
-        QCOMPARE(shownTitle(*m_window), QStringLiteral("Quillmark"));
+        QCOMPARE(ShownTitle(*m_window), QStringLiteral("Quillmark"));
 
         write(path("[*]odd.txt"), "x");
         QVERIFY(m_window->openFile(path("[*]odd.txt")));
-        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("[*]odd.txt \u2014 Quillmark"));
+        QCOMPARE(ShownTitle(*m_window), QString::fromUtf8("[*]odd.txt \u2014 Quillmark"));
         QVERIFY(m_window->openFile(path("a.txt")));
-        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("a.txt \u2014 Quillmark"));
+        QCOMPARE(ShownTitle(*m_window), QString::fromUtf8("a.txt \u2014 Quillmark"));
         typeInReadme(QStringLiteral("!"));
-        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("a.txt* \u2014 Quillmark"));
+        QCOMPARE(ShownTitle(*m_window), QString::fromUtf8("a.txt* \u2014 Quillmark"));
         m_prompts->saveAnswers.enqueue(path("c.txt"));
         click("Savebtn");
-        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("c.txt \u2014 Quillmark"));
+        QCOMPARE(ShownTitle(*m_window), QString::fromUtf8("c.txt \u2014 Quillmark"));
         QCOMPARE(read(path("c.txt")), QByteArray("first!"));
     }
 
@@ -575,7 +575,7 @@ private slots:
         QVERIFY(drop(m_window->readme()->viewport(), &data));
         QVERIFY2(m_prompts->messages.isEmpty(), qPrintable(m_prompts->messages.join(' ')));
         QCOMPARE(m_window->readme()->text(), QStringLiteral("old"));
-        QCOMPARE(shownTitle(*m_window), QString::fromUtf8("caf\u00e9.txt \u2014 Quillmark"));
+        QCOMPARE(ShownTitle(*m_window), QString::fromUtf8("caf\u00e9.txt \u2014 Quillmark"));
     }
 
     void unreadableDropOrCommandLineFileKeepsTheWindow()

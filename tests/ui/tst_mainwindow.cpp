@@ -25,7 +25,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString markerBlock(const QString &marker)
+QString MarkerBlock(const QString &marker)
 {
     return kCrLf + QStringLiteral("#\r\n") + marker + kCrLf + QStringLiteral("#\r\n");
 }
@@ -162,7 +162,7 @@ private slots:
 
         QCOMPARE(m_prompts->asked,
                  QStringList{QStringLiteral("Quillmark|Line? If unknown leave blank")});
-        QCOMPARE(m_window->readme()->text(), markerBlock(marker));
+        QCOMPARE(m_window->readme()->text(), MarkerBlock(marker));
         QCOMPARE(child<QLineEdit>("NewType")->text(), marker);
         QVERIFY(m_window->readme()->textCursor().atEnd());
         QVERIFY(composing());
@@ -194,7 +194,7 @@ private slots:
         click("Command1");
         QVERIFY(m_prompts->asked.isEmpty());
         QCOMPARE(m_window->readme()->text(),
-                 before + markerBlock(FormatStepMarker(2, QStringLiteral("AFTER, ADD"), {})));
+                 before + MarkerBlock(FormatStepMarker(2, QStringLiteral("AFTER, ADD"), {})));
         QCOMPARE(m_window->savedText(), before);
     }
 
@@ -361,7 +361,7 @@ private slots:
         QVERIFY(m_window->marginWidth() > 0); // the entry box refits as it changes
         click("AddButton");
         QCOMPARE(m_window->readme()->text(), QStringLiteral("##\r\n## header") +
-                                                 markerBlock(marker) +
+                                                 MarkerBlock(marker) +
                                                  QStringLiteral("\r\n$foo = 1;\r\n"));
         QCOMPARE(StepList::stepEntry(*tree(), 0)->text(0), QStringLiteral("1 FIND (line:57)"));
         clickNode(0);

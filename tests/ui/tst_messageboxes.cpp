@@ -25,7 +25,7 @@ struct SeenBox
 };
 
 // Answers the next message box once it is up, recording what it showed.
-void answerNextBox(SeenBox &seen, QMessageBox::StandardButton answer)
+void AnswerNextBox(SeenBox &seen, QMessageBox::StandardButton answer)
 {
     QTimer::singleShot(0, [&seen, answer] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -69,7 +69,7 @@ private slots:
         MainWindow window(prompts);
         window.show();
         SeenBox seen;
-        answerNextBox(seen, QMessageBox::Ok);
+        AnswerNextBox(seen, QMessageBox::Ok);
         QVERIFY(!window.openFile(path));
         QVERIFY2(seen.text.contains(name), qPrintable(seen.text));
         QVERIFY(seen.plain);
@@ -77,13 +77,13 @@ private slots:
         // The save-changes question and a failed save's reason likewise.
         window.readme()->setText(QStringLiteral("typed"));
         seen = {};
-        answerNextBox(seen, QMessageBox::Cancel);
+        AnswerNextBox(seen, QMessageBox::Cancel);
         QVERIFY(!window.close());
         QVERIFY(seen.plain);
         QCOMPARE(seen.text, QStringLiteral("Save changes to Untitled?"));
 
         seen = {};
-        answerNextBox(seen, QMessageBox::Ok);
+        AnswerNextBox(seen, QMessageBox::Ok);
         prompts.showMessage(&window, QStringLiteral("Error"),
                             QStringLiteral("There has been a error!"), name);
         QCOMPARE(seen.detail, name);

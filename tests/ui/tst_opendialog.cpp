@@ -31,7 +31,7 @@ void writeNative(const QByteArray &name, const QByteArray &bytes)
 // Types the name into the dialog once it is up and presses Return; whatever
 // is still open a moment later (a refusal and the dialog) is closed, and
 // its class names are put in leftOver.
-void typeIntoNextFileDialog(const QString &name, QStringList &leftOver)
+void TypeIntoNextFileDialog(const QString &name, QStringList &leftOver)
 {
     QTimer::singleShot(0, [name] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -94,7 +94,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList left;
-        typeIntoNextFileDialog(dir.filePath(typed), left);
+        TypeIntoNextFileDialog(dir.filePath(typed), left);
         window.findChild<QPushButton *>(QStringLiteral("Openbtn"))->click();
         QCOMPARE(window.readme()->text(), opened);
         QCOMPARE(left, leftOver);

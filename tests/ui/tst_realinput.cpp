@@ -31,35 +31,35 @@ using namespace quillmark;
 namespace {
 
 // Runs xdotool with the arguments; the X server delivers what it sends.
-bool xdo(const QStringList &arguments)
+bool Xdo(const QStringList &arguments)
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     return p.waitForFinished(10000) && p.exitCode() == 0;
 }
 
-bool key(const QString &keys)
+bool Key(const QString &keys)
 {
-    return xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    return Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 
-bool type(const QString &text)
+bool Type(const QString &text)
 {
-    return xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    return Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
 // A click in the middle of the widget, in the screen's own pixels.
-bool click(QWidget *w)
+bool Click(QWidget *w)
 {
     const QPoint at = w->mapToGlobal(w->rect().center()) * w->devicePixelRatio();
-    return xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+    return Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                 QStringLiteral("click"), QStringLiteral("1")});
 }
 
-bool clickAt(QWidget *w, const QRect &r)
+bool ClickAt(QWidget *w, const QRect &r)
 {
     const QPoint at = w->mapToGlobal(r.center()) * w->devicePixelRatio();
-    return xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+    return Xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                 QStringLiteral("click"), QStringLiteral("1")});
 }
 
@@ -129,7 +129,7 @@ private slots:
         const QSize editor = m_window->readme()->size();
         const QSize window = m_window->size();
         const qreal ratio = m_window->devicePixelRatio();
-        QVERIFY(xdo({QStringLiteral("windowsize"), QString::number(m_window->winId()),
+        QVERIFY(Xdo({QStringLiteral("windowsize"), QString::number(m_window->winId()),
                      QString::number(int((window.width() + 100) * ratio)),
                      QString::number(int((window.height() + 60) * ratio))}));
         QTRY_COMPARE(m_window->size(), window + QSize(100, 60));
@@ -141,23 +141,23 @@ private slots:
     {
         m_window->readme()->setText(QStringLiteral("id = 1;\r\nuser_id = 2;\r\nid2 = 3;"));
         m_window->readme()->setFocus();
-        QVERIFY(key(QStringLiteral("ctrl+h")));
+        QVERIFY(Key(QStringLiteral("ctrl+h")));
         QTRY_VERIFY(m_window->findBar()->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), child("FindText"));
-        QVERIFY(click(child("RegularExpression")));
+        QVERIFY(Click(child("RegularExpression")));
         QTRY_VERIFY(child<QCheckBox>("RegularExpression")->isChecked());
-        QVERIFY(click(child("FindText")));
-        QVERIFY(type(QStringLiteral("^(\\w+) =")));
+        QVERIFY(Click(child("FindText")));
+        QVERIFY(Type(QStringLiteral("^(\\w+) =")));
         QTRY_COMPARE(m_window->readme()->textCursor().selectedText(), QStringLiteral("id ="));
-        QVERIFY(click(child("ReplaceText")));
-        QVERIFY(type(QStringLiteral("$\\1 =")));
-        QVERIFY(click(child("ReplaceAll")));
+        QVERIFY(Click(child("ReplaceText")));
+        QVERIFY(Type(QStringLiteral("$\\1 =")));
+        QVERIFY(Click(child("ReplaceAll")));
         QTRY_COMPARE(m_window->readme()->text(),
                      QStringLiteral("$id = 1;\r\n$user_id = 2;\r\n$id2 = 3;"));
-        QVERIFY(key(QStringLiteral("Escape")));
+        QVERIFY(Key(QStringLiteral("Escape")));
         QTRY_VERIFY(!m_window->findBar()->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), m_window->readme());
-        QVERIFY(key(QStringLiteral("ctrl+z"))); // one step takes it all back
+        QVERIFY(Key(QStringLiteral("ctrl+z"))); // one step takes it all back
         QTRY_COMPARE(m_window->readme()->text(),
                      QStringLiteral("id = 1;\r\nuser_id = 2;\r\nid2 = 3;"));
     }
@@ -169,7 +169,7 @@ private slots:
             text += QStringLiteral("line %1\r\n").arg(i);
         m_window->readme()->setText(text);
         m_prompts->lineAnswers.enqueue(QStringLiteral("250:3"));
-        QVERIFY(key(QStringLiteral("ctrl+g")));
+        QVERIFY(Key(QStringLiteral("ctrl+g")));
         QTRY_COMPARE(m_window->readme()->textCursor().blockNumber(), 249);
         QCOMPARE(m_window->readme()->textCursor().positionInBlock(), 2);
         // In view: the line is shown.
@@ -180,13 +180,13 @@ private slots:
     void zoomKeys()
     {
         const int start = m_window->readme()->font().pointSize();
-        QVERIFY(key(QStringLiteral("ctrl+plus")));
+        QVERIFY(Key(QStringLiteral("ctrl+plus")));
         QTRY_COMPARE(m_window->readme()->font().pointSize(), start + 1);
-        QVERIFY(key(QStringLiteral("ctrl+equal")));
+        QVERIFY(Key(QStringLiteral("ctrl+equal")));
         QTRY_COMPARE(m_window->readme()->font().pointSize(), start + 2);
-        QVERIFY(key(QStringLiteral("ctrl+minus")));
+        QVERIFY(Key(QStringLiteral("ctrl+minus")));
         QTRY_COMPARE(m_window->readme()->font().pointSize(), start + 1);
-        QVERIFY(key(QStringLiteral("ctrl+0")));
+        QVERIFY(Key(QStringLiteral("ctrl+0")));
         QTRY_COMPARE(m_window->readme()->font().pointSize(), start);
         QVERIFY(m_window->readme()->text().isEmpty()); // no key reached the text
     }
@@ -207,11 +207,11 @@ private slots:
 
         start();
         QVERIFY(m_window->readme()->text().isEmpty());
-        QVERIFY(key(QStringLiteral("alt+f")));
+        QVERIFY(Key(QStringLiteral("alt+f")));
         QTRY_VERIFY(child<QMenu>("menuFile")->isVisible());
-        QVERIFY(key(QStringLiteral("r")));
+        QVERIFY(Key(QStringLiteral("r")));
         QTRY_VERIFY(child<QMenu>("menuOpenRecent")->isVisible());
-        QVERIFY(key(QStringLiteral("1")));
+        QVERIFY(Key(QStringLiteral("1")));
         QTRY_COMPARE(m_window->filePath(), path);
         QCOMPARE(m_window->readme()->text(), QStringLiteral("## Mod title: Quick Quote\r\n"));
     }
@@ -228,9 +228,9 @@ private slots:
                     action->objectName() == u"actionQuit")
                     continue;
                 QSignalSpy triggered(action, &QAction::triggered);
-                QVERIFY(clickAt(bar, bar->actionGeometry(top)));
+                QVERIFY(ClickAt(bar, bar->actionGeometry(top)));
                 QTRY_VERIFY(menu->isVisible());
-                QVERIFY(clickAt(menu, menu->actionGeometry(action)));
+                QVERIFY(ClickAt(menu, menu->actionGeometry(action)));
                 QTRY_COMPARE(triggered.size(), 1);
                 QTRY_VERIFY(!menu->isVisible());
                 clicked << action->objectName();
@@ -247,9 +247,9 @@ private slots:
         // Quit last: the window closes (the entries above changed the document).
         m_prompts->saveChangesAnswers.enqueue(Prompts::SaveChangesAnswer::Discard);
         QAction *quit = m_window->menus()->action(u"actionQuit");
-        QVERIFY(clickAt(bar, bar->actionGeometry(child<QMenu>("menuFile")->menuAction())));
+        QVERIFY(ClickAt(bar, bar->actionGeometry(child<QMenu>("menuFile")->menuAction())));
         QTRY_VERIFY(child<QMenu>("menuFile")->isVisible());
-        QVERIFY(clickAt(child<QMenu>("menuFile"), child<QMenu>("menuFile")->actionGeometry(quit)));
+        QVERIFY(ClickAt(child<QMenu>("menuFile"), child<QMenu>("menuFile")->actionGeometry(quit)));
         QTRY_VERIFY(!m_window->isVisible());
     }
 };
