@@ -54,13 +54,15 @@ int PrintDiff(const SourceTreeReadResult &tree, const PlayResult &result)
     for (const QString &path : diff.lossyFiles)
         PrintError(PlainText(QStringLiteral("%1 is Windows-1252, which cannot hold "
                                             "some characters the steps put in; the diff has "
-                                            "\"?\" in their place.")
+                                            "\"?\" in their place, so the install is not "
+                                            "what the steps say.")
                                  .arg(path)) +
                    u'\n');
     // A failed write is reported once, with its reason, when the program ends.
     if (!WriteStandardOutput(diff.diff))
         return kExitError;
-    return kExitOk;
+    // A "?" in place of the steps' text is not the install they describe.
+    return diff.lossyFiles.isEmpty() ? kExitOk : kExitProblems;
 }
 
 // A version that "Works on" does not name is a warning on its row only: the

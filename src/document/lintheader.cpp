@@ -59,12 +59,23 @@ HeaderLint CheckHeader(QStringView text)
                 lint.filesLine = number;
         }
         // The credit line holds a web address, which no line break may cut.
+        // Characters are counted as a reader counts them: a character beyond
+        // the Basic Multilingual Plane (an emoji) is one, not two code units.
         if (h.line.size() > kMaxHeaderLineLength && h.key != HeaderKey::Credit) {
-            add(number, u"header-line-long",
-                QStringLiteral("the header line is %1 characters long, more than %2")
-                    .arg(h.line.size())
-                    .arg(kMaxHeaderLineLength),
-                kMaxHeaderLineLength);
+            qsizetype characters = 0;
+            qsizetype column = -1; // the code unit the first character too many starts at
+            for (qsizetype i = 0; i < h.line.size(); ++i) {
+                if (h.line[i].isLowSurrogate() && i > 0 && h.line[i - 1].isHighSurrogate())
+                    continue;
+                if (characters++ == kMaxHeaderLineLength)
+                    column = i;
+            }
+            if (characters > kMaxHeaderLineLength)
+                add(number, u"header-line-long",
+                    QStringLiteral("the header line is %1 characters long, more than %2")
+                        .arg(characters)
+                        .arg(kMaxHeaderLineLength),
+                    column);
         }
         if (h.line.contains(u'\t')) {
             add(number, u"header-tab",

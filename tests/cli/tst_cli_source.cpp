@@ -60,6 +60,7 @@ private slots:
     void installStatuses_data();
     void installStatuses();
     void installVersionMismatchIsAWarning();
+    void installDiffThatCannotHoldTheStepsFails();
     void checkAddsSourceFindingsToTheLint();
     void installDiffPatchesLineEndsAndEncodings();
     void installOpensAFileWhoseNameIsNotUtf8();
@@ -126,6 +127,23 @@ void TestCliSource::installVersionMismatchIsAWarning()
              run.out);
     for (const QByteArray &row : rows)
         QVERIFY2(row.isEmpty() || row.count('\t') == 4, row);
+}
+
+// A Windows-1252 forum file cannot hold a character the steps add: the diff
+// has "?" in its place, which is not the install the readme describes.
+void TestCliSource::installDiffThatCannotHoldTheStepsFails()
+{
+    QTemporaryDir dir;
+    QVERIFY(WriteFileBytes(dir.filePath(u"tree/x.php"_s), "<?php\n$a = 'caf\xE9';\n"));
+    const QString readme = dir.filePath(u"readme.txt"_s);
+    QVERIFY(WriteFileBytes(readme, "#---------[ 1. OPEN ]------\n\nx.php\n\n"
+                                   "#---------[ 2. FIND ]------\n\n$a = 'caf\xC3\xA9';\n\n"
+                                   "#---------[ 3. AFTER, ADD ]------\n\n$b = '\xCE\xA9';\n"));
+    const Run run =
+        RunCli({u"install"_s, readme, u"--source"_s, dir.filePath(u"tree"_s), u"--diff"_s});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.out.contains("+$b = '?';"), run.out);
+    QVERIFY2(run.err.contains("x.php is Windows-1252, which cannot hold"), run.err);
 }
 
 void TestCliSource::checkAddsSourceFindingsToTheLint()

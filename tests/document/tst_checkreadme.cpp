@@ -93,6 +93,7 @@ private slots:
     void rules_data();
     void rules();
     void fileNamesAsWritten();
+    void headerLineLengthInCharacters();
     void severitiesAndIds();
     void everyRuleIsDocumented();
     void pinnedCorpusFiles_data();
@@ -248,6 +249,26 @@ void TestCheckReadme::fileNamesAsWritten()
                           u"opens or uploads it"_s,
                           u"\"Footer.PHP\" is opened here, but the header's Affected files "
                           u"does not list it"_s}));
+}
+
+// A header line's length counts characters: an emoji is one, though two code units.
+void TestCheckReadme::headerLineLengthInCharacters()
+{
+    const QString emoji = QString::fromUcs4(U"\U0001F600", 1);
+    const QString prefix = u"##      Description:  "_s;         // 22 characters
+    const QString fits = prefix + emoji + QString(55, u'x');    // 78 characters, 79 code units
+    const QString tooLong = prefix + emoji + QString(56, u'x'); // 79 characters, 80 code units
+    const QStringList header = Header();
+    const QString text =
+        Text(header.mid(0, 5) + QStringList{fits, tooLong} + header.mid(5) + CleanSteps());
+    QList<Finding> found;
+    for (const Finding &finding : CheckReadme(text))
+        if (finding.rule == u"header-line-long")
+            found << finding;
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].line, 6);
+    QCOMPARE(found[0].message, u"the header line is 79 characters long, more than 78"_s);
+    QCOMPARE(found[0].column, 79); // the code unit of the 79th character, counted from 0
 }
 
 void TestCheckReadme::rules()
