@@ -14,17 +14,17 @@ constexpr qsizetype kMaxContext = 64;
 
 // A readme step's body loses blank lines at its ends; a lone "#" there could
 // be taken for the line that frames a marker by readers that strip those.
-bool readsBackWhole(QStringView line)
+bool ReadsBackWhole(QStringView line)
 {
     return !IsBlankCodeLine(line) && line.trimmed() != u"#";
 }
 
-bool endsAreCode(const QStringList &body)
+bool EndsAreCode(const QStringList &body)
 {
-    return !body.isEmpty() && readsBackWhole(body.first()) && readsBackWhole(body.last());
+    return !body.isEmpty() && ReadsBackWhole(body.first()) && ReadsBackWhole(body.last());
 }
 
-bool holdsMarker(const QStringList &lines)
+bool HoldsMarker(const QStringList &lines)
 {
     for (const QString &line : lines)
         if (IsStepMarkerLine(line))
@@ -135,9 +135,9 @@ std::optional<RegionPlan> Planner::tryWindow(const Window &w, bool allowWeak,
     // The body's blank lines at either end would be lost when the readme is
     // read back; an empty REPLACE WITH is fine (the code is removed).
     const bool emptyReplace = plan.edit.action == StepRole::Replace && plan.edit.body.isEmpty();
-    if (!emptyReplace && !endsAreCode(plan.edit.body))
+    if (!emptyReplace && !EndsAreCode(plan.edit.body))
         return std::nullopt;
-    if (!endsAreCode(find) || holdsMarker(find) || holdsMarker(plan.edit.body))
+    if (!EndsAreCode(find) || HoldsMarker(find) || HoldsMarker(plan.edit.body))
         return std::nullopt;
     if (m_compared.places(w.top, w.bottom, countFrom) != 1)
         return std::nullopt;
@@ -195,7 +195,7 @@ RegionPlan Planner::plan()
     const qsizetype s = m_region.start, e = m_region.end;
     const QStringList &added = m_region.replacement;
     const bool atEnd = s == e && s == m_lines.size();
-    if (atEnd && endsAreCode(added) && !holdsMarker(added)) {
+    if (atEnd && EndsAreCode(added) && !HoldsMarker(added)) {
         RegionPlan p;
         p.ok = true;
         p.edit = {StepRole::AddAtEnd, added, 0};
@@ -204,7 +204,7 @@ RegionPlan Planner::plan()
         return p;
     }
     RegionPlan failed;
-    if (holdsMarker(added))
+    if (HoldsMarker(added))
         failed.reason = QStringLiteral("the code holds a line that reads as a step marker");
     else if (atEnd && m_lines.isEmpty())
         failed.reason = QStringLiteral("the file is empty, and the code added begins or ends "
