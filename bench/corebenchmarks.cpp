@@ -31,7 +31,7 @@ struct Inputs
     HeaderFields fields;
 };
 
-Inputs &inputs(qsizetype size)
+Inputs &SharedInputs(qsizetype size)
 {
     static std::unique_ptr<Inputs> current;
     if (!current || current->size != size) {
@@ -49,7 +49,7 @@ using Operation = std::function<void(const Inputs &)>;
 
 void Run(benchmark::State &state, qsizetype size, const Operation &operation)
 {
-    const Inputs &in = inputs(size);
+    const Inputs &in = SharedInputs(size);
     for (auto _ : state)
         operation(in);
     const double chars = double(in.readme.text.size());

@@ -2,8 +2,8 @@
 # Builds and runs the whole test suite: a normal build, a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, short fuzzing runs on the
 # seed corpora, the .deb's check, a build of the benchmarks (so they cannot rot
-# unnoticed; they are run by scripts/bench.sh) and the formatting check. Fails
-# on any failure or report.
+# unnoticed; they are run by scripts/bench.sh), the formatting check and
+# clang-tidy. Fails on any failure or report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -39,4 +39,7 @@ cmake --build --preset bench -j "$jobs"
 
 echo "== formatting"
 bash scripts/check-format.sh
+
+echo "== clang-tidy"
+bash scripts/clang-tidy.sh
 echo "All checks passed."

@@ -66,7 +66,7 @@ QString SampleReadme()
     return Generate(f, text);
 }
 
-bool save(QWidget &w, const QString &folder, const QString &name)
+bool Save(QWidget &w, const QString &folder, const QString &name)
 {
     // Whatever waits for the event loop (the colours of the lines in view,
     // the status bar) is done first.
@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
     window.readme()->setText(SampleReadme());
     window.findChild<QPushButton *>(QStringLiteral("Command3"))->click();
     window.show();
-    bool ok = save(window, out, QStringLiteral("main-idle"));
+    bool ok = Save(window, out, QStringLiteral("main-idle"));
 
     // The find bar with its replace row, searching for a regular expression.
     FindBar *bar = window.findBar();
@@ -106,15 +106,15 @@ int main(int argc, char *argv[])
     bar->findChild<QLineEdit *>(QStringLiteral("ReplaceText"))->setText(QStringLiteral("\\0"));
     bar->findNext();
     bar->countNow();
-    ok = save(window, out, QStringLiteral("main-find")) && ok;
+    ok = Save(window, out, QStringLiteral("main-find")) && ok;
     bar->close();
 
     window.findChild<QComboBox *>(QStringLiteral("Options"))->setCurrentIndex(6);
     window.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
     window.newField()->setText(QStringLiteral("$quote = true;"));
-    ok = save(window, out, QStringLiteral("main-composing")) && ok;
+    ok = Save(window, out, QStringLiteral("main-composing")) && ok;
 
     window.findChild<QPushButton *>(QStringLiteral("Open_Header"))->click();
-    ok = save(*window.headerDialog(), out, QStringLiteral("headers")) && ok;
+    ok = Save(*window.headerDialog(), out, QStringLiteral("headers")) && ok;
     return ok ? 0 : 1;
 }

@@ -24,6 +24,64 @@ std::optional<DraftFolder> ReadFolder(const QString &folder)
     return read;
 }
 
+void AddDraftOptions(CommandParser &parser)
+{
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("stock"), QStringLiteral("The forum as released."), QStringLiteral("DIR")));
+    parser.addOption(QCommandLineOption(QStringLiteral("modded"),
+                                        QStringLiteral("The same forum with the mod applied."),
+                                        QStringLiteral("DIR")));
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                        QStringLiteral("Write the readme to OUT (\"-\": standard "
+                                                       "output, the default)."),
+                                        QStringLiteral("OUT")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("package"),
+        QStringLiteral("The mod's files as published (beside the readme, files/ or upload/)."),
+        QStringLiteral("DIR")));
+    for (const auto &[name, what] :
+         {std::pair{QStringLiteral("title"), QStringLiteral("The header's Mod title.")},
+          std::pair{QStringLiteral("version"), QStringLiteral("The header's Mod version.")},
+          std::pair{QStringLiteral("author"), QStringLiteral("The header's Author.")}})
+        parser.addOption(QCommandLineOption(name, what, name.toUpper().left(1)));
+}
+
+// The steps between the two folders, played back against the stock one; with
+// the package, the new files are uploaded from it.
+PackageDraft DraftSteps(const DraftFolder &stock, const DraftFolder &modded,
+                        const std::optional<ModPackage> &package, const DraftReadmeOptions &options)
+{
+    PackageDraft drafted;
+    if (package) {
+        drafted = DraftWithPackage(QString(), stock, modded, *package, options);
+    } else {
+        drafted.proved = DraftProvedSteps(stock, modded);
+        drafted.text =
+            AppendDraftToReadme(QString(), drafted.proved, stock.tree, modded.tree, options);
+        drafted.reproduced = drafted.proved.proof.reproduced;
+        drafted.findings = drafted.proved.proof.findings;
+    }
+    return drafted;
+}
+
+// What the draft left out or does not reproduce, on standard error; the exit status.
+int ReportDraft(const PackageDraft &drafted)
+{
+    const ProvedDraft &proved = drafted.proved;
+    for (const LeftOutRegion &region : proved.draft.leftOut)
+        PrintError(QStringLiteral("%1:%2: left out of the draft: %3\n")
+                       .arg(PlainText(region.file))
+                       .arg(region.stockLine)
+                       .arg(region.reason));
+    for (const QString &finding : std::as_const(drafted.findings))
+        PrintError(
+            QStringLiteral("the draft does not play back cleanly: %1\n").arg(PlainText(finding)));
+    for (const QString &file : std::as_const(drafted.differing))
+        PrintError(QStringLiteral("the draft does not give %1 as in the modded folder\n")
+                       .arg(PlainText(file)));
+    return drafted.reproduced ? kExitOk : kExitProblems;
+}
+
 } // namespace
 
 int RunDraftCommand(const QStringList &arguments)
@@ -44,24 +102,7 @@ int RunDraftCommand(const QStringList &arguments)
                        "holds install_mod.php, and the readme is played back with its files. "
                        "The header takes the title, version and author given; those not given "
                        "are left empty for the author (the lint names them)."));
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("stock"), QStringLiteral("The forum as released."), QStringLiteral("DIR")));
-    parser.addOption(QCommandLineOption(QStringLiteral("modded"),
-                                        QStringLiteral("The same forum with the mod applied."),
-                                        QStringLiteral("DIR")));
-    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                        QStringLiteral("Write the readme to OUT (\"-\": standard "
-                                                       "output, the default)."),
-                                        QStringLiteral("OUT")));
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("package"),
-        QStringLiteral("The mod's files as published (beside the readme, files/ or upload/)."),
-        QStringLiteral("DIR")));
-    for (const auto &[name, what] :
-         {std::pair{QStringLiteral("title"), QStringLiteral("The header's Mod title.")},
-          std::pair{QStringLiteral("version"), QStringLiteral("The header's Mod version.")},
-          std::pair{QStringLiteral("author"), QStringLiteral("The header's Author.")}})
-        parser.addOption(QCommandLineOption(name, what, name.toUpper().left(1)));
+    AddDraftOptions(parser);
     if (const auto status = parser.parse(arguments))
         return *status;
     if (!parser.positional().isEmpty())
@@ -95,16 +136,7 @@ int RunDraftCommand(const QStringList &arguments)
         package = std::move(read.package);
     }
 
-    PackageDraft drafted;
-    if (package) {
-        drafted = DraftWithPackage(QString(), *stock, *modded, *package, options);
-    } else {
-        drafted.proved = DraftProvedSteps(*stock, *modded);
-        drafted.text =
-            AppendDraftToReadme(QString(), drafted.proved, stock->tree, modded->tree, options);
-        drafted.reproduced = drafted.proved.proof.reproduced;
-        drafted.findings = drafted.proved.proof.findings;
-    }
+    const PackageDraft drafted = DraftSteps(*stock, *modded, package, options);
     const ProvedDraft &proved = drafted.proved;
     // A header and no steps would pass for a draft; nothing is written.
     if (proved.draft.steps.isEmpty() && proved.draft.leftOut.isEmpty()) {
@@ -124,18 +156,7 @@ int RunDraftCommand(const QStringList &arguments)
         return kExitError;
     }
 
-    for (const LeftOutRegion &region : proved.draft.leftOut)
-        PrintError(QStringLiteral("%1:%2: left out of the draft: %3\n")
-                       .arg(PlainText(region.file))
-                       .arg(region.stockLine)
-                       .arg(region.reason));
-    for (const QString &finding : std::as_const(drafted.findings))
-        PrintError(
-            QStringLiteral("the draft does not play back cleanly: %1\n").arg(PlainText(finding)));
-    for (const QString &file : std::as_const(drafted.differing))
-        PrintError(QStringLiteral("the draft does not give %1 as in the modded folder\n")
-                       .arg(PlainText(file)));
-    return drafted.reproduced ? kExitOk : kExitProblems;
+    return ReportDraft(drafted);
 }
 
 } // namespace quillmark

@@ -14,17 +14,17 @@ constexpr qsizetype kMaxContext = 64;
 
 // A readme step's body loses blank lines at its ends; a lone "#" there could
 // be taken for the line that frames a marker by readers that strip those.
-bool readsBackWhole(QStringView line)
+bool ReadsBackWhole(QStringView line)
 {
     return !IsBlankCodeLine(line) && line.trimmed() != u"#";
 }
 
-bool endsAreCode(const QStringList &body)
+bool EndsAreCode(const QStringList &body)
 {
-    return !body.isEmpty() && readsBackWhole(body.first()) && readsBackWhole(body.last());
+    return !body.isEmpty() && ReadsBackWhole(body.first()) && ReadsBackWhole(body.last());
 }
 
-bool holdsMarker(const QStringList &lines)
+bool HoldsMarker(const QStringList &lines)
 {
     for (const QString &line : lines)
         if (IsStepMarkerLine(line))
@@ -81,11 +81,13 @@ std::optional<Planner::Window> Planner::window(qsizetype above, qsizetype below,
     if (above > m_above.size() || below > m_below.size())
         return std::nullopt;
     qsizetype top = 0, bottom = 0;
+    // With no context above, the window starts at the region's first line:
+    // its own, not blank; or, for an empty region, the line right under it
+    // when that line is taken as context below.
     if (above > 0)
         top = m_above[above - 1];
-    else if (s < e && !IsBlankCodeLine(m_lines[s]))
-        top = s;
-    else if (s == e && below > 0 && m_below.first() == s)
+    else if ((s < e && !IsBlankCodeLine(m_lines[s])) ||
+             (s == e && below > 0 && m_below.first() == s))
         top = s;
     else
         return std::nullopt;
@@ -133,9 +135,9 @@ std::optional<RegionPlan> Planner::tryWindow(const Window &w, bool allowWeak,
     // The body's blank lines at either end would be lost when the readme is
     // read back; an empty REPLACE WITH is fine (the code is removed).
     const bool emptyReplace = plan.edit.action == StepRole::Replace && plan.edit.body.isEmpty();
-    if (!emptyReplace && !endsAreCode(plan.edit.body))
+    if (!emptyReplace && !EndsAreCode(plan.edit.body))
         return std::nullopt;
-    if (!endsAreCode(find) || holdsMarker(find) || holdsMarker(plan.edit.body))
+    if (!EndsAreCode(find) || HoldsMarker(find) || HoldsMarker(plan.edit.body))
         return std::nullopt;
     if (m_compared.places(w.top, w.bottom, countFrom) != 1)
         return std::nullopt;
@@ -193,7 +195,7 @@ RegionPlan Planner::plan()
     const qsizetype s = m_region.start, e = m_region.end;
     const QStringList &added = m_region.replacement;
     const bool atEnd = s == e && s == m_lines.size();
-    if (atEnd && endsAreCode(added) && !holdsMarker(added)) {
+    if (atEnd && EndsAreCode(added) && !HoldsMarker(added)) {
         RegionPlan p;
         p.ok = true;
         p.edit = {StepRole::AddAtEnd, added, 0};
@@ -202,7 +204,7 @@ RegionPlan Planner::plan()
         return p;
     }
     RegionPlan failed;
-    if (holdsMarker(added))
+    if (HoldsMarker(added))
         failed.reason = QStringLiteral("the code holds a line that reads as a step marker");
     else if (atEnd && m_lines.isEmpty())
         failed.reason = QStringLiteral("the file is empty, and the code added begins or ends "

@@ -92,11 +92,11 @@ struct Fd
 
 QString Megabytes(qint64 bytes)
 {
-    if (bytes < 10 * 1024)
+    if (bytes < qint64(10) * 1024)
         return QStringLiteral("%1 bytes").arg(bytes);
-    if (bytes < 10 * 1024 * 1024)
+    if (bytes < qint64(10) * 1024 * 1024)
         return QStringLiteral("%1 KB").arg(bytes / 1024);
-    return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    return QStringLiteral("%1 MB").arg(bytes / (qint64(1024) * 1024));
 }
 
 class Walker

@@ -32,7 +32,7 @@ QJsonObject ActionJson(const QString &title, const QString &kind, const QString 
 QJsonArray DiagnosticsFor(const QJsonArray &diagnostics, qint64 line, const QStringList &rules)
 {
     QJsonArray out;
-    for (const QJsonValue &value : diagnostics) {
+    for (const auto &value : diagnostics) {
         const QJsonObject d = value.toObject();
         const qint64 at = d.value(u"range")[u"start"][u"line"].toInteger(-1);
         if ((line < 0 || at == line) && rules.contains(d.value(u"code").toString()))

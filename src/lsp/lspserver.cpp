@@ -146,7 +146,7 @@ void LspServer::handleRequest(const QJsonValue &id, const QString &method,
         request.lastLine = params.value(u"range")[u"end"][u"line"].toInteger();
         const QJsonObject context = params.value(u"context").toObject();
         request.diagnostics = context.value(u"diagnostics").toArray();
-        for (const QJsonValue &kind : context.value(u"only").toArray())
+        for (const auto &kind : context.value(u"only").toArray())
             request.only << kind.toString();
         if (doc->playedGeneration == doc->generation && !doc->plays.isEmpty() &&
             doc->plays.first().ok)
@@ -254,7 +254,7 @@ void LspServer::change(const QJsonObject &params)
     Document *doc = document(params);
     if (!doc)
         return;
-    for (const QJsonValue &change : params.value(u"contentChanges").toArray())
+    for (const auto &change : params.value(u"contentChanges").toArray())
         ApplyContentChange(doc->text, change.toObject());
     doc->version = params.value(u"textDocument")[u"version"].toInteger(doc->version);
     ++doc->generation;

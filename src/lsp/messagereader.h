@@ -13,7 +13,7 @@ class MessageReader
 {
 public:
     // The largest body taken: a readme is at most a few megabytes.
-    static constexpr qint64 kMaxBodyBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kMaxBodyBytes = qint64(64) * 1024 * 1024;
 
     enum class Status {
         Message,  // a whole body was taken

@@ -717,7 +717,7 @@ CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
     const qsizetype n = fileLines.size();
     if (oneLine && search.withinFirst >= 0 && search.withinFirst < n) {
         const qsizetype last = qMin(search.withinLast, n - 1);
-        const CodeLocation loc = SearchRange(searcher, search.withinFirst, last + 1, fragments);
+        CodeLocation loc = SearchRange(searcher, search.withinFirst, last + 1, fragments);
         if (loc.found)
             return loc;
     }
@@ -733,6 +733,75 @@ CodeLocation LocateCode(const QStringList &fileLines, const QStringList &code,
     return loc;
 }
 
+namespace {
+
+// Every code line that stands somewhere (and not everywhere, as "}" does)
+// votes for the place where the code's first line would then be; the place
+// with most votes is nearest, the first of them on a tie. Its votes go into
+// *count (0: no line stands anywhere).
+qsizetype MostVotedStart(const QList<QString> &codeKeys,
+                         const QHash<QString, QList<qsizetype>> &where, qsizetype *count)
+{
+    QHash<qsizetype, qsizetype> votes;
+    for (qsizetype k = 0; k < codeKeys.size(); ++k) {
+        const auto it = where.constFind(codeKeys.at(k));
+        if (it == where.cend() || it->size() > 32)
+            continue;
+        for (qsizetype p : *it)
+            ++votes[p - k];
+    }
+    qsizetype bestStart = 0;
+    for (auto it = votes.cbegin(); it != votes.cend(); ++it)
+        if (it.value() > *count || (it.value() == *count && it.key() < bestStart)) {
+            *count = it.value();
+            bestStart = it.key();
+        }
+    return bestStart;
+}
+
+// One line, nowhere whole: the line that starts with most of it, next to it
+// in the sorted keys, when that is enough to say something.
+NearestPlace NearestByStart(NearestPlace best, QStringView line, const QString &needle,
+                            LineKeys &keys)
+{
+    const QList<qsizetype> &nonBlank = keys.nonBlank();
+    const QList<std::pair<QString, qsizetype>> &sorted = keys.sortedKeys();
+    const auto at =
+        std::lower_bound(sorted.cbegin(), sorted.cend(), std::pair<QString, qsizetype>{needle, -1});
+    auto below = at - 1;
+    // Of equal keys, the first in the file.
+    while (below > sorted.cbegin() && (below - 1)->first == below->first)
+        --below;
+    for (auto it : {below, at}) {
+        if (it < sorted.cbegin() || it >= sorted.cend())
+            continue;
+        const QString &key = it->first;
+        qsizetype same = 0;
+        while (same < key.size() && same < needle.size() && key.at(same) == needle.at(same))
+            ++same;
+        if (same > best.sameChars ||
+            (same == best.sameChars && best.line >= 0 && nonBlank.at(it->second) < best.line)) {
+            best.sameChars = same;
+            best.line = nonBlank.at(it->second);
+        }
+    }
+    // A few characters in common say nothing; a third of the line, or
+    // twenty characters of a long one, do.
+    const qsizetype enough =
+        qMin(needle.size(), qMax(qsizetype(4), qMin(needle.size() / 3, qsizetype(20))));
+    if (best.sameChars < enough) {
+        best.line = -1;
+        best.sameChars = 0;
+        return best;
+    }
+    best.differs = 0;
+    best.codeLine = line.toString();
+    best.fileLine = best.line;
+    return best;
+}
+
+} // namespace
+
 NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &code, LineKeys *keys)
 {
     const MatchLevel level = MatchLevel::SpaceRunsIgnored;
@@ -747,66 +816,14 @@ NearestPlace FindNearestPlace(const QStringList &fileLines, const QStringList &c
         keys = &own;
     }
     const QList<qsizetype> &nonBlank = keys->nonBlank();
-    const QHash<QString, QList<qsizetype>> &where = keys->places();
     QList<QString> codeKeys;
     for (QStringView line : lines)
         codeKeys.append(LineKey(line, level));
-    // Every code line that stands somewhere (and not everywhere, as "}"
-    // does) votes for the place where the code's first line would then be;
-    // the place with most votes is nearest.
-    QHash<qsizetype, qsizetype> votes;
-    for (qsizetype k = 0; k < codeKeys.size(); ++k) {
-        const auto it = where.constFind(codeKeys.at(k));
-        if (it == where.cend() || it->size() > 32)
-            continue;
-        for (qsizetype p : *it)
-            ++votes[p - k];
-    }
-    qsizetype bestStart = 0;
-    for (auto it = votes.cbegin(); it != votes.cend(); ++it)
-        if (it.value() > best.count || (it.value() == best.count && it.key() < bestStart)) {
-            best.count = it.value();
-            bestStart = it.key();
-        }
+    const qsizetype bestStart = MostVotedStart(codeKeys, keys->places(), &best.count);
     if (best.count == 0) {
-        // One line, nowhere whole: the line that starts with most of it,
-        // next to it in the sorted keys.
         if (codeKeys.size() != 1 || nonBlank.isEmpty())
             return best;
-        const QString &needle = codeKeys.first();
-        const QList<std::pair<QString, qsizetype>> &sorted = keys->sortedKeys();
-        const auto at = std::lower_bound(sorted.cbegin(), sorted.cend(),
-                                         std::pair<QString, qsizetype>{needle, -1});
-        auto below = at - 1;
-        // Of equal keys, the first in the file.
-        while (below > sorted.cbegin() && (below - 1)->first == below->first)
-            --below;
-        for (auto it : {below, at}) {
-            if (it < sorted.cbegin() || it >= sorted.cend())
-                continue;
-            const QString &key = it->first;
-            qsizetype same = 0;
-            while (same < key.size() && same < needle.size() && key.at(same) == needle.at(same))
-                ++same;
-            if (same > best.sameChars ||
-                (same == best.sameChars && best.line >= 0 && nonBlank.at(it->second) < best.line)) {
-                best.sameChars = same;
-                best.line = nonBlank.at(it->second);
-            }
-        }
-        // A few characters in common say nothing; a third of the line, or
-        // twenty characters of a long one, do.
-        const qsizetype enough =
-            qMin(needle.size(), qMax(qsizetype(4), qMin(needle.size() / 3, qsizetype(20))));
-        if (best.sameChars < enough) {
-            best.line = -1;
-            best.sameChars = 0;
-            return best;
-        }
-        best.differs = 0;
-        best.codeLine = lines.first().toString();
-        best.fileLine = best.line;
-        return best;
+        return NearestByStart(best, lines.first(), codeKeys.first(), *keys);
     }
     best.line = nonBlank.value(qMax(bestStart, qsizetype(0)));
     for (qsizetype k = 0; k < codeKeys.size(); ++k) {

@@ -725,45 +725,57 @@ private:
         // Inside the line: after a find within the line, or, read one of two
         // ways, a one-line code after a FIND that stops inside a line.
         if (code.size() == 1 && (at.inLine || restOfLine)) {
-            // a one-line code into the line
-            const QString &text = code.first();
-            const qsizetype column = after ? at.endColumn : at.column;
-            const QStringView there =
-                after ? QStringView(edge).mid(column) : QStringView(edge).left(column);
-            if (after ? there.startsWith(text) : there.endsWith(text)) {
-                setLines(r, after ? at.last : at.first, after ? at.last : at.first);
-                r.alreadyApplied = true;
-                r.message = QStringLiteral("Already applied: the code stands in %1").arg(place);
-                if (after)
-                    at.endColumn += text.size();
-                else
-                    at.column -= text.size();
-                return;
-            }
-            const qsizetype line = after ? at.last : at.first;
-            QString changed = edge;
-            changed.insert(column, text);
-            changeLine(line, changed);
+            addInLine(code.first(), after, place, r);
+            return;
+        }
+        addAsLines(code, after, restOfLine, place, r);
+    }
+
+    // A one-line code into the edge line of what the FIND located.
+    void addInLine(const QString &text, bool after, const QString &place, StepResult &r)
+    {
+        Located &at = m_located;
+        const QString &edge = m_file.lines.at(after ? at.last : at.first);
+        const qsizetype column = after ? at.endColumn : at.column;
+        const QStringView there =
+            after ? QStringView(edge).mid(column) : QStringView(edge).left(column);
+        if (after ? there.startsWith(text) : there.endsWith(text)) {
+            setLines(r, after ? at.last : at.first, after ? at.last : at.first);
+            r.alreadyApplied = true;
+            r.message = QStringLiteral("Already applied: the code stands in %1").arg(place);
             if (after)
                 at.endColumn += text.size();
             else
-                at.column += text.size();
-            if (!after && at.first == at.last)
-                at.endColumn += text.size();
-            setLines(r, line, line);
-            r.message = QStringLiteral("Added in %1").arg(place);
-            if (!at.inLine) {
-                r.twoReadings = true;
-                r.outcome = StepOutcome::Ambiguous;
-                r.message +=
-                    QStringLiteral(", right %1 the FIND's code; the FIND stops inside the line, "
-                                   "so the code may instead be meant as a new line %1 it")
-                        .arg(after ? QStringLiteral("after") : QStringLiteral("before"));
-            }
+                at.column -= text.size();
             return;
         }
+        const qsizetype line = after ? at.last : at.first;
+        QString changed = edge;
+        changed.insert(column, text);
+        changeLine(line, changed);
+        if (after)
+            at.endColumn += text.size();
+        else
+            at.column += text.size();
+        if (!after && at.first == at.last)
+            at.endColumn += text.size();
+        setLines(r, line, line);
+        r.message = QStringLiteral("Added in %1").arg(place);
+        if (!at.inLine) {
+            r.twoReadings = true;
+            r.outcome = StepOutcome::Ambiguous;
+            r.message +=
+                QStringLiteral(", right %1 the FIND's code; the FIND stops inside the line, "
+                               "so the code may instead be meant as a new line %1 it")
+                    .arg(after ? QStringLiteral("after") : QStringLiteral("before"));
+        }
+    }
 
-        // As new lines, after the located lines or before them.
+    // The code as new lines, after the located lines or before them.
+    void addAsLines(const QStringList &code, bool after, bool restOfLine, const QString &place,
+                    StepResult &r)
+    {
+        Located &at = m_located;
         qsizetype end = 0;
         if (standsAt(code, after ? at.last + 1 : at.first - 1, after, &end)) {
             r.alreadyApplied = true;

@@ -58,7 +58,7 @@ QString ResolveSourcePath(const QString &named, const SourceTree &tree)
         if (tree.contains(candidate))
             return candidate;
     for (const QString &candidate : std::as_const(candidates)) {
-        const QString found = FindIgnoringCase(candidate, tree);
+        QString found = FindIgnoringCase(candidate, tree);
         if (!found.isEmpty())
             return found;
     }

@@ -52,7 +52,7 @@ SourceTreeReadResult SourceFolder::treeFor(QStringView readme)
     if (!result.ok)
         return result;
     // The version is read where it can be; a file too large for it is left out.
-    const SourceTreeReadResult declaring = read(VersionDeclaringFiles(), false);
+    SourceTreeReadResult declaring = read(VersionDeclaringFiles(), false);
     if (!declaring.ok)
         return declaring;
     result.tree.insert(declaring.tree);
@@ -83,7 +83,7 @@ SourceTreeReadResult SourceFolder::read(const QStringList &paths, bool needed)
                 result.error = QStringLiteral("\"%1/%2\" is larger than %3 MB, the limit for a "
                                               "file read as text.")
                                    .arg(m_listing.root, path)
-                                   .arg(m_listing.limits.maxTextBytes / (1024 * 1024));
+                                   .arg(m_listing.limits.maxTextBytes / (qint64(1024) * 1024));
                 return result;
             }
             if (entry && entry->size <= m_listing.limits.maxTextBytes) {
@@ -95,7 +95,7 @@ SourceTreeReadResult SourceFolder::read(const QStringList &paths, bool needed)
                 }
                 TreeText text = DecodeTreeText(bytes.bytes);
                 if (text.isText) {
-                    m_read.insert(path, std::move(text.text));
+                    m_read.insert(path, text.text);
                     if (text.encoding != TextEncoding::Utf8)
                         m_encodings.insert(path, text.encoding);
                 }

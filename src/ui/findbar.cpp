@@ -342,7 +342,7 @@ namespace {
 
 // From this many characters on, counting is left to a thread of its own: a
 // pass over 16 MB takes longer than the window may stand still.
-constexpr qsizetype kCountOffThreadChars = 1024 * 1024;
+constexpr qsizetype kCountOffThreadChars = qsizetype(1024) * 1024;
 
 struct CountInput
 {

@@ -17,7 +17,7 @@ const QString kAppTitle = QStringLiteral("Quillmark");
 // A message box's text format is automatic by default: a file name such as
 // "<b>x</b>.txt" would be rendered, and a link in it opened by the desktop.
 // Both the text and the informative text are set to plain text here.
-void setPlainTexts(QMessageBox &box, const QString &text, const QString &detail)
+void SetPlainTexts(QMessageBox &box, const QString &text, const QString &detail)
 {
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
@@ -45,8 +45,11 @@ protected:
         const QStringList files = selectedFiles();
         if (files.size() == 1) {
             latin1Choice = ExistingLatin1Spelling(files.first());
+            // QFileDialog::accept would refuse the name as a file that
+            // does not exist: the dialog is closed as accepted without it
+            // (what QDialog::accept does).
             if (!latin1Choice.isEmpty()) {
-                QDialog::accept();
+                done(QDialog::Accepted);
                 return;
             }
         }
@@ -93,14 +96,14 @@ void DialogPrompts::showMessage(QWidget *parent, const QString &title, const QSt
                                 const QString &detail)
 {
     QMessageBox box(QMessageBox::NoIcon, title, QString(), QMessageBox::Ok, parent);
-    setPlainTexts(box, text, detail);
+    SetPlainTexts(box, text, detail);
     box.exec();
 }
 
 Prompts::UnencodableAnswer DialogPrompts::askUnencodable(QWidget *parent, qsizetype count)
 {
     QMessageBox box(QMessageBox::Question, kAppTitle, QString(), QMessageBox::NoButton, parent);
-    setPlainTexts(box,
+    SetPlainTexts(box,
                   QObject::tr("%n character(s) of this document cannot be written in the "
                               "Windows-1252 encoding.",
                               nullptr, int(count)),
@@ -122,7 +125,7 @@ Prompts::SaveChangesAnswer DialogPrompts::askSaveChanges(QWidget *parent, const 
 {
     QMessageBox box(QMessageBox::Warning, kAppTitle, QString(),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    setPlainTexts(box, QObject::tr("Save changes to %1?").arg(name), QString());
+    SetPlainTexts(box, QObject::tr("Save changes to %1?").arg(name), QString());
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
@@ -138,7 +141,7 @@ Prompts::SaveChangesAnswer DialogPrompts::askSaveChanges(QWidget *parent, const 
 Prompts::ChangedOnDiskAnswer DialogPrompts::askSaveOverChanged(QWidget *parent, const QString &name)
 {
     QMessageBox box(QMessageBox::Warning, kAppTitle, QString(), QMessageBox::NoButton, parent);
-    setPlainTexts(box,
+    SetPlainTexts(box,
                   QObject::tr("Another program has changed %1 since it was opened here.").arg(name),
                   QObject::tr("Overwrite its changes with this document, or reload the file "
                               "and lose the changes made here?"));
@@ -158,7 +161,7 @@ Prompts::ChangedOnDiskAnswer DialogPrompts::askSaveOverChanged(QWidget *parent, 
 bool DialogPrompts::askReloadChanged(QWidget *parent, const QString &name, bool modified)
 {
     QMessageBox box(QMessageBox::Question, kAppTitle, QString(), QMessageBox::NoButton, parent);
-    setPlainTexts(box, QObject::tr("Another program has changed %1.").arg(name),
+    SetPlainTexts(box, QObject::tr("Another program has changed %1.").arg(name),
                   modified ? QObject::tr("Reload it and lose the changes made here, or keep "
                                          "this document? Saving it then asks again.")
                            : QObject::tr("Reload it, or keep this document? Saving it then "
