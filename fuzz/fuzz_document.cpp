@@ -39,7 +39,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // ---- from bytes to text
 
-QString fromUtf16(const uint8_t *data, size_t size)
+QString FromUtf16(const uint8_t *data, size_t size)
 {
     QString text(qsizetype(size / 2), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -47,7 +47,7 @@ QString fromUtf16(const uint8_t *data, size_t size)
     return text;
 }
 
-QString withCrLf(const QString &text)
+QString WithCrLf(const QString &text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
@@ -59,7 +59,7 @@ QString withCrLf(const QString &text)
     return out;
 }
 
-QStringView tokenFor(uint8_t byte)
+QStringView TokenFor(uint8_t byte)
 {
     switch (byte) {
     case 0x01:
@@ -116,7 +116,7 @@ QStringView tokenFor(uint8_t byte)
     }
 }
 
-QString fromTokens(const uint8_t *data, size_t size)
+QString FromTokens(const uint8_t *data, size_t size)
 {
     QString text;
     QString last;
@@ -134,14 +134,14 @@ QString fromTokens(const uint8_t *data, size_t size)
             append(QString(text));
             continue;
         }
-        const QStringView token = tokenFor(byte);
+        const QStringView token = TokenFor(byte);
         last = token.isNull() ? QString(QChar(char16_t(byte))) : token.toString();
         append(last);
     }
     return text;
 }
 
-QString textFromInput(const uint8_t *data, size_t size)
+QString TextFromInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return {};
@@ -149,13 +149,13 @@ QString textFromInput(const uint8_t *data, size_t size)
     const auto restSize = qsizetype(size - 1);
     switch (data[0]) {
     case 0x00:
-        return fromUtf16(data + 1, size - 1);
+        return FromUtf16(data + 1, size - 1);
     case 0x01:
         return QString::fromUtf8(rest, restSize);
     case 0x02:
-        return fromTokens(data + 1, size - 1);
+        return FromTokens(data + 1, size - 1);
     case 0x03:
-        return withCrLf(QString::fromLatin1(rest, restSize));
+        return WithCrLf(QString::fromLatin1(rest, restSize));
     default:
         return QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
     }
@@ -163,7 +163,7 @@ QString textFromInput(const uint8_t *data, size_t size)
 
 // ---- small helpers of the checks, written apart from the code under test
 
-QStringView trimmedSpaces(QStringView text)
+QStringView TrimmedSpaces(QStringView text)
 {
     while (!text.isEmpty() && text.front() == u' ')
         text = text.sliced(1);
@@ -172,20 +172,20 @@ QStringView trimmedSpaces(QStringView text)
     return text;
 }
 
-bool hasMarkerSign(QStringView line)
+bool HasMarkerSign(QStringView line)
 {
     return line.contains(kMarkerSign);
 }
 
-QString joinWithBreaks(const QStringList &lines)
+QString JoinWithBreaks(const QStringList &lines)
 {
     return lines.join(kCrLf);
 }
 
-qsizetype firstMarkerLine(const QStringList &lines)
+qsizetype FirstMarkerLine(const QStringList &lines)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (hasMarkerSign(lines[i]))
+        if (HasMarkerSign(lines[i]))
             return i;
     }
     return lines.size();
@@ -194,7 +194,7 @@ qsizetype firstMarkerLine(const QStringList &lines)
 // The old number text of a marker line when it holds a number: what follows
 // its first "[" up to the next full stop (without a "[": what precedes its
 // first full stop), beginning with a digit after optional spaces. Null else.
-QStringView numberTextOf(QStringView line)
+QStringView NumberTextOf(QStringView line)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -209,13 +209,13 @@ QStringView numberTextOf(QStringView line)
     if (dot == line.size())
         return {};
     const QStringView text = line.sliced(start, dot - start);
-    const QStringView trimmed = trimmedSpaces(text);
+    const QStringView trimmed = TrimmedSpaces(text);
     if (trimmed.isEmpty() || trimmed.front() < u'0' || trimmed.front() > u'9')
         return {};
     return text;
 }
 
-bool onlyNumberSigns(QStringView line)
+bool OnlyNumberSigns(QStringView line)
 {
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u'#'; });
 }
@@ -223,17 +223,17 @@ bool onlyNumberSigns(QStringView line)
 // For each marker line, whether it opens a step: it does unless it carries the
 // same number text as the marker line above with only empty lines or lines of
 // "#" between them (a translated pair).
-QList<bool> opensStep(const QStringList &lines)
+QList<bool> OpensStep(const QStringList &lines)
 {
     QList<bool> opens;
     QStringView previous;
     for (const QString &line : lines) {
-        if (!hasMarkerSign(line)) {
-            if (!onlyNumberSigns(line))
+        if (!HasMarkerSign(line)) {
+            if (!OnlyNumberSigns(line))
                 previous = {};
             continue;
         }
-        const QStringView number = numberTextOf(line);
+        const QStringView number = NumberTextOf(line);
         opens.append(number.isNull() || previous.isNull() || number != previous);
         previous = number;
     }
@@ -242,30 +242,30 @@ QList<bool> opensStep(const QStringList &lines)
 
 // ---- the invariants
 
-void checkSplitJoin(const QString &text, const QStringList &lines)
+void CheckSplitJoin(const QString &text, const QStringList &lines)
 {
-    checkEqual(JoinLines(lines), text.isEmpty() ? QString() : text + kCrLf,
+    CheckEqual(JoinLines(lines), text.isEmpty() ? QString() : text + kCrLf,
                "JoinLines(SplitLines(t)) is t followed by CR LF (empty for empty t)");
-    check(text.isEmpty() ? lines.isEmpty() : lines.size() == text.count(kCrLf) + 1,
+    Check(text.isEmpty() ? lines.isEmpty() : lines.size() == text.count(kCrLf) + 1,
           "SplitLines gives one line more than there are CR LF");
     for (const QString &line : lines)
-        check(!line.contains(kCrLf), "no line holds CR LF");
+        Check(!line.contains(kCrLf), "no line holds CR LF");
 }
 
-void checkRenumber(const QString &text, const QStringList &lines)
+void CheckRenumber(const QString &text, const QStringList &lines)
 {
     const QString renumbered = RenumberSteps(text);
     if (text.isEmpty()) {
-        check(renumbered.isEmpty(), "renumbering the empty text gives the empty text");
+        Check(renumbered.isEmpty(), "renumbering the empty text gives the empty text");
         return;
     }
     const QStringList out = SplitLines(renumbered);
-    check(out.size() == lines.size(), "renumbering keeps the number of lines");
+    Check(out.size() == lines.size(), "renumbering keeps the number of lines");
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (hasMarkerSign(lines[i]))
-            check(hasMarkerSign(out[i]), "renumbering leaves a marker line a marker line");
+        if (HasMarkerSign(lines[i]))
+            Check(HasMarkerSign(out[i]), "renumbering leaves a marker line a marker line");
         else
-            checkEqual(out[i], lines[i], "renumbering keeps every line that is no marker line");
+            CheckEqual(out[i], lines[i], "renumbering keeps every line that is no marker line");
     }
 }
 
@@ -278,7 +278,7 @@ struct InsertedMarker
 
 // The number written into a marker as Insert writes it: taken from the first
 // digits of the fuzzed line so that the input steers it, else the position.
-qint32 markerNumber(QStringView line, qint32 position)
+qint32 MarkerNumber(QStringView line, qint32 position)
 {
     qsizetype i = 0;
     while (i < line.size() && !(line[i] >= u'0' && line[i] <= u'9'))
@@ -296,7 +296,7 @@ qint32 markerNumber(QStringView line, qint32 position)
 // `width` columns wide: a line of 78 or 80 columns counts as padded and keeps
 // its width, the closing run of hyphens after the "]" giving or taking the
 // difference, down to three hyphens.
-QString keptWidth(QString marker, qsizetype width)
+QString KeptWidth(QString marker, qsizetype width)
 {
     if ((width != 78 && width != 80) || marker.size() == width)
         return marker;
@@ -312,7 +312,7 @@ QString keptWidth(QString marker, qsizetype width)
 // The text with every marker line replaced by one that Insert could have
 // written: a step type of the list, a number, and for FIND a line reference
 // (the rest of the fuzzed line, so any characters but CR LF).
-void checkRenumberInsertForm(const QStringList &lines)
+void CheckRenumberInsertForm(const QStringList &lines)
 {
     QStringList docLines = lines;
     QList<InsertedMarker> markers;
@@ -323,7 +323,7 @@ void checkRenumberInsertForm(const QStringList &lines)
         if (sign < 0)
             continue;
         InsertedMarker marker;
-        marker.number = markerNumber(line, qint32(markers.size() + 1));
+        marker.number = MarkerNumber(line, qint32(markers.size() + 1));
         marker.type = StepTypes()[line.size() % StepTypes().size()];
         if (marker.type == u"FIND")
             marker.reference = line.sliced(sign + kMarkerSign.size());
@@ -331,21 +331,21 @@ void checkRenumberInsertForm(const QStringList &lines)
         markers.append(marker);
         markerLines.append(i);
     }
-    const QString doc = joinWithBreaks(docLines);
+    const QString doc = JoinWithBreaks(docLines);
     const QString once = RenumberSteps(doc);
     if (doc.isEmpty()) {
-        check(once.isEmpty(), "renumbering the empty text gives the empty text");
+        Check(once.isEmpty(), "renumbering the empty text gives the empty text");
         return;
     }
-    checkEqual(RenumberSteps(once), once,
+    CheckEqual(RenumberSteps(once), once,
                "renumbering twice is renumbering once, for markers as Insert writes them");
     const QStringList out = SplitLines(once);
-    const QList<bool> opens = opensStep(docLines);
+    const QList<bool> opens = OpensStep(docLines);
     qint32 step = 0;
     for (qsizetype j = 0; j < markers.size(); ++j) {
         step += opens[j] ? 1 : 0;
-        checkEqual(out[markerLines[j]],
-                   keptWidth(FormatStepMarker(step, markers[j].type, markers[j].reference),
+        CheckEqual(out[markerLines[j]],
+                   KeptWidth(FormatStepMarker(step, markers[j].type, markers[j].reference),
                              docLines[markerLines[j]].size()),
                    "a marker as Insert writes it is renumbered to the marker Insert writes "
                    "for its step (both lines of a translated pair alike), a padded one to "
@@ -353,26 +353,26 @@ void checkRenumberInsertForm(const QStringList &lines)
     }
 }
 
-void checkStepIndex(const QString &text, const QStringList &lines)
+void CheckStepIndex(const QString &text, const QStringList &lines)
 {
     const StepIndex index = BuildStepIndex(text);
-    check(NextStepNumber(text) == index.size() + 1,
+    Check(NextStepNumber(text) == index.size() + 1,
           "NextStepNumber is the number of step index entries plus one");
     // Each step's expected line and title: its first marker line, and the
     // titles of its marker lines (each as the index gives it for that line on
     // its own) joined with " / ".
-    const QList<bool> opens = opensStep(lines);
+    const QList<bool> opens = OpensStep(lines);
     QList<qsizetype> stepLines;
     QStringList titles;
     for (qsizetype i = 0, m = 0; i < lines.size(); ++i) {
-        if (!hasMarkerSign(lines[i]))
+        if (!HasMarkerSign(lines[i]))
             continue;
         const StepIndex single = BuildStepIndex(lines[i]);
-        check(single.size() == 1, "a marker line on its own is one step");
+        Check(single.size() == 1, "a marker line on its own is one step");
         const QString title = single.isEmpty() ? QString() : single.first().title;
-        check(trimmedSpaces(title).size() == title.size(),
+        Check(TrimmedSpaces(title).size() == title.size(),
               "a step title holds no spaces at its ends");
-        check(lines[i].contains(title), "a step title is cut from its line");
+        Check(lines[i].contains(title), "a step title is cut from its line");
         if (opens[m++] || titles.isEmpty()) {
             stepLines.append(i);
             titles.append(title);
@@ -380,13 +380,13 @@ void checkStepIndex(const QString &text, const QStringList &lines)
             titles.last() += QStringLiteral(" / ") + title;
         }
     }
-    check(index.size() == stepLines.size(),
+    Check(index.size() == stepLines.size(),
           "the step index has one entry per step (a translated pair is one step)");
     for (qsizetype j = 0; j < index.size() && j < stepLines.size(); ++j) {
         const StepIndexEntry &entry = index[j];
-        check(entry.number == j + 1, "step index entries are numbered 1, 2, 3 ...");
-        check(entry.line == stepLines[j], "each step index entry names its first marker line");
-        checkEqual(entry.title, titles[j],
+        Check(entry.number == j + 1, "step index entries are numbered 1, 2, 3 ...");
+        Check(entry.line == stepLines[j], "each step index entry names its first marker line");
+        CheckEqual(entry.title, titles[j],
                    "a step's title is its marker lines' titles joined with \" / \"");
     }
 }
@@ -399,31 +399,31 @@ enum class Role {
     Kept,     // a "##" line the block does not own
 };
 
-bool isBlankChar(QChar c)
+bool IsBlankChar(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
 
 // Without the spaces and tabs at its ends, as a header value is read back.
-QStringView trimmedBlanks(QStringView text)
+QStringView TrimmedBlanks(QStringView text)
 {
-    while (!text.isEmpty() && isBlankChar(text.front()))
+    while (!text.isEmpty() && IsBlankChar(text.front()))
         text = text.sliced(1);
-    while (!text.isEmpty() && isBlankChar(text.back()))
+    while (!text.isEmpty() && IsBlankChar(text.back()))
         text.chop(1);
     return text;
 }
 
-bool holdsBlankChar(QStringView text)
+bool HoldsBlankChar(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), isBlankChar);
+    return std::any_of(text.begin(), text.end(), IsBlankChar);
 }
 
 // The labels of the block's rows, English, French, and those both share,
 // compared in any case.
-bool ownedLabel(QStringView label)
+bool OwnedLabel(QStringView label)
 {
-    const QString folded = trimmedBlanks(label).toString().toCaseFolded();
+    const QString folded = TrimmedBlanks(label).toString().toCaseFolded();
     static const QStringList names = {
         QStringLiteral("mod title"),         QStringLiteral("mod version"),
         QStringLiteral("release date"),      QStringLiteral("author"),
@@ -439,18 +439,18 @@ bool ownedLabel(QStringView label)
         return true;
     // "works on " and a name that is more than blanks; "pour " and one word
     const auto nameAfter = [&folded](QStringView start) {
-        return folded.startsWith(start) ? trimmedBlanks(QStringView(folded).sliced(start.size()))
+        return folded.startsWith(start) ? TrimmedBlanks(QStringView(folded).sliced(start.size()))
                                         : QStringView();
     };
     if (!nameAfter(u"works on ").isEmpty())
         return true;
     const QStringView french = nameAfter(u"pour ");
-    return !french.isEmpty() && !holdsBlankChar(french);
+    return !french.isEmpty() && !HoldsBlankChar(french);
 }
 
 // A "##" line whose first colon stands within its first 25 characters with
 // more than spaces between the "##" and it; the label is what stands between.
-bool labelOf(QStringView line, QStringView &label)
+bool LabelOf(QStringView line, QStringView &label)
 {
     const qsizetype colon = line.indexOf(u':');
     if (colon < 0 || colon >= 25)
@@ -459,22 +459,22 @@ bool labelOf(QStringView line, QStringView &label)
     return !std::all_of(label.begin(), label.end(), [](QChar c) { return c == u' '; });
 }
 
-QList<Role> headerRoles(const QStringList &lines)
+QList<Role> HeaderRoles(const QStringList &lines)
 {
     QList<Role> roles;
     bool inHeader = true;
     bool inGroup = false;
     Role group = Role::Kept;
     for (const QString &line : lines) {
-        inHeader = inHeader && !hasMarkerSign(line);
+        inHeader = inHeader && !HasMarkerSign(line);
         if (!inHeader || !line.startsWith(u"##")) {
             roles.append(Role::NoHeader);
             inGroup = false;
             continue;
         }
         QStringView label;
-        if (labelOf(line, label)) {
-            group = ownedLabel(label) ? Role::Owned : Role::Kept;
+        if (LabelOf(line, label)) {
+            group = OwnedLabel(label) ? Role::Owned : Role::Kept;
             inGroup = true;
             roles.append(group);
         } else if (line.size() == 2) {
@@ -483,14 +483,14 @@ QList<Role> headerRoles(const QStringList &lines)
         } else if (inGroup) {
             roles.append(group);
         } else {
-            const bool blank = std::all_of(line.begin() + 2, line.end(), isBlankChar);
+            const bool blank = std::all_of(line.begin() + 2, line.end(), IsBlankChar);
             roles.append(blank ? Role::Owned : Role::Kept);
         }
     }
     return roles;
 }
 
-QStringList linesWith(const QStringList &lines, const QList<Role> &roles, Role role)
+QStringList LinesWith(const QStringList &lines, const QList<Role> &roles, Role role)
 {
     QStringList out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -500,10 +500,10 @@ QStringList linesWith(const QStringList &lines, const QList<Role> &roles, Role r
     return out;
 }
 
-void checkClearHeader(const QString &text, const QStringList &lines)
+void CheckClearHeader(const QString &text, const QStringList &lines)
 {
-    const QList<Role> roles = headerRoles(lines);
-    const qsizetype firstMarker = firstMarkerLine(lines);
+    const QList<Role> roles = HeaderRoles(lines);
+    const qsizetype firstMarker = FirstMarkerLine(lines);
     // The empty line right below the "##" lines the text opens with goes too
     // when one of them is the block's, unless it is the piece after a final
     // CR LF.
@@ -523,13 +523,13 @@ void checkClearHeader(const QString &text, const QStringList &lines)
             kept.append(lines[i]);
     }
     const QString cleared = ClearHeader(text);
-    checkEqual(cleared, joinWithBreaks(kept),
+    CheckEqual(cleared, JoinWithBreaks(kept),
                "ClearHeader removes exactly the lines the block owns above the first marker "
                "line and the empty line below the opening ones, and keeps the end of the text");
-    checkEqual(ClearHeader(cleared), cleared, "ClearHeader twice is ClearHeader once");
+    CheckEqual(ClearHeader(cleared), cleared, "ClearHeader twice is ClearHeader once");
 }
 
-void checkComposition(const QString &text)
+void CheckComposition(const QString &text)
 {
     const qint32 before = NextStepNumber(text);
     const QString &type = StepTypes()[text.size() % StepTypes().size()];
@@ -537,28 +537,28 @@ void checkComposition(const QString &text)
     QString reference = text.left(40);
     reference.replace(kCrLf, QStringLiteral("  "));
     const AppendedMarker appended = AppendStepMarker(text, before, type, reference);
-    checkEqual(appended.marker,
+    CheckEqual(appended.marker,
                FormatStepMarker(before, type, reference, LineReferenceFormOf(text)),
                "AppendStepMarker returns the marker it appended, its line reference in the "
                "form the text's markers use");
-    checkEqual(appended.text, text + kCrLf + u'#' + kCrLf + appended.marker + kCrLf + u'#' + kCrLf,
+    CheckEqual(appended.text, text + kCrLf + u'#' + kCrLf + appended.marker + kCrLf + u'#' + kCrLf,
                "AppendStepMarker appends CR LF, \"#\", the marker, \"#\", each with CR LF");
     // It is a step of its own unless it carries the number of a marker line
     // right above it (a step without a body), with which it is a pair.
     const QStringList appendedLines = SplitLines(appended.text);
-    const QList<bool> opens = opensStep(appendedLines);
+    const QList<bool> opens = OpensStep(appendedLines);
     const bool ownStep = !opens.isEmpty() && opens.last();
-    check(NextStepNumber(appended.text) == before + (ownStep ? 1 : 0),
+    Check(NextStepNumber(appended.text) == before + (ownStep ? 1 : 0),
           "an appended marker raises NextStepNumber by one, unless it pairs with the one above");
     const StepIndex index = BuildStepIndex(appended.text);
-    check(!ownStep || (!index.isEmpty() && index.last().line == appendedLines.size() - 3),
+    Check(!ownStep || (!index.isEmpty() && index.last().line == appendedLines.size() - 3),
           "the appended marker is the last step, two lines above the end");
 
     const QString withBody = AppendStepBody(appended.text, text);
     const QString prefix = appended.text + kCrLf + text;
-    check(withBody.startsWith(prefix), "AppendStepBody appends CR LF and the body unchanged");
-    const bool bodyEnds = trimmedSpaces(text).endsWith(kCrLf);
-    checkEqual(withBody, bodyEnds ? prefix : prefix + kCrLf,
+    Check(withBody.startsWith(prefix), "AppendStepBody appends CR LF and the body unchanged");
+    const bool bodyEnds = TrimmedSpaces(text).endsWith(kCrLf);
+    CheckEqual(withBody, bodyEnds ? prefix : prefix + kCrLf,
                "AppendStepBody adds a closing CR LF unless the trimmed body ends with one");
 }
 
@@ -566,7 +566,7 @@ void checkComposition(const QString &text)
 
 // A field's value without a marker sign: the header region stops at the
 // first marker line.
-QString multiLineField(QString value)
+QString MultiLineField(QString value)
 {
     for (qsizetype i = value.indexOf(kMarkerSign); i >= 0; i = value.indexOf(kMarkerSign, i))
         value[i] = u'+';
@@ -574,60 +574,60 @@ QString multiLineField(QString value)
 }
 
 // A field's value on one line as well: no CR LF.
-QString singleLineField(QString value)
+QString SingleLineField(QString value)
 {
     for (qsizetype i = value.indexOf(kCrLf); i >= 0; i = value.indexOf(kCrLf, i))
         value[i + 1] = u' ';
-    return multiLineField(value);
+    return MultiLineField(value);
 }
 
 // The forum's name as the read-back can find it: up to 13 characters, no
 // colon, no blanks at its ends; none at all stands for PunBB.
-QString forumField(const QString &value)
+QString ForumField(const QString &value)
 {
-    QString forum = singleLineField(value.left(13));
+    QString forum = SingleLineField(value.left(13));
     forum.replace(u':', u';');
-    while (!forum.isEmpty() && isBlankChar(forum.front()))
+    while (!forum.isEmpty() && IsBlankChar(forum.front()))
         forum.remove(0, 1);
-    while (!forum.isEmpty() && isBlankChar(forum.back()))
+    while (!forum.isEmpty() && IsBlankChar(forum.back()))
         forum.chop(1);
     return forum;
 }
 
-QString trimmedLines(const QString &value)
+QString TrimmedLines(const QString &value)
 {
     QStringList lines = value.split(kCrLf);
     for (QString &line : lines)
-        line = trimmedBlanks(line).toString();
+        line = TrimmedBlanks(line).toString();
     return lines.join(kCrLf);
 }
 
 // The file names, each on a line of its own in the block, so each without
 // the tabs at its ends; a space more gives an empty name, which is kept.
-QString trimmedNames(const QString &value)
+QString TrimmedNames(const QString &value)
 {
     QStringList names = value.split(u' ');
     for (QString &name : names)
-        name = trimmedBlanks(name).toString();
+        name = TrimmedBlanks(name).toString();
     return names.join(u' ');
 }
 
-HeaderFields fieldsFromPieces(const QStringList &pieces, uint8_t choice)
+HeaderFields FieldsFromPieces(const QStringList &pieces, uint8_t choice)
 {
     const auto piece = [&pieces](qsizetype i) {
         return i < pieces.size() - 1 ? pieces[i] : QString();
     };
     HeaderFields fields;
-    fields.Title = singleLineField(piece(0));
-    fields.Version = singleLineField(piece(1));
-    fields.Versions = singleLineField(piece(2));
-    fields.Date = singleLineField(piece(3));
-    fields.Author = singleLineField(piece(4));
-    fields.Files = singleLineField(piece(5));
-    fields.Description = multiLineField(piece(6));
-    fields.Notes = multiLineField(piece(7));
-    fields.AffectsDBDetails = multiLineField(piece(8));
-    fields.Forum = forumField(piece(9));
+    fields.Title = SingleLineField(piece(0));
+    fields.Version = SingleLineField(piece(1));
+    fields.Versions = SingleLineField(piece(2));
+    fields.Date = SingleLineField(piece(3));
+    fields.Author = SingleLineField(piece(4));
+    fields.Files = SingleLineField(piece(5));
+    fields.Description = MultiLineField(piece(6));
+    fields.Notes = MultiLineField(piece(7));
+    fields.AffectsDBDetails = MultiLineField(piece(8));
+    fields.Forum = ForumField(piece(9));
     fields.AffectsDB = std::array{AffectsDbChoice::NotChosen, AffectsDbChoice::Yes,
                                   AffectsDbChoice::No}[choice % 3];
     fields.Language = choice / 3 % 2 ? HeaderLanguage::French : HeaderLanguage::English;
@@ -636,7 +636,7 @@ HeaderFields fieldsFromPieces(const QStringList &pieces, uint8_t choice)
 
 // The text after the tenth separator, or after the last one when there are
 // fewer, or the whole text when there is none.
-QString belowFields(const QString &text)
+QString BelowFields(const QString &text)
 {
     qsizetype at = -1;
     for (int n = 0; n < 10; ++n) {
@@ -648,65 +648,65 @@ QString belowFields(const QString &text)
     return text.sliced(at + 1);
 }
 
-HeaderFields readBack(const QString &text)
+HeaderFields ReadBack(const QString &text)
 {
     HeaderFields read;
     ReadHeader(text, read);
     return read;
 }
 
-void checkFieldsRead(const HeaderFields &read, const HeaderFields &expected)
+void CheckFieldsRead(const HeaderFields &read, const HeaderFields &expected)
 {
-    checkEqual(read.Title, expected.Title, "ReadHeader(Generate(f, t)) gives Title back");
-    checkEqual(read.Version, expected.Version, "ReadHeader(Generate(f, t)) gives Version back");
-    checkEqual(read.Versions, expected.Versions, "ReadHeader(Generate(f, t)) gives Versions back");
-    checkEqual(read.Date, expected.Date, "ReadHeader(Generate(f, t)) gives Date back");
-    checkEqual(read.Author, expected.Author, "ReadHeader(Generate(f, t)) gives Author back");
-    checkEqual(read.Files, expected.Files, "ReadHeader(Generate(f, t)) gives Files back");
-    checkEqual(read.Description, expected.Description,
+    CheckEqual(read.Title, expected.Title, "ReadHeader(Generate(f, t)) gives Title back");
+    CheckEqual(read.Version, expected.Version, "ReadHeader(Generate(f, t)) gives Version back");
+    CheckEqual(read.Versions, expected.Versions, "ReadHeader(Generate(f, t)) gives Versions back");
+    CheckEqual(read.Date, expected.Date, "ReadHeader(Generate(f, t)) gives Date back");
+    CheckEqual(read.Author, expected.Author, "ReadHeader(Generate(f, t)) gives Author back");
+    CheckEqual(read.Files, expected.Files, "ReadHeader(Generate(f, t)) gives Files back");
+    CheckEqual(read.Description, expected.Description,
                "ReadHeader(Generate(f, t)) gives Description back, line by line trimmed");
-    checkEqual(read.Notes, expected.Notes,
+    CheckEqual(read.Notes, expected.Notes,
                "ReadHeader(Generate(f, t)) gives Notes back, line by line trimmed");
-    checkEqual(read.AffectsDBDetails, expected.AffectsDBDetails,
+    CheckEqual(read.AffectsDBDetails, expected.AffectsDBDetails,
                "ReadHeader(Generate(f, t)) gives the Affects DB details back");
-    checkEqual(read.Forum, expected.Forum, "ReadHeader(Generate(f, t)) gives Forum back");
-    check(read.AffectsDB == expected.AffectsDB,
+    CheckEqual(read.Forum, expected.Forum, "ReadHeader(Generate(f, t)) gives Forum back");
+    Check(read.AffectsDB == expected.AffectsDB,
           "ReadHeader(Generate(f, t)) gives AffectsDB back (not chosen as no)");
-    check(read.Language == expected.Language, "ReadHeader(Generate(f, t)) gives the language back");
+    Check(read.Language == expected.Language, "ReadHeader(Generate(f, t)) gives the language back");
 }
 
-void checkHeaderRoundTrip(const QString &text, uint8_t choice)
+void CheckHeaderRoundTrip(const QString &text, uint8_t choice)
 {
     const QStringList pieces = text.split(QChar(kFieldSeparator));
-    const HeaderFields fields = fieldsFromPieces(pieces, choice);
+    const HeaderFields fields = FieldsFromPieces(pieces, choice);
     // The dialog and the CLI refuse exactly the values the block cannot hold:
     // of the fields made here (no marker sign, a forum name without a colon
     // that fits either label), a forum name with a line break in it, and in a
     // French header one of more than a word.
     const bool refused =
         fields.Forum.contains(u'\r') || fields.Forum.contains(u'\n') ||
-        (fields.Language == HeaderLanguage::French && holdsBlankChar(fields.Forum));
-    check(HeaderValueProblem(fields).has_value() == refused,
+        (fields.Language == HeaderLanguage::French && HoldsBlankChar(fields.Forum));
+    Check(HeaderValueProblem(fields).has_value() == refused,
           "HeaderValueProblem refuses a forum name with a line break, in French one of more "
           "than a word, and nothing else here");
     if (refused)
         return;
     // Generate runs over a cleared text, as the dialog's Generate does.
-    const QString cleared = ClearHeader(belowFields(text));
+    const QString cleared = ClearHeader(BelowFields(text));
     const QString generated = Generate(fields, cleared);
 
     HeaderFields expected;
-    expected.Title = trimmedBlanks(fields.Title).toString();
-    expected.Version = trimmedBlanks(fields.Version).toString();
-    expected.Versions = trimmedBlanks(fields.Versions).toString();
-    expected.Date = trimmedBlanks(fields.Date).toString();
-    expected.Author = trimmedBlanks(fields.Author).toString();
-    expected.Files = trimmedNames(fields.Files);
-    expected.Description = trimmedLines(fields.Description);
-    expected.Notes = trimmedLines(fields.Notes);
+    expected.Title = TrimmedBlanks(fields.Title).toString();
+    expected.Version = TrimmedBlanks(fields.Version).toString();
+    expected.Versions = TrimmedBlanks(fields.Versions).toString();
+    expected.Date = TrimmedBlanks(fields.Date).toString();
+    expected.Author = TrimmedBlanks(fields.Author).toString();
+    expected.Files = TrimmedNames(fields.Files);
+    expected.Description = TrimmedLines(fields.Description);
+    expected.Notes = TrimmedLines(fields.Notes);
     // An empty details value and one of empty lines alike write nothing.
     expected.AffectsDBDetails =
-        fields.AffectsDBDetails.isEmpty() ? QString() : trimmedLines(fields.AffectsDBDetails);
+        fields.AffectsDBDetails.isEmpty() ? QString() : TrimmedLines(fields.AffectsDBDetails);
     expected.Forum = fields.Forum.isEmpty() ? QStringLiteral("PunBB") : fields.Forum;
     expected.AffectsDB =
         fields.AffectsDB == AffectsDbChoice::Yes ? AffectsDbChoice::Yes : AffectsDbChoice::No;
@@ -722,37 +722,37 @@ void checkHeaderRoundTrip(const QString &text, uint8_t choice)
     read.Language = expected.Language == HeaderLanguage::French ? HeaderLanguage::English
                                                                 : HeaderLanguage::French;
     ReadHeader(generated, read);
-    checkFieldsRead(read, expected);
+    CheckFieldsRead(read, expected);
 
     // The block takes in the header lines it does not own, in their order, and
     // leaves every other line as it was, below the empty line that ends it.
     const QStringList clearedLines = SplitLines(cleared);
-    const QList<Role> clearedRoles = headerRoles(clearedLines);
+    const QList<Role> clearedRoles = HeaderRoles(clearedLines);
     const QStringList generatedLines = SplitLines(generated);
-    const QList<Role> generatedRoles = headerRoles(generatedLines);
-    checkEqual(linesWith(generatedLines, generatedRoles, Role::Kept).join(kCrLf),
-               linesWith(clearedLines, clearedRoles, Role::Kept).join(kCrLf),
+    const QList<Role> generatedRoles = HeaderRoles(generatedLines);
+    CheckEqual(LinesWith(generatedLines, generatedRoles, Role::Kept).join(kCrLf),
+               LinesWith(clearedLines, clearedRoles, Role::Kept).join(kCrLf),
                "Generate keeps every header line the block does not own, in its order");
     const qsizetype blockEnd = generatedRoles.indexOf(Role::NoHeader);
-    check(blockEnd >= 0 && !generatedRoles.sliced(blockEnd).contains(Role::Kept) &&
+    Check(blockEnd >= 0 && !generatedRoles.sliced(blockEnd).contains(Role::Kept) &&
               !generatedRoles.sliced(blockEnd).contains(Role::Owned),
           "Generate over a cleared text leaves no header line below its block");
-    QStringList others = linesWith(clearedLines, clearedRoles, Role::NoHeader);
+    QStringList others = LinesWith(clearedLines, clearedRoles, Role::NoHeader);
     if (others.isEmpty())
         others.append(QString()); // the piece after the block's final CR LF
     others.prepend(QString());
-    checkEqual(linesWith(generatedLines, generatedRoles, Role::NoHeader).join(kCrLf),
+    CheckEqual(LinesWith(generatedLines, generatedRoles, Role::NoHeader).join(kCrLf),
                others.join(kCrLf), "Generate keeps every other line, below its block");
 
     // Create Headers then Generate twice gives the text of once.
-    const QString once = Generate(readBack(generated), ClearHeader(generated));
-    checkEqual(Generate(readBack(once), ClearHeader(once)), once,
+    const QString once = Generate(ReadBack(generated), ClearHeader(generated));
+    CheckEqual(Generate(ReadBack(once), ClearHeader(once)), once,
                "Generate with the values read back, over its own block, changes nothing");
 }
 
 // The read-back looks only above the first marker line: cutting the text there
 // changes nothing it reads, whatever the fields held before.
-void checkReadHeaderRegion(const QString &text, const QStringList &lines)
+void CheckReadHeaderRegion(const QString &text, const QStringList &lines)
 {
     HeaderFields start;
     start.Files = QStringLiteral("kept");
@@ -760,28 +760,28 @@ void checkReadHeaderRegion(const QString &text, const QStringList &lines)
     HeaderFields whole = start;
     ReadHeader(text, whole);
     HeaderFields region = start;
-    ReadHeader(joinWithBreaks(lines.first(firstMarkerLine(lines))), region);
-    check(whole == region, "ReadHeader reads nothing at or below the first marker line");
+    ReadHeader(JoinWithBreaks(lines.first(FirstMarkerLine(lines))), region);
+    Check(whole == region, "ReadHeader reads nothing at or below the first marker line");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = textFromInput(data, size);
+    const QString text = TextFromInput(data, size);
     const QStringList lines = SplitLines(text);
 
-    checkSplitJoin(text, lines);
-    checkRenumber(text, lines);
-    checkRenumberInsertForm(lines);
-    checkStepIndex(text, lines);
-    checkClearHeader(text, lines);
-    checkComposition(text);
-    checkHeaderRoundTrip(text, size > 1 ? data[size - 1] : 0);
-    checkReadHeaderRegion(text, lines);
+    CheckSplitJoin(text, lines);
+    CheckRenumber(text, lines);
+    CheckRenumberInsertForm(lines);
+    CheckStepIndex(text, lines);
+    CheckClearHeader(text, lines);
+    CheckComposition(text);
+    CheckHeaderRoundTrip(text, size > 1 ? data[size - 1] : 0);
+    CheckReadHeaderRegion(text, lines);
 
     for (const QString &line : lines)
-        check(IsStepMarkerLine(line) == hasMarkerSign(line),
+        Check(IsStepMarkerLine(line) == HasMarkerSign(line),
               "IsStepMarkerLine is true exactly for lines holding \"#---------\"");
     return 0;
 }

@@ -20,7 +20,7 @@ using namespace quillmark::fuzz;
 
 namespace {
 
-QString withCrLf(QStringView text)
+QString WithCrLf(QStringView text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8 + 2);
@@ -48,7 +48,7 @@ qsizetype LongestPiece(QStringView crLfText)
 
 // A few token bytes stand for the characters that matter most, so that the
 // fuzzer finds them without guessing two bytes at once.
-QChar unitOf(const uint8_t *data, size_t i)
+QChar UnitOf(const uint8_t *data, size_t i)
 {
     const char16_t unit = char16_t(data[i] | (data[i + 1] << 8));
     switch (unit) {
@@ -92,31 +92,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString first;
     QString second;
     for (size_t u = 0; u < units; ++u)
-        (u < split ? first : second) += unitOf(data + 1, 2 * u);
+        (u < split ? first : second) += UnitOf(data + 1, 2 * u);
 
     EditorControl editor;
     editor.setText(first);
-    const QString firstBack = withCrLf(first);
-    checkEqual(editor.text(), firstBack, "text() after setText of the first text");
-    checkEqual(editor.documentText(), firstBack, "the document after setText of the first text");
+    const QString firstBack = WithCrLf(first);
+    CheckEqual(editor.text(), firstBack, "text() after setText of the first text");
+    CheckEqual(editor.documentText(), firstBack, "the document after setText of the first text");
     editor.setText(second);
-    const QString secondBack = withCrLf(second);
-    checkEqual(editor.text(), secondBack, "text() after setText of the second text");
-    checkEqual(editor.documentText(), secondBack, "the document after setText of the second text");
-    check(editor.lineCount() == secondBack.count(u"\r\n") + 1, "one line per line break");
+    const QString secondBack = WithCrLf(second);
+    CheckEqual(editor.text(), secondBack, "text() after setText of the second text");
+    CheckEqual(editor.documentText(), secondBack, "the document after setText of the second text");
+    Check(editor.lineCount() == secondBack.count(u"\r\n") + 1, "one line per line break");
     if (secondBack != firstBack) { // an assignment that changes nothing is no step
         editor.undo();
-        checkEqual(editor.text(), firstBack, "text() after undo");
+        CheckEqual(editor.text(), firstBack, "text() after undo");
         editor.redo();
-        checkEqual(editor.text(), secondBack, "text() after redo");
+        CheckEqual(editor.text(), secondBack, "text() after redo");
     }
 
     EditorControl loaded;
     loaded.loadText(second);
-    checkEqual(loaded.text(), secondBack, "text() after loadText");
-    check(loaded.longestDisplayLineLength() == LongestPiece(secondBack),
+    CheckEqual(loaded.text(), secondBack, "text() after loadText");
+    Check(loaded.longestDisplayLineLength() == LongestPiece(secondBack),
           "the longest line after loadText");
-    check(editor.longestDisplayLineLength() == LongestPiece(secondBack),
+    Check(editor.longestDisplayLineLength() == LongestPiece(secondBack),
           "the longest line after the assignments, undo and redo");
     return 0;
 }

@@ -32,20 +32,20 @@ namespace {
 
 constexpr QByteArrayView kBom = "\xEF\xBB\xBF";
 
-bool isWide(TextEncoding encoding)
+bool IsWide(TextEncoding encoding)
 {
     return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE ||
            encoding == TextEncoding::Utf32LE || encoding == TextEncoding::Utf32BE;
 }
 
-bool startsLikeWide(QByteArrayView bytes)
+bool StartsLikeWide(QByteArrayView bytes)
 {
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
            bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4));
 }
 
 // Every CR LF, lone CR and lone LF as CR LF.
-template <typename Text, typename Unit> Text withCrLf(const Text &text, Unit cr, Unit lf)
+template <typename Text, typename Unit> Text WithCrLf(const Text &text, Unit cr, Unit lf)
 {
     Text out;
     out.reserve(text.size() + text.size() / 8 + 2);
@@ -65,17 +65,17 @@ template <typename Text, typename Unit> Text withCrLf(const Text &text, Unit cr,
     return out;
 }
 
-QByteArray withCrLf(const QByteArray &bytes)
+QByteArray WithCrLf(const QByteArray &bytes)
 {
-    return withCrLf(bytes, '\r', '\n');
+    return WithCrLf(bytes, '\r', '\n');
 }
 
-QString withCrLf(const QString &text)
+QString WithCrLf(const QString &text)
 {
-    return withCrLf(text, QChar(u'\r'), QChar(u'\n'));
+    return WithCrLf(text, QChar(u'\r'), QChar(u'\n'));
 }
 
-bool onlyCrLfLineEnds(QStringView text)
+bool OnlyCrLfLineEnds(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))
@@ -87,7 +87,7 @@ bool onlyCrLfLineEnds(QStringView text)
 }
 
 // Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
-bool isUtf8(QByteArrayView bytes)
+bool IsUtf8(QByteArrayView bytes)
 {
     qsizetype i = 0;
     while (i < bytes.size()) {
@@ -122,7 +122,7 @@ bool isUtf8(QByteArrayView bytes)
     return true;
 }
 
-bool isAscii(QByteArrayView bytes)
+bool IsAscii(QByteArrayView bytes)
 {
     for (const char c : bytes) {
         if (uchar(c) >= 0x80)
@@ -131,7 +131,7 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
-qsizetype codePoints(QStringView text)
+qsizetype CodePoints(QStringView text)
 {
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i, ++n) {
@@ -141,7 +141,7 @@ qsizetype codePoints(QStringView text)
     return n;
 }
 
-QStringConverter::Encoding converterOf(TextEncoding encoding)
+QStringConverter::Encoding ConverterOf(TextEncoding encoding)
 {
     switch (encoding) {
     case TextEncoding::Utf16LE:
@@ -157,7 +157,7 @@ QStringConverter::Encoding converterOf(TextEncoding encoding)
     }
 }
 
-qsizetype bomSize(TextEncoding encoding)
+qsizetype BomSize(TextEncoding encoding)
 {
     switch (encoding) {
     case TextEncoding::Windows1252:
@@ -176,7 +176,7 @@ qsizetype bomSize(TextEncoding encoding)
 }
 
 // Decodes with one fixed encoding, keeping a leading U+FEFF as a character.
-QString decodeAs(QByteArrayView bytes, TextEncoding encoding)
+QString DecodeAs(QByteArrayView bytes, TextEncoding encoding)
 {
     constexpr auto flags =
         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
@@ -184,74 +184,74 @@ QString decodeAs(QByteArrayView bytes, TextEncoding encoding)
         QStringDecoder decoder("windows-1252", flags);
         return decoder.decode(bytes);
     }
-    QStringDecoder decoder(converterOf(encoding), flags);
+    QStringDecoder decoder(ConverterOf(encoding), flags);
     return decoder.decode(bytes);
 }
 
 // The bytes a save of this text writes: a final CR LF added when it has none.
-QByteArray savedBytes(const DecodedText &decoded)
+QByteArray SavedBytes(const DecodedText &decoded)
 {
     const QString text =
         decoded.text.endsWith(u"\r\n") ? decoded.text : decoded.text + QStringLiteral("\r\n");
     return EncodeReadme(text, decoded.encoding);
 }
 
-void checkBytesSurvive(const QByteArray &bytes)
+void CheckBytesSurvive(const QByteArray &bytes)
 {
     const DecodedText decoded = DecodeReadme(bytes);
     if (!decoded.problem.isEmpty()) {
-        check(decoded.text.isEmpty(), "refused bytes give no text");
-        check(bytes.contains('\0') || startsLikeWide(bytes),
+        Check(decoded.text.isEmpty(), "refused bytes give no text");
+        Check(bytes.contains('\0') || StartsLikeWide(bytes),
               "only bytes that look like UTF-16 or UTF-32 are refused");
         return;
     }
-    check(onlyCrLfLineEnds(decoded.text), "decoding makes every line end CR LF");
-    check(CountUnencodable(decoded.text, decoded.encoding) == 0,
+    Check(OnlyCrLfLineEnds(decoded.text), "decoding makes every line end CR LF");
+    Check(CountUnencodable(decoded.text, decoded.encoding) == 0,
           "a decoded text holds only characters its encoding can hold");
 
     const bool bom = QByteArrayView(bytes).startsWith(kBom);
     const QByteArrayView afterBom = QByteArrayView(bytes).sliced(bom ? kBom.size() : 0);
-    if (isWide(decoded.encoding))
-        check(startsLikeWide(bytes), "UTF-16 and UTF-32 only with their BOM");
-    else if (bom && isUtf8(afterBom))
-        check(decoded.encoding == TextEncoding::Utf8WithBom, "a BOM and UTF-8 is UTF-8 with BOM");
-    else if (!bom && !isAscii(bytes) && isUtf8(bytes))
-        check(decoded.encoding == TextEncoding::Utf8, "non-ASCII valid UTF-8 is UTF-8");
+    if (IsWide(decoded.encoding))
+        Check(StartsLikeWide(bytes), "UTF-16 and UTF-32 only with their BOM");
+    else if (bom && IsUtf8(afterBom))
+        Check(decoded.encoding == TextEncoding::Utf8WithBom, "a BOM and UTF-8 is UTF-8 with BOM");
+    else if (!bom && !IsAscii(bytes) && IsUtf8(bytes))
+        Check(decoded.encoding == TextEncoding::Utf8, "non-ASCII valid UTF-8 is UTF-8");
     else
-        check(decoded.encoding == TextEncoding::Windows1252,
+        Check(decoded.encoding == TextEncoding::Windows1252,
               "ASCII and what is not UTF-8 are Windows-1252");
 
     const QByteArray encoded = EncodeReadme(decoded.text, decoded.encoding);
-    if (isWide(decoded.encoding)) {
+    if (IsWide(decoded.encoding)) {
         // Line ends are characters there, not bytes: the bytes come back when
         // the text had only CR LF, and a second round changes nothing.
         if (!decoded.text.contains(u'\r') && !decoded.text.contains(u'\n'))
-            checkEqual(encoded, bytes, "UTF-16 and UTF-32 without line ends come back unchanged");
+            CheckEqual(encoded, bytes, "UTF-16 and UTF-32 without line ends come back unchanged");
         const DecodedText again = DecodeReadme(encoded);
-        check(again.encoding == decoded.encoding && again.problem.isEmpty(),
+        Check(again.encoding == decoded.encoding && again.problem.isEmpty(),
               "UTF-16 and UTF-32 open again as themselves");
-        checkEqual(again.text, decoded.text, "UTF-16 and UTF-32 open again as their text");
+        CheckEqual(again.text, decoded.text, "UTF-16 and UTF-32 open again as their text");
     } else {
-        checkEqual(encoded, withCrLf(bytes),
+        CheckEqual(encoded, WithCrLf(bytes),
                    "decoding then encoding gives the bytes back (line ends as CR LF)");
     }
     // Written back in its own format (Save of an opened file), a file that
     // uses one kind of line end is its bytes again, in every encoding.
     if (!decoded.lineEnds.mixed())
-        checkEqual(ReadmeFileBytes(decoded.text, FormatOf(decoded)), bytes,
+        CheckEqual(ReadmeFileBytes(decoded.text, FormatOf(decoded)), bytes,
                    "Open then Save in the file's own format gives its bytes back");
 }
 
 // One scratch folder for the whole run, on a memory file system where there
 // is one, since every save syncs.
-const QByteArray &scratchFolder()
+const QByteArray &ScratchFolder()
 {
     static QTemporaryDir *dir = [] {
         const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
                                                                        : QDir::tempPath();
         auto *made = new QTemporaryDir(base + QStringLiteral("/fuzz_files-XXXXXX"));
         if (!made->isValid())
-            fail("cannot make a scratch folder");
+            Fail("cannot make a scratch folder");
         std::atexit([] { delete dir; });
         return made;
     }();
@@ -259,7 +259,7 @@ const QByteArray &scratchFolder()
     return native;
 }
 
-QByteArray readNative(const QByteArray &path)
+QByteArray ReadNative(const QByteArray &path)
 {
     QByteArray bytes;
     const int fd = ::open(path.constData(), O_RDONLY);
@@ -273,39 +273,39 @@ QByteArray readNative(const QByteArray &path)
     return bytes;
 }
 
-void writeNative(const QByteArray &path, const QByteArray &bytes)
+void WriteNative(const QByteArray &path, const QByteArray &bytes)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
-        fail("cannot write the input file");
+        Fail("cannot write the input file");
     ::close(fd);
 }
 
 // Open then Save through the file layer, twice; and a save under a name made
 // of the input's first bytes.
-void checkFiles(const QByteArray &bytes)
+void CheckFiles(const QByteArray &bytes)
 {
-    const QByteArray folder = scratchFolder();
+    const QByteArray folder = ScratchFolder();
     const QByteArray input = folder + "/input.txt";
-    writeNative(input, bytes);
+    WriteNative(input, bytes);
     const OpenResult opened = OpenReadme(PathFromNative(input));
     const DecodedText decoded = DecodeReadme(bytes);
-    check(opened.ok == decoded.problem.isEmpty(), "Open refuses exactly what decoding refuses");
+    Check(opened.ok == decoded.problem.isEmpty(), "Open refuses exactly what decoding refuses");
     if (!opened.ok) {
-        check(!opened.reason.isEmpty() && opened.error.contains(PathFromNative(input)),
+        Check(!opened.reason.isEmpty() && opened.error.contains(PathFromNative(input)),
               "a refused file is named, with a reason");
         return;
     }
-    checkEqual(opened.decoded.text, decoded.text, "Open gives the decoded text");
-    const QByteArray expected = savedBytes(decoded);
+    CheckEqual(opened.decoded.text, decoded.text, "Open gives the decoded text");
+    const QByteArray expected = SavedBytes(decoded);
     for (int round = 0; round < 2; ++round) {
         const OpenResult reopened = OpenReadme(PathFromNative(input));
-        check(reopened.ok && reopened.decoded.encoding == decoded.encoding,
+        Check(reopened.ok && reopened.decoded.encoding == decoded.encoding,
               "a saved file opens again in its encoding");
         const SaveResult saved =
             SaveReadme(PathFromNative(input), reopened.decoded.text, reopened.decoded.encoding);
-        check(saved.ok, "a save to the scratch folder succeeds");
-        checkEqual(readNative(input), expected,
+        Check(saved.ok, "a save to the scratch folder succeeds");
+        CheckEqual(ReadNative(input), expected,
                    "Open then Save gives the bytes back with a final line end, every time");
     }
 
@@ -316,18 +316,18 @@ void checkFiles(const QByteArray &bytes)
         name = "x";
     const QByteArray named = folder + '/' + name + ".q";
     const QString path = PathFromNative(named);
-    checkEqual(NativePath(path), named, "a native path survives QString");
+    CheckEqual(NativePath(path), named, "a native path survives QString");
     const SaveResult saved = SaveReadme(path, decoded.text, decoded.encoding);
     if (saved.ok) {
-        checkEqual(readNative(named), expected, "a save under any name writes exactly that name");
+        CheckEqual(ReadNative(named), expected, "a save under any name writes exactly that name");
     } else {
-        check(saved.reason.contains(QStringLiteral("too long")),
+        Check(saved.reason.contains(QStringLiteral("too long")),
               "a save fails only for a name too long");
     }
     ::unlink(named.constData());
 }
 
-void checkEncodings(const QString &text)
+void CheckEncodings(const QString &text)
 {
     constexpr std::array kEncodings = {TextEncoding::Windows1252, TextEncoding::Utf8,
                                        TextEncoding::Utf8WithBom, TextEncoding::Utf16LE,
@@ -337,39 +337,39 @@ void checkEncodings(const QString &text)
     for (const TextEncoding encoding : kEncodings) {
         const QByteArray bytes = EncodeReadme(text, encoding);
         const qsizetype unencodable = CountUnencodable(text, encoding);
-        check(unencodable >= 0 && unencodable <= codePoints(text),
+        Check(unencodable >= 0 && unencodable <= CodePoints(text),
               "CountUnencodable counts characters of the text");
-        const QByteArrayView body = QByteArrayView(bytes).sliced(bomSize(encoding));
+        const QByteArrayView body = QByteArrayView(bytes).sliced(BomSize(encoding));
         if (encoding == TextEncoding::Utf8WithBom) {
-            check(bytes.startsWith(kBom), "UTF-8 with BOM begins with the BOM");
-            checkEqual(body.toByteArray(), plainUtf8, "after its BOM, UTF-8 with BOM is UTF-8");
+            Check(bytes.startsWith(kBom), "UTF-8 with BOM begins with the BOM");
+            CheckEqual(body.toByteArray(), plainUtf8, "after its BOM, UTF-8 with BOM is UTF-8");
         }
         if (encoding == TextEncoding::Windows1252)
-            check(body.size() == codePoints(text), "Windows-1252 writes one byte per character");
+            Check(body.size() == CodePoints(text), "Windows-1252 writes one byte per character");
         if (encoding != TextEncoding::Windows1252 && encoding != TextEncoding::Utf8)
-            check(unencodable == CountUnencodable(text, TextEncoding::Utf8),
+            Check(unencodable == CountUnencodable(text, TextEncoding::Utf8),
                   "the Unicode encodings all hold the same characters");
 
-        const QString back = decodeAs(body, encoding);
-        check((unencodable == 0) == (back == text),
+        const QString back = DecodeAs(body, encoding);
+        Check((unencodable == 0) == (back == text),
               "CountUnencodable is 0 exactly when the encoding keeps the text");
-        check(back.count(u'?') == text.count(u'?') + unencodable,
+        Check(back.count(u'?') == text.count(u'?') + unencodable,
               "each character the encoding cannot hold is written as one \"?\"");
 
         // Saved with a BOM, a text opens again as itself (with CR LF line
         // ends). A UTF-16 LE text that begins with NUL may read as UTF-32 LE,
         // whose BOM begins like UTF-16 LE's and NUL.
-        if (bomSize(encoding) > 0 && unencodable == 0 &&
+        if (BomSize(encoding) > 0 && unencodable == 0 &&
             !(encoding == TextEncoding::Utf16LE && text.startsWith(QChar(0)))) {
             const DecodedText opened = DecodeReadme(bytes);
-            check(opened.encoding == encoding && opened.problem.isEmpty(),
+            Check(opened.encoding == encoding && opened.problem.isEmpty(),
                   "a file saved with a BOM opens as such");
-            checkEqual(opened.text, withCrLf(text), "a file saved with a BOM opens as its text");
+            CheckEqual(opened.text, WithCrLf(text), "a file saved with a BOM opens as its text");
         }
     }
 }
 
-QString fromUtf16(const uint8_t *data, size_t size)
+QString FromUtf16(const uint8_t *data, size_t size)
 {
     QString text(qsizetype(size / 2), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
@@ -382,8 +382,8 @@ QString fromUtf16(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    checkBytesSurvive(bytes);
-    checkFiles(bytes);
-    checkEncodings(fromUtf16(data, size));
+    CheckBytesSurvive(bytes);
+    CheckFiles(bytes);
+    CheckEncodings(FromUtf16(data, size));
     return 0;
 }

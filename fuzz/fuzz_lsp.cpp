@@ -29,16 +29,16 @@ constexpr size_t kMaxInput = size_t(1) << 16;
 
 void CheckSent(const QByteArray &json)
 {
-    const auto check = [&json](bool ok, const char *what) {
+    const auto checkSent = [&json](bool ok, const char *what) {
         if (!ok) {
-            std::fprintf(stderr, "sent: %s\n", escaped(json).constData());
-            fail(what);
+            std::fprintf(stderr, "sent: %s\n", Escaped(json).constData());
+            Fail(what);
         }
     };
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    check(error.error == QJsonParseError::NoError && document.isObject(),
-          "the server sent something that is not a JSON object");
+    checkSent(error.error == QJsonParseError::NoError && document.isObject(),
+              "the server sent something that is not a JSON object");
     const QJsonObject message = document.object();
     if (message.value(u"method").toString() != u"textDocument/publishDiagnostics")
         return;
@@ -47,7 +47,7 @@ void CheckSent(const QByteArray &json)
         const qint64 line = range[u"start"][u"line"].toInteger(-1);
         const qint64 start = range[u"start"][u"character"].toInteger(-1);
         const qint64 end = range[u"end"][u"character"].toInteger(-1);
-        check(line >= 0 && start >= 0 && end >= start, "a diagnostic's range is not a range");
+        checkSent(line >= 0 && start >= 0 && end >= start, "a diagnostic's range is not a range");
     }
 }
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (;;) {
             const MessageReader::Status status = reader.next(body);
             if (status == MessageReader::Status::Broken) {
-                check(!reader.error().isEmpty(), "broken framing without a reason");
+                Check(!reader.error().isEmpty(), "broken framing without a reason");
                 broken = true;
                 break;
             }

@@ -80,37 +80,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     {
         const PlayResult result = PlayReadme(readme, tree);
-        check(result.steps.size() == BuildStepIndex(readme).size(), "one result per step");
+        Check(result.steps.size() == BuildStepIndex(readme).size(), "one result per step");
         for (const StepResult &step : result.steps) {
             if (step.outcome != StepOutcome::Ok && step.outcome != StepOutcome::Ambiguous)
                 continue;
             if (step.line > 0)
-                check(step.lastLine >= step.line, "a located range runs forward");
+                Check(step.lastLine >= step.line, "a located range runs forward");
             if (step.stockLine > 0)
-                check(step.stockLastLine >= step.stockLine, "a stock range runs forward");
+                Check(step.stockLastLine >= step.stockLine, "a stock range runs forward");
         }
         for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
             const QString after = result.files.value(it.key());
             if (!result.editedFiles.contains(it.key())) {
-                checkEqual(after, it.value(), "a file not listed as edited is unchanged");
+                CheckEqual(after, it.value(), "a file not listed as edited is unchanged");
                 continue;
             }
             const QString diff = UnifiedDiff(it.key(), it.value(), after);
-            check(!diff.isEmpty(), "an edited file has a diff");
+            Check(!diff.isEmpty(), "an edited file has a diff");
             const FileLines rebuilt = ApplyDiff(diff, it.value());
             const FileLines expected = SplitFileLines(after);
-            check(rebuilt.lines == expected.lines, "the diff rebuilds the edited lines");
-            check(rebuilt.endsWithLineEnd == expected.endsWithLineEnd || expected.lines.isEmpty(),
+            Check(rebuilt.lines == expected.lines, "the diff rebuilds the edited lines");
+            Check(rebuilt.endsWithLineEnd == expected.endsWithLineEnd || expected.lines.isEmpty(),
                   "the diff keeps the final line end");
         }
         const QString once = FillLineNumbers(readme, result);
-        check(SplitLines(once).size() == SplitLines(readme).size(), "filling adds no line");
+        Check(SplitLines(once).size() == SplitLines(readme).size(), "filling adds no line");
         // Filling writes the numbers it is given: filling the filled text with
         // the same play changes nothing. (Playing the filled text again may
         // differ: a reference written into a marker can change what a marker
         // that is also a FIND's code line matches.)
-        checkEqual(FillLineNumbers(once, result), once, "filling twice = once");
-        check(PlayReadme(once, tree).steps.size() == result.steps.size(),
+        CheckEqual(FillLineNumbers(once, result), once, "filling twice = once");
+        Check(PlayReadme(once, tree).steps.size() == result.steps.size(),
               "filling keeps every step");
     }
     return 0;

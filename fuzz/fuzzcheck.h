@@ -14,7 +14,7 @@
 namespace quillmark::fuzz {
 
 // Shows a piece of text with everything outside printable ASCII escaped.
-inline QByteArray escaped(QStringView text, qsizetype from = 0, qsizetype maxUnits = 200)
+inline QByteArray Escaped(QStringView text, qsizetype from = 0, qsizetype maxUnits = 200)
 {
     QByteArray out;
     const qsizetype end = std::min(text.size(), from + maxUnits);
@@ -32,7 +32,7 @@ inline QByteArray escaped(QStringView text, qsizetype from = 0, qsizetype maxUni
     return out;
 }
 
-inline QByteArray escaped(const QByteArray &bytes, qsizetype from = 0, qsizetype maxBytes = 200)
+inline QByteArray Escaped(const QByteArray &bytes, qsizetype from = 0, qsizetype maxBytes = 200)
 {
     QByteArray out;
     const qsizetype end = std::min(bytes.size(), from + maxBytes);
@@ -50,20 +50,20 @@ inline QByteArray escaped(const QByteArray &bytes, qsizetype from = 0, qsizetype
     return out;
 }
 
-[[noreturn]] inline void fail(const char *what)
+[[noreturn]] inline void Fail(const char *what)
 {
     std::fprintf(stderr, "INVARIANT FAILED: %s\n", what);
     std::fflush(stderr);
     std::abort();
 }
 
-inline void check(bool ok, const char *what)
+inline void Check(bool ok, const char *what)
 {
     if (!ok)
-        fail(what);
+        Fail(what);
 }
 
-template <typename Text> qsizetype firstDifference(const Text &a, const Text &b)
+template <typename Text> qsizetype FirstDifference(const Text &a, const Text &b)
 {
     const qsizetype common = std::min(a.size(), b.size());
     qsizetype i = 0;
@@ -73,25 +73,25 @@ template <typename Text> qsizetype firstDifference(const Text &a, const Text &b)
 }
 
 // Fails, showing both texts from a little before their first difference.
-template <typename Text> void checkEqual(const Text &actual, const Text &expected, const char *what)
+template <typename Text> void CheckEqual(const Text &actual, const Text &expected, const char *what)
 {
     if (actual == expected)
         return;
-    const qsizetype at = firstDifference(actual, expected);
+    const qsizetype at = FirstDifference(actual, expected);
     const qsizetype from = std::max<qsizetype>(0, at - 40);
     std::fprintf(stderr, "INVARIANT FAILED: %s\n  first difference at %lld\n", what,
                  static_cast<long long>(at));
     std::fprintf(stderr, "  actual   (%lld): \"%s\"\n", static_cast<long long>(actual.size()),
-                 escaped(actual, from).constData());
+                 Escaped(actual, from).constData());
     std::fprintf(stderr, "  expected (%lld): \"%s\"\n", static_cast<long long>(expected.size()),
-                 escaped(expected, from).constData());
+                 Escaped(expected, from).constData());
     std::fflush(stderr);
     std::abort();
 }
 
-inline void checkEqual(const QString &actual, const QString &expected, const char *what)
+inline void CheckEqual(const QString &actual, const QString &expected, const char *what)
 {
-    checkEqual<QStringView>(actual, expected, what);
+    CheckEqual<QStringView>(actual, expected, what);
 }
 
 } // namespace quillmark::fuzz

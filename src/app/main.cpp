@@ -11,7 +11,7 @@
 
 namespace {
 
-void describe(QCommandLineParser &parser)
+void Describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
         QStringLiteral("Edits the install readme of a PunBB or FluxBB forum mod."));
@@ -35,7 +35,7 @@ void AnswerHelpOrVersion(int argc, char *argv[])
         return;
     QCoreApplication core(argc, argv);
     QCommandLineParser parser;
-    describe(parser);
+    Describe(parser);
     // Window-system options such as -platform are not known here: only the
     // two questions are answered, everything else waits for the full parse.
     parser.parse(QCoreApplication::arguments());
@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    describe(parser);
+    Describe(parser);
     parser.process(app);
 
     quillmark::DialogPrompts prompts;

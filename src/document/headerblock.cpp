@@ -94,14 +94,14 @@ constexpr QStringView kFrenchDisclaimerAfter =
     u"Sauvegardez la base de donn\u00e9es de votre forum et tous les fichiers "
     u"concern\u00e9s avant de commencer.";
 
-const BlockWording &wordingOf(HeaderLanguage language)
+const BlockWording &WordingOf(HeaderLanguage language)
 {
     return language == HeaderLanguage::French ? kFrench : kEnglish;
 }
 
 // "##", the spaces that put the colon in its column, the label, the colon
 // and two spaces. A label too long for that follows the "##" directly.
-QString labelPrefix(const BlockWording &w, QStringView label)
+QString LabelPrefix(const BlockWording &w, QStringView label)
 {
     QString prefix = kEmptyHeaderLine.toString();
     const qsizetype spaces =
@@ -116,7 +116,7 @@ QString labelPrefix(const BlockWording &w, QStringView label)
 
 // What a further line of a value starts with: "##" and the spaces that put
 // its text below the values.
-QString continuationPrefix(const BlockWording &w)
+QString ContinuationPrefix(const BlockWording &w)
 {
     return kEmptyHeaderLine.toString() + QString(w.colon + 1, u' ');
 }
@@ -126,7 +126,7 @@ constexpr qsizetype kFixedBlockSize = 1024;
 
 // Calls f with each line of the value (the value itself when it holds no
 // CR LF) and whether it is the first.
-template <typename F> void forEachLine(QStringView value, F f)
+template <typename F> void ForEachLine(QStringView value, F f)
 {
     for (qsizetype from = 0;;) {
         const qsizetype lineEnd = value.indexOf(kLineBreak, from);
@@ -142,7 +142,7 @@ class BlockWriter
 {
 public:
     BlockWriter(QString &out, const BlockWording &wording)
-        : m_out(out), m_wording(wording), m_continuation(continuationPrefix(wording))
+        : m_out(out), m_wording(wording), m_continuation(ContinuationPrefix(wording))
     {
     }
 
@@ -174,8 +174,8 @@ public:
     // every further line of the value as a continuation line.
     void value(QStringView label, QStringView value)
     {
-        const QString prefix = labelPrefix(m_wording, label);
-        forEachLine(value, [&](QStringView line, bool first) {
+        const QString prefix = LabelPrefix(m_wording, label);
+        ForEachLine(value, [&](QStringView line, bool first) {
             if (!first) {
                 continuation(line);
                 return;
@@ -192,7 +192,7 @@ public:
     {
         if (value.isEmpty())
             return;
-        forEachLine(value, [&](QStringView line, bool) { continuation(line); });
+        ForEachLine(value, [&](QStringView line, bool) { continuation(line); });
     }
 
     // Every single space separates two names, so an empty value is one empty
@@ -200,14 +200,14 @@ public:
     // also on a line of its own.
     void files(QStringView files)
     {
-        const QString prefix = labelPrefix(m_wording, m_wording.files);
+        const QString prefix = LabelPrefix(m_wording, m_wording.files);
         bool firstName = true;
         qsizetype nameStart = 0;
         for (;;) {
             const qsizetype space = files.indexOf(u' ', nameStart);
             const qsizetype nameEnd = space < 0 ? files.size() : space;
             const QStringView name = files.sliced(nameStart, nameEnd - nameStart);
-            forEachLine(name, [&](QStringView line, bool first) {
+            ForEachLine(name, [&](QStringView line, bool first) {
                 if (!first || !firstName) {
                     continuation(line, u" ");
                     return;
@@ -226,7 +226,7 @@ public:
 
     void credit()
     {
-        m_out += labelPrefix(m_wording, m_wording.credit);
+        m_out += LabelPrefix(m_wording, m_wording.credit);
         m_out += kCreditText;
         m_out += kDownloadScheme;
         m_out += kDownloadHost;
@@ -240,7 +240,7 @@ public:
     // whole line stands on a line of its own.
     void englishDisclaimer(QStringView forum)
     {
-        line(labelPrefix(m_wording, m_wording.disclaimer) + kDisclaimerFirst.toString());
+        line(LabelPrefix(m_wording, m_wording.disclaimer) + kDisclaimerFirst.toString());
         const qsizetype width = kMaxLineLength - m_continuation.size();
         QString carried;
         const auto appendFitting = [&](QString text) {
@@ -269,7 +269,7 @@ public:
     // characters; a word longer than a whole line stands on a line of its own.
     void wrapped(QStringView label, QStringView text)
     {
-        QString current = labelPrefix(m_wording, label); // the first line holds the label
+        QString current = LabelPrefix(m_wording, label); // the first line holds the label
         bool first = true;
         bool noWord = true;
         const auto flush = [&] {
@@ -319,7 +319,7 @@ private:
 };
 
 // The "##" lines of the text's header region that the block does not own.
-QList<QStringView> keptHeaderLines(QStringView text)
+QList<QStringView> KeptHeaderLines(QStringView text)
 {
     QList<QStringView> kept;
     for (HeaderLineReader reader(text); reader.next();) {
@@ -332,7 +332,7 @@ QList<QStringView> keptHeaderLines(QStringView text)
 
 // Appends the text without those lines, the others joined as they stood, so
 // the end of the text stays.
-void appendWithoutKeptLines(QString &out, QStringView text)
+void AppendWithoutKeptLines(QString &out, QStringView text)
 {
     LineJoiner rest(out);
     HeaderLineReader reader(text);
@@ -388,7 +388,7 @@ DocumentText ClearHeader(QStringView text)
 
 qsizetype ForumNameRoom(HeaderLanguage language)
 {
-    const BlockWording &w = wordingOf(language);
+    const BlockWording &w = WordingOf(language);
     return kHeaderLabelColonLimit - 1 - kEmptyHeaderLine.size() - w.forumLabelStart.size() -
            (w.colonMark.size() - 1);
 }
@@ -401,7 +401,7 @@ QString ForumToWrite(const HeaderFields &fields)
 
 DocumentText Generate(const HeaderFields &fields, QStringView text)
 {
-    const QList<QStringView> kept = keptHeaderLines(text);
+    const QList<QStringView> kept = KeptHeaderLines(text);
     const QString forum = ForumToWrite(fields);
     const QStringView files = fields.Files;
     const qsizetype nameCount = files.count(u' ') + 1;
@@ -415,7 +415,7 @@ DocumentText Generate(const HeaderFields &fields, QStringView text)
                 fields.Description.size() + fields.Notes.size() + fields.AffectsDBDetails.size() +
                 2 * forum.size() + files.size() + nameCount * 32 + keptSize + text.size());
 
-    BlockWriter block(out, wordingOf(fields.Language));
+    BlockWriter block(out, WordingOf(fields.Language));
     const BlockWording &w = block.wording();
     block.line(kEmptyHeaderLine);
     block.line(kEmptyHeaderLine);
@@ -428,7 +428,7 @@ DocumentText Generate(const HeaderFields &fields, QStringView text)
     block.line(kEmptyHeaderLine);
     block.value(w.description, fields.Description);
     block.line(kEmptyHeaderLine);
-    block.line(labelPrefix(w, w.affectsDb) +
+    block.line(LabelPrefix(w, w.affectsDb) +
                (fields.AffectsDB == AffectsDbChoice::Yes ? w.yes : w.no).toString() + u' ');
     block.continuations(fields.AffectsDBDetails);
     block.line(kEmptyHeaderLine);
@@ -455,7 +455,7 @@ DocumentText Generate(const HeaderFields &fields, QStringView text)
     if (kept.isEmpty())
         out += text;
     else
-        appendWithoutKeptLines(out, text);
+        AppendWithoutKeptLines(out, text);
     return out;
 }
 

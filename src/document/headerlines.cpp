@@ -46,7 +46,7 @@ constexpr std::array<KnownLabel, 19> kKnownLabels = {{
 
 // The name after a forum label's start ("works on ", "pour "), compared in
 // any case; null when the label does not start so or names nothing.
-QStringView forumAfter(QStringView label, QStringView start)
+QStringView ForumAfter(QStringView label, QStringView start)
 {
     if (label.size() <= start.size() ||
         label.first(start.size()).compare(start, Qt::CaseInsensitive) != 0)
@@ -55,7 +55,7 @@ QStringView forumAfter(QStringView label, QStringView start)
     return forum.isEmpty() ? QStringView() : forum;
 }
 
-bool holdsBlank(QStringView text)
+bool HoldsBlank(QStringView text)
 {
     for (const QChar c : text) {
         if (IsBlank(c))
@@ -81,11 +81,11 @@ LabelMeaning MeaningOfLabel(QStringView label)
         if (label.compare(known.label, Qt::CaseInsensitive) == 0)
             return {known.key, known.language, {}};
     }
-    if (const QStringView forum = forumAfter(label, kEnglishForumLabelStart); !forum.isNull())
+    if (const QStringView forum = ForumAfter(label, kEnglishForumLabelStart); !forum.isNull())
         return {HeaderKey::Versions, LabelLanguage::English, forum};
     // "Pour" starts much French prose, so only a one-word name makes the label.
-    if (const QStringView forum = forumAfter(label, kFrenchForumLabelStart);
-        !forum.isNull() && !holdsBlank(forum))
+    if (const QStringView forum = ForumAfter(label, kFrenchForumLabelStart);
+        !forum.isNull() && !HoldsBlank(forum))
         return {HeaderKey::Versions, LabelLanguage::French, forum};
     return {};
 }

@@ -6,7 +6,7 @@ namespace quillmark {
 
 namespace {
 
-bool isAsciiLetter(QChar c)
+bool IsAsciiLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
@@ -35,7 +35,7 @@ public:
         // The first word of the value, in English or French, sets the
         // option; a value or further lines that say something else read as yes.
         qsizetype wordEnd = 0;
-        while (wordEnd < m_value.size() && isAsciiLetter(m_value[wordEnd]))
+        while (wordEnd < m_value.size() && IsAsciiLetter(m_value[wordEnd]))
             ++wordEnd;
         const QString word = m_value.first(wordEnd).toString().toLower();
         QStringView rest = m_value;
@@ -62,7 +62,7 @@ private:
     QStringList m_further;
 };
 
-void appendWord(QString &field, QStringView part)
+void AppendWord(QString &field, QStringView part)
 {
     if (part.isEmpty())
         return;
@@ -71,13 +71,13 @@ void appendWord(QString &field, QStringView part)
     field += part;
 }
 
-void appendLine(QString &field, QStringView part)
+void AppendLine(QString &field, QStringView part)
 {
     field += kLineBreak;
     field += part;
 }
 
-QString *textField(HeaderFields &fields, HeaderKey key)
+QString *TextField(HeaderFields &fields, HeaderKey key)
 {
     switch (key) {
     case HeaderKey::Title:
@@ -128,10 +128,10 @@ void ReadHeader(QStringView text, HeaderFields &fields)
                 effectsDb.start(h.value);
             if (h.key == HeaderKey::Versions)
                 fields.Forum = ForumOfLabel(h.label).toString();
-            if (QString *field = textField(fields, h.key))
+            if (QString *field = TextField(fields, h.key))
                 *field = value.toString();
         } else if (h.kind == HeaderLine::Kind::Continuation) {
-            QString *field = textField(fields, h.key);
+            QString *field = TextField(fields, h.key);
             if (!field)
                 continue;
             // Each further file name counts, an empty one too; the lines of
@@ -140,9 +140,9 @@ void ReadHeader(QStringView text, HeaderFields &fields)
                 *field += u' ';
                 *field += value;
             } else if (h.key == HeaderKey::Description || h.key == HeaderKey::Notes) {
-                appendLine(*field, value);
+                AppendLine(*field, value);
             } else {
-                appendWord(*field, value);
+                AppendWord(*field, value);
             }
         }
     }

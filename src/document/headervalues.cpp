@@ -27,7 +27,7 @@ constexpr NamedValue kValues[] = {
     {"AffectsDBDetails", &HeaderFields::AffectsDBDetails},
 };
 
-bool holdsBlank(QStringView text)
+bool HoldsBlank(QStringView text)
 {
     for (const QChar c : text) {
         if (IsBlank(c))
@@ -36,7 +36,7 @@ bool holdsBlank(QStringView text)
     return false;
 }
 
-std::optional<QString> forumProblem(const HeaderFields &fields)
+std::optional<QString> ForumProblem(const HeaderFields &fields)
 {
     const QString &forum = fields.Forum;
     if (forum.isEmpty())
@@ -58,7 +58,7 @@ std::optional<QString> forumProblem(const HeaderFields &fields)
             .arg(name)
             .arg(name.size())
             .arg(room);
-    if (fields.Language == HeaderLanguage::French && holdsBlank(name))
+    if (fields.Language == HeaderLanguage::French && HoldsBlank(name))
         return QStringLiteral("In a French header the forum's name \"%1\" must be one word: "
                               "\"Pour\" and more words read as prose.")
             .arg(name);
@@ -77,7 +77,7 @@ std::optional<QString> HeaderValueProblem(const HeaderFields &fields)
                                   "would end there.")
                 .arg(QLatin1StringView(value.name));
     }
-    return forumProblem(fields);
+    return ForumProblem(fields);
 }
 
 } // namespace quillmark

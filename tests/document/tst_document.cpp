@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 Q_DECLARE_METATYPE(quillmark::HeaderFields)
 
 namespace quillmark {
-char *toString(const HeaderFields &f)
+char *ToString(const HeaderFields &f)
 {
     const char *db = f.AffectsDB == AffectsDbChoice::Yes  ? "yes"
                      : f.AffectsDB == AffectsDbChoice::No ? "no"
@@ -49,13 +49,13 @@ namespace {
 const QString kCrLf = u"\r\n"_s;
 
 // Lines joined with CR LF, without one at the end.
-QString text(const QStringList &lines)
+QString Text(const QStringList &lines)
 {
     return lines.join(kCrLf);
 }
 
 // "number|title|line" per entry, so that a failed comparison shows the entry.
-QStringList describe(const StepIndex &index)
+QStringList Describe(const StepIndex &index)
 {
     QStringList out;
     for (const StepIndexEntry &e : index)
@@ -64,7 +64,7 @@ QStringList describe(const StepIndex &index)
 }
 
 // Each line of the value without the spaces at its ends.
-QString trimmedLines(const QString &value)
+QString TrimmedLines(const QString &value)
 {
     QStringList lines = value.split(kCrLf);
     for (QString &line : lines)
@@ -72,7 +72,7 @@ QString trimmedLines(const QString &value)
     return lines.join(kCrLf);
 }
 
-HeaderFields sampleFields()
+HeaderFields SampleFields()
 {
     HeaderFields f;
     f.Title = u"Poll Mod"_s;
@@ -89,7 +89,7 @@ HeaderFields sampleFields()
 
 // Line ends as the file layer will hand them over: CR LF, lone CR and lone LF
 // all become CR LF.
-QString withCrLf(QString s)
+QString WithCrLf(QString s)
 {
     s.replace(u"\r\n"_s, u"\n"_s);
     s.replace(u'\r', u'\n');
@@ -100,7 +100,7 @@ QString withCrLf(QString s)
 // A marker line padded to 78 or 80 columns, rewritten: the closing run of
 // hyphens after its last "]" gives or takes what the line grew or shrank by,
 // keeping three of them.
-QString withPaddedWidth(const QString &old, const QString &rewritten)
+QString WithPaddedWidth(const QString &old, const QString &rewritten)
 {
     static const QRegularExpression closing(uR"(^(.*\][^\]]*?)(-+)$)"_s);
     const QRegularExpressionMatch m = closing.match(rewritten);
@@ -113,15 +113,15 @@ QString withPaddedWidth(const QString &old, const QString &rewritten)
 
 // What renumbering may do to the marker line old when it is the k-th marker:
 // rewrite the number after its "[", insert one where it has none, or leave it.
-QString expectedRenumbered(const QString &old, qint32 k)
+QString ExpectedRenumbered(const QString &old, qint32 k)
 {
     static const QRegularExpression numbered(uR"(^([^\[]*\[) *\d[^ .]*(\..*)$)"_s);
     const QString number = QString::number(k);
     if (const QRegularExpressionMatch m = numbered.match(old); m.hasMatch())
-        return withPaddedWidth(old, m.captured(1) + u' ' + number + m.captured(2));
+        return WithPaddedWidth(old, m.captured(1) + u' ' + number + m.captured(2));
     const qsizetype space = old.indexOf(u' ');
     if (!old.contains(u'.') && space >= 0)
-        return withPaddedWidth(old, old.left(space + 1) + number + u". "_s + old.mid(space + 1));
+        return WithPaddedWidth(old, old.left(space + 1) + number + u". "_s + old.mid(space + 1));
     return old;
 }
 
@@ -129,7 +129,7 @@ QString expectedRenumbered(const QString &old, qint32 k)
 // marker line with only empty lines or lines of "#" above it up to the marker
 // line before, and with the same number before its full stop, is the same
 // step as that one. markers receives the marker lines' positions.
-QList<qint32> stepsOfMarkers(const QStringList &lines, QList<qsizetype> &markers)
+QList<qint32> StepsOfMarkers(const QStringList &lines, QList<qsizetype> &markers)
 {
     static const QRegularExpression bracketed(uR"(^[^\[]*\[([^.]*)\.)"_s);
     static const QRegularExpression plain(uR"(^([^.\[]*)\.)"_s);
@@ -168,7 +168,7 @@ enum class HeaderRole {
 // with more than spaces between the "##" and it; the dialog's labels, the
 // credit line and the disclaimer, with the lines that continue them, and the
 // empty "##" lines are the block's.
-QList<HeaderRole> headerRoles(const QStringList &lines)
+QList<HeaderRole> HeaderRoles(const QStringList &lines)
 {
     static const QRegularExpression labelled(uR"(^##([^:]{0,22}):)"_s);
     static const QRegularExpression spaces(uR"(^ *$)"_s);
@@ -413,19 +413,19 @@ void TestDocument::nextStepNumber_data()
 
     QTest::newRow("empty document") << u""_s << 1;
     QTest::newRow("counts lines, not written numbers")
-        << text({u"#---------[ 1. A ]"_s, u"x"_s, u"#---------[ 2. B ]"_s, u"#---------[ 5. C ]"_s})
+        << Text({u"#---------[ 1. A ]"_s, u"x"_s, u"#---------[ 2. B ]"_s, u"#---------[ 5. C ]"_s})
         << 4;
     QTest::newRow("repeated numbers")
-        << text({u"#---------[ 1. A ]"_s, u"x"_s, u"#---------[ 1. B ]"_s}) << 3;
+        << Text({u"#---------[ 1. A ]"_s, u"x"_s, u"#---------[ 1. B ]"_s}) << 3;
     QTest::newRow("a translated pair counts once")
-        << text({u"#---------[ 1. UPLOAD ]"_s, u"#"_s, u""_s,
+        << Text({u"#---------[ 1. UPLOAD ]"_s, u"#"_s, u""_s,
                  u"#---------[ 1. TELECHARGER LES FICHIERS ]"_s, u"#"_s, u"x"_s,
                  u"#---------[ 2. OPEN ]"_s, u"#---------[ 2. OUVRIR ]"_s})
         << 3;
     QTest::newRow("hand-written sign in a body counts")
-        << text({u"#---------[ 1. A ]"_s, u"echo '#---------';"_s}) << 3;
+        << Text({u"#---------[ 1. A ]"_s, u"echo '#---------';"_s}) << 3;
     QTest::newRow("header lines, companions and eight hyphens do not")
-        << text({u"##"_s, u"##   Author:  x "_s, u"#"_s, u"#--------[ 1. A ]"_s}) << 1;
+        << Text({u"##"_s, u"##   Author:  x "_s, u"#"_s, u"#--------[ 1. A ]"_s}) << 1;
 }
 
 void TestDocument::nextStepNumber()
@@ -455,14 +455,14 @@ void TestDocument::appendStepMarker_data()
         << u"x\r\n#\r\n"_s + FormatStepMarker(7, u"FIND"_s, u"57"_s) + u"\r\n#\r\n"_s;
     // The reference takes the form most of the readme's markers use.
     const QString spaced =
-        text({u"#---------[ 1. FIND (line: 3) ]---"_s, u"#---------[ 2. FIND (line:4) ]---"_s,
+        Text({u"#---------[ 1. FIND (line: 3) ]---"_s, u"#---------[ 2. FIND (line:4) ]---"_s,
               u"#---------[ 3. FIND (line: 5) ]---"_s, u"(line:6)"_s});
     QTest::newRow("find in a readme that writes (line: N)")
         << spaced << 4 << u"FIND"_s << u"57"_s
         << spaced + u"\r\n#\r\n#---------[ 4. FIND (line: 57) ]"_s + QString(51, u'-') +
                u"\r\n#\r\n"_s;
     const QString compact =
-        text({u"#---------[ 1. FIND (line:3) ]---"_s, u"#---------[ 2. FIND (line: 4) ]---"_s});
+        Text({u"#---------[ 1. FIND (line:3) ]---"_s, u"#---------[ 2. FIND (line: 4) ]---"_s});
     QTest::newRow("as many of each: (line:N)")
         << compact << 3 << u"FIND"_s << u"57"_s
         << compact + u"\r\n#\r\n"_s + FormatStepMarker(3, u"FIND"_s, u"57"_s) + u"\r\n#\r\n"_s;
@@ -516,9 +516,9 @@ void TestDocument::renumberSteps_data()
 
     QTest::newRow("empty document stays empty") << u""_s << u""_s;
     QTest::newRow("numbers 3, 3, 7 become 1, 2, 3")
-        << text({u"#---------[ 3. OPEN ]---"_s, u"x"_s, u"#---------[ 3. FIND ]---"_s,
+        << Text({u"#---------[ 3. OPEN ]---"_s, u"x"_s, u"#---------[ 3. FIND ]---"_s,
                  u"#---------[ 7. SAVE ]---"_s})
-        << text({u"#---------[ 1. OPEN ]---"_s, u"x"_s, u"#---------[ 2. FIND ]---"_s,
+        << Text({u"#---------[ 1. OPEN ]---"_s, u"x"_s, u"#---------[ 2. FIND ]---"_s,
                  u"#---------[ 3. SAVE ]---"_s});
     QTest::newRow("number gets shorter")
         << u"#---------[ 10. OPEN ]---"_s << u"#---------[ 1. OPEN ]---"_s;
@@ -529,95 +529,95 @@ void TestDocument::renumberSteps_data()
     for (int i = 1; i <= 9; ++i)
         nine << u"#---------[ %1. OPEN ]---"_s.arg(i);
     QTest::newRow("a marker padded to 78 columns keeps them as its number grows")
-        << text(nine + QStringList{padded(u"#---------[ 1. FIND (line: 7) ]"_s, 78)})
-        << text(nine + QStringList{padded(u"#---------[ 10. FIND (line: 7) ]"_s, 78)});
+        << Text(nine + QStringList{padded(u"#---------[ 1. FIND (line: 7) ]"_s, 78)})
+        << Text(nine + QStringList{padded(u"#---------[ 10. FIND (line: 7) ]"_s, 78)});
     QTest::newRow("a marker padded to 80 columns keeps them as its number shrinks")
         << padded(u"#---------[ 10. OPEN ]"_s, 80) << padded(u"#---------[ 1. OPEN ]"_s, 80);
     QTest::newRow("an unpadded marker grows")
-        << text(nine + QStringList{padded(u"#---------[ 1. FIND ]"_s, 79)})
-        << text(nine + QStringList{padded(u"#---------[ 10. FIND ]"_s, 80)});
+        << Text(nine + QStringList{padded(u"#---------[ 1. FIND ]"_s, 79)})
+        << Text(nine + QStringList{padded(u"#---------[ 10. FIND ]"_s, 80)});
     // Only hyphens right after the "]" are padding: a line that ends in its
     // marker sign keeps it, whatever its width.
     const QString title = QString(57, u'x');
     QTest::newRow("a 78-column line ending in its marker sign keeps it")
-        << text(nine + QStringList{u"[ 1. OPEN ]"_s + title + u"#---------"_s})
-        << text(nine + QStringList{u"[ 10. OPEN ]"_s + title + u"#---------"_s});
+        << Text(nine + QStringList{u"[ 1. OPEN ]"_s + title + u"#---------"_s})
+        << Text(nine + QStringList{u"[ 10. OPEN ]"_s + title + u"#---------"_s});
     QTest::newRow("line reference keeps its digits")
-        << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 1. B ]"_s, u"b"_s,
+        << Text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 1. B ]"_s, u"b"_s,
                  u"#---------[ 1. C ]"_s, u"c"_s, u"#---------[ 2. FIND (line: 295) ]---"_s})
-        << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 2. B ]"_s, u"b"_s,
+        << Text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 2. B ]"_s, u"b"_s,
                  u"#---------[ 3. C ]"_s, u"c"_s, u"#---------[ 4. FIND (line: 295) ]---"_s});
     QTest::newRow("same digits in the title stay")
-        << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 1. FIND 1 (line: 1) ]"_s})
-        << text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 2. FIND 1 (line: 1) ]"_s});
+        << Text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 1. FIND 1 (line: 1) ]"_s})
+        << Text({u"#---------[ 1. A ]"_s, u"a"_s, u"#---------[ 2. FIND 1 (line: 1) ]"_s});
     QTest::newRow("number without a space before it")
         << u"#---------[3. FIND (line:3) ]"_s << u"#---------[ 1. FIND (line:3) ]"_s;
     QTest::newRow("several spaces before the number")
         << u"#---------[   12. OPEN ]"_s << u"#---------[ 1. OPEN ]"_s;
     QTest::newRow("number with letters after it")
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 29bis. NOTES (Français) ]---"_s})
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. NOTES (Français) ]---"_s});
+        << Text({u"#---------[ 1. A ]"_s, u"#---------[ 29bis. NOTES (Français) ]---"_s})
+        << Text({u"#---------[ 1. A ]"_s, u"#---------[ 2. NOTES (Français) ]---"_s});
     QTest::newRow("text between number and full stop stays")
         << u"#---------[ 2 OPEN config.php ]"_s << u"#---------[ 1 OPEN config.php ]"_s;
     QTest::newRow("title with a full stop and no number")
         << u"#---------[ OPEN config.php ]---"_s << u"#---------[ 1. OPEN config.php ]---"_s;
     QTest::newRow("full stop directly after the bracket: unchanged, still counted")
-        << text({u"#---------[. X ]"_s, u"#---------[ 5. Y ]"_s})
-        << text({u"#---------[. X ]"_s, u"#---------[ 2. Y ]"_s});
+        << Text({u"#---------[. X ]"_s, u"#---------[ 5. Y ]"_s})
+        << Text({u"#---------[. X ]"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("no bracket, sign before the full stop: marker kept")
-        << text({u"#--------- see a.b"_s, u"#---------[ 5. Y ]"_s})
-        << text({u"#--------- see a.b"_s, u"#---------[ 2. Y ]"_s});
+        << Text({u"#--------- see a.b"_s, u"#---------[ 5. Y ]"_s})
+        << Text({u"#--------- see a.b"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("sign between bracket and full stop: marker kept")
-        << text({u"x[ #---------. y"_s, u"#---------[ 5. Y ]"_s})
-        << text({u"x[ #---------. y"_s, u"#---------[ 2. Y ]"_s});
+        << Text({u"x[ #---------. y"_s, u"#---------[ 5. Y ]"_s})
+        << Text({u"x[ #---------. y"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("no bracket, number before the full stop")
         << u"3. #---------"_s << u" 1. #---------"_s;
     QTest::newRow("full stops only before the bracket: unchanged, still counted")
-        << text({u"v1.2 #---------[ OPEN ]"_s, u"#---------[ 5. Y ]"_s})
-        << text({u"v1.2 #---------[ OPEN ]"_s, u"#---------[ 2. Y ]"_s});
+        << Text({u"v1.2 #---------[ OPEN ]"_s, u"#---------[ 5. Y ]"_s})
+        << Text({u"v1.2 #---------[ OPEN ]"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("no full stop: number inserted after the first space")
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ UPDATE ]---"_s})
-        << text({u"#---------[ 1. A ]"_s, u"#---------[ 2. UPDATE ]---"_s});
+        << Text({u"#---------[ 1. A ]"_s, u"#---------[ UPDATE ]---"_s})
+        << Text({u"#---------[ 1. A ]"_s, u"#---------[ 2. UPDATE ]---"_s});
     QTest::newRow("no full stop: runs of spaces kept")
         << u"#---------[  OPEN   FILES ]"_s << u"#---------[ 1.  OPEN   FILES ]"_s;
     QTest::newRow("neither full stop nor space: unchanged, still counted")
-        << text({u"#------------------"_s, u"#---------[ 9. Y ]"_s})
-        << text({u"#------------------"_s, u"#---------[ 2. Y ]"_s});
+        << Text({u"#------------------"_s, u"#---------[ 9. Y ]"_s})
+        << Text({u"#------------------"_s, u"#---------[ 2. Y ]"_s});
     QTest::newRow("full stop in a title without spaces: unchanged")
         << u"#---------[OPEN.php]"_s << u"#---------[OPEN.php]"_s;
     QTest::newRow("body line holding the sign is renumbered and counted")
-        << text({u"#---------[ 4. OPEN ]"_s, u"// #---------[ 7. old ]"_s,
+        << Text({u"#---------[ 4. OPEN ]"_s, u"// #---------[ 7. old ]"_s,
                  u"#---------[ 4. SAVE ]"_s})
-        << text({u"#---------[ 1. OPEN ]"_s, u"// #---------[ 2. old ]"_s,
+        << Text({u"#---------[ 1. OPEN ]"_s, u"// #---------[ 2. old ]"_s,
                  u"#---------[ 3. SAVE ]"_s});
     QTest::newRow("lines without the sign stay")
-        << text({u"[ 5. FIND ]"_s, u"#--------[ 5. X ]"_s, u"##   Notes:  v 1.2 "_s})
-        << text({u"[ 5. FIND ]"_s, u"#--------[ 5. X ]"_s, u"##   Notes:  v 1.2 "_s});
+        << Text({u"[ 5. FIND ]"_s, u"#--------[ 5. X ]"_s, u"##   Notes:  v 1.2 "_s})
+        << Text({u"[ 5. FIND ]"_s, u"#--------[ 5. X ]"_s, u"##   Notes:  v 1.2 "_s});
     QTest::newRow("final CR LF stays, none is added")
         << u"#---------[ 3. A ]\r\n"_s << u"#---------[ 1. A ]\r\n"_s;
     QTest::newRow("final empty lines stay") << u"x\r\n\r\n"_s << u"x\r\n\r\n"_s;
 
     // A step written twice, once per language, keeps one number.
     QTest::newRow("translated pairs: 1, 1, 2, 2 stay")
-        << text({u"#"_s, u"#---------[ 1. UPLOAD ]------"_s,
+        << Text({u"#"_s, u"#---------[ 1. UPLOAD ]------"_s,
                  u"#---------[ 1. TELECHARGER LES FICHIERS ]---"_s, u"#"_s, u""_s, u"a.php"_s,
                  u"#"_s, u"#---------[ 2. RUN ]------"_s, u"#---------[ 2. LANCER ]---"_s})
-        << text({u"#"_s, u"#---------[ 1. UPLOAD ]------"_s,
+        << Text({u"#"_s, u"#---------[ 1. UPLOAD ]------"_s,
                  u"#---------[ 1. TELECHARGER LES FICHIERS ]---"_s, u"#"_s, u""_s, u"a.php"_s,
                  u"#"_s, u"#---------[ 2. RUN ]------"_s, u"#---------[ 2. LANCER ]---"_s});
     QTest::newRow("translated pair renumbered together, across # and empty lines")
-        << text({u"#---------[ 4. OPEN ]"_s, u"x"_s, u"#---------[ 9. FIND ]"_s, u"#"_s, u""_s,
+        << Text({u"#---------[ 4. OPEN ]"_s, u"x"_s, u"#---------[ 9. FIND ]"_s, u"#"_s, u""_s,
                  u"###"_s, u"#---------[ 9. CHERCHER ]"_s, u"#---------[ 9. SUCHEN ]"_s})
-        << text({u"#---------[ 1. OPEN ]"_s, u"x"_s, u"#---------[ 2. FIND ]"_s, u"#"_s, u""_s,
+        << Text({u"#---------[ 1. OPEN ]"_s, u"x"_s, u"#---------[ 2. FIND ]"_s, u"#"_s, u""_s,
                  u"###"_s, u"#---------[ 2. CHERCHER ]"_s, u"#---------[ 2. SUCHEN ]"_s});
     QTest::newRow("sub-step with the same number text is the same step")
-        << text({u"#---------[ 7. OPEN ]"_s, u"#---------[ 7.1. FIND ]"_s, u"#---------[ 8. X ]"_s})
-        << text(
+        << Text({u"#---------[ 7. OPEN ]"_s, u"#---------[ 7.1. FIND ]"_s, u"#---------[ 8. X ]"_s})
+        << Text(
                {u"#---------[ 1. OPEN ]"_s, u"#---------[ 1.1. FIND ]"_s, u"#---------[ 2. X ]"_s});
     QTest::newRow("no pair: a line between, other number text, or no number")
-        << text({u"#---------[ 1. A ]"_s, u"# note"_s, u"#---------[ 1. B ]"_s,
+        << Text({u"#---------[ 1. A ]"_s, u"# note"_s, u"#---------[ 1. B ]"_s,
                  u"#---------[1. C ]"_s, u"#---------[ UPDATE ]"_s, u"#---------[ UPDATE ]"_s})
-        << text({u"#---------[ 1. A ]"_s, u"# note"_s, u"#---------[ 2. B ]"_s,
+        << Text({u"#---------[ 1. A ]"_s, u"# note"_s, u"#---------[ 2. B ]"_s,
                  u"#---------[ 3. C ]"_s, u"#---------[ 4. UPDATE ]"_s,
                  u"#---------[ 5. UPDATE ]"_s});
 }
@@ -679,7 +679,7 @@ void TestDocument::renumberTwiceChangesNothing_data()
          {1, u"OPEN"_s, {}, u"a"_s}});
 
     const QString handWritten =
-        text({u"#---------[ UPDATE ]---"_s, u"#---------[ OPEN config.php ]"_s,
+        Text({u"#---------[ UPDATE ]---"_s, u"#---------[ OPEN config.php ]"_s,
               u"#---------[3. FIND ]"_s, u"#---------[ 29bis. X ]"_s});
     QTest::newRow("hand-written markers settle after one run")
         << handWritten << RenumberSteps(handWritten);
@@ -704,7 +704,7 @@ void TestDocument::buildStepIndex_data()
 
     QTest::newRow("empty document") << u""_s << QStringList();
     QTest::newRow("position counts, written numbers do not")
-        << text({u"intro"_s, FormatStepMarker(4, u"OPEN"_s, {}), u"a.php"_s,
+        << Text({u"intro"_s, FormatStepMarker(4, u"OPEN"_s, {}), u"a.php"_s,
                  FormatStepMarker(4, u"REPLACE WITH"_s, {}), u"#"_s,
                  FormatStepMarker(7, u"FIND"_s, u"57"_s)})
         << QStringList{u"1|OPEN|1"_s, u"2|REPLACE WITH|3"_s, u"3|FIND (line:57)|5"_s};
@@ -720,10 +720,10 @@ void TestDocument::buildStepIndex_data()
     QTest::newRow("tabs stay in the title")
         << u"#---------[ 1.\tFIND\t]"_s << QStringList{u"1|\tFIND\t|0"_s};
     QTest::newRow("body line holding the sign is a step; lone CR and LF are no line ends")
-        << text({u"a\nb\rc"_s, u""_s, u"#---------[ 2. OPEN ]"_s, u"echo '#---------';"_s})
+        << Text({u"a\nb\rc"_s, u""_s, u"#---------[ 2. OPEN ]"_s, u"echo '#---------';"_s})
         << QStringList{u"1|OPEN|2"_s, u"2|echo '#---------';|3"_s};
     QTest::newRow("translated pair: one entry naming both, at the first line")
-        << text({u"##"_s, u"#"_s, u"#---------[ 1. UPLOAD ]-----"_s,
+        << Text({u"##"_s, u"#"_s, u"#---------[ 1. UPLOAD ]-----"_s,
                  u"#---------[ 1. TELECHARGER LES FICHIERS ]---"_s, u"#"_s, u""_s, u"a.php"_s,
                  u"#---------[ 2. RUN ]---"_s, u""_s, u"#---------[ 2. LANCER ]---"_s,
                  u"#---------[ 2. AUSFUEHREN ]---"_s, u"x"_s, u"#---------[ 2. OPEN ]"_s})
@@ -735,7 +735,7 @@ void TestDocument::buildStepIndex()
 {
     QFETCH(QString, input);
     QFETCH(QStringList, entries);
-    QCOMPARE(describe(BuildStepIndex(input)), entries);
+    QCOMPARE(Describe(BuildStepIndex(input)), entries);
 }
 
 // ---- header block
@@ -747,42 +747,42 @@ void TestDocument::clearHeader_data()
 
     QTest::newRow("empty document stays empty") << u""_s << u""_s;
     QTest::newRow("without markers the whole text is header")
-        << text({u"##"_s, u"##  Mod title:  x "_s, u"intro"_s, u"##  Author:  a"_s}) << u"intro"_s;
+        << Text({u"##"_s, u"##  Mod title:  x "_s, u"intro"_s, u"##  Author:  a"_s}) << u"intro"_s;
     QTest::newRow("final CR LF stays, none is added") << u"## Author: a\r\nx\r\n"_s << u"x\r\n"_s;
     QTest::newRow("dropped last line takes no line end along") << u"x\r\n## Notes: n"_s << u"x"_s;
     QTest::newRow("only lines beginning with ## are header lines")
-        << text({u"##"_s, u"## Author: a"_s, u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s})
-        << text({u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s});
+        << Text({u"##"_s, u"## Author: a"_s, u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s})
+        << Text({u" ## indented"_s, u"#"_s, u"# note"_s, u""_s, u"x"_s});
     QTest::newRow("kept and dropped lines alternate")
-        << text({u"a"_s, u"##"_s, u"b"_s, u"## Author: x"_s, u"##   more"_s, u"c"_s, u"##"_s})
+        << Text({u"a"_s, u"##"_s, u"b"_s, u"## Author: x"_s, u"##   more"_s, u"c"_s, u"##"_s})
         << u"a\r\nb\r\nc"_s;
     QTest::newRow("## lines in step bodies stay")
-        << text({u"##"_s, u"## Author:  x "_s, u"intro"_s, u"#---------[ 1. OPEN ]"_s,
+        << Text({u"##"_s, u"## Author:  x "_s, u"intro"_s, u"#---------[ 1. OPEN ]"_s,
                  u"####################"_s, u"## Notes: banner ##"_s, u"##"_s})
-        << text({u"intro"_s, u"#---------[ 1. OPEN ]"_s, u"####################"_s,
+        << Text({u"intro"_s, u"#---------[ 1. OPEN ]"_s, u"####################"_s,
                  u"## Notes: banner ##"_s, u"##"_s});
     QTest::newRow("marker on the first line: no header")
         << u"#---------[ 1. A ]\r\n## Notes: x"_s << u"#---------[ 1. A ]\r\n## Notes: x"_s;
     QTest::newRow("marker beginning with ## ends the header and stays")
-        << text({u"## Notes: x"_s, u"##---------[ 1. A ]"_s, u"## y"_s})
-        << text({u"##---------[ 1. A ]"_s, u"## y"_s});
+        << Text({u"## Notes: x"_s, u"##---------[ 1. A ]"_s, u"## y"_s})
+        << Text({u"##---------[ 1. A ]"_s, u"## y"_s});
     QTest::newRow("empty line above the first marker stays")
         << u"\r\n#---------[ 1. A ]"_s << u"\r\n#---------[ 1. A ]"_s;
     QTest::newRow("one empty line below the opening ## lines goes with them")
-        << text({u"##"_s, u"## Author: x"_s, u""_s, u""_s, u"#"_s, u"#---------[ 1. A ]"_s})
-        << text({u""_s, u"#"_s, u"#---------[ 1. A ]"_s});
+        << Text({u"##"_s, u"## Author: x"_s, u""_s, u""_s, u"#"_s, u"#---------[ 1. A ]"_s})
+        << Text({u""_s, u"#"_s, u"#---------[ 1. A ]"_s});
     QTest::newRow("empty line below later ## lines stays")
-        << text({u"intro"_s, u"## Author: x"_s, u""_s, u"#---------[ 1. A ]"_s})
-        << text({u"intro"_s, u""_s, u"#---------[ 1. A ]"_s});
+        << Text({u"intro"_s, u"## Author: x"_s, u""_s, u"#---------[ 1. A ]"_s})
+        << Text({u"intro"_s, u""_s, u"#---------[ 1. A ]"_s});
     QTest::newRow("empty line below opening lines that all stay, stays")
-        << text({u"## Repository URL: u"_s, u""_s, u"#---------[ 1. A ]"_s})
-        << text({u"## Repository URL: u"_s, u""_s, u"#---------[ 1. A ]"_s});
+        << Text({u"## Repository URL: u"_s, u""_s, u"#---------[ 1. A ]"_s})
+        << Text({u"## Repository URL: u"_s, u""_s, u"#---------[ 1. A ]"_s});
     QTest::newRow("final CR LF below the ## lines stays")
         << u"##\r\nx\r\n## Notes: y\r\n"_s << u"x\r\n"_s;
 
     // What the block owns goes; every other "##" line stays, in its order.
     QTest::newRow("lines the block does not own stay")
-        << text({u"##"_s, u"##        Mod title:  FluxToolBar"_s,
+        << Text({u"##"_s, u"##        Mod title:  FluxToolBar"_s,
                  u"##     Contributors:  Vin100 (PunToolBar), CodeXP"_s,
                  u"##      Description:  This mod displays a bar"_s,
                  u"##                    which makes it possible"_s, u"##"_s,
@@ -793,13 +793,13 @@ void TestDocument::clearHeader_data()
                  u"##       DISCLAIMER:  Please note that \"mods\" are not officially"_s,
                  u"##                    FluxBB. Installation of this modification"_s, u"##"_s,
                  u""_s, u"#"_s, u"#---------[ 1. UPLOAD ]"_s})
-        << text({u"##     Contributors:  Vin100 (PunToolBar), CodeXP"_s,
+        << Text({u"##     Contributors:  Vin100 (PunToolBar), CodeXP"_s,
                  u"##   Repository URL:  http://fluxbb.org/resources/mods/"_s,
                  u"##                    http://fluxbb.org.ru/forum/viewtopic.php?id=3349"_s,
                  u"##    Original Author:  Mpok"_s, u"## ===== a banner ====="_s, u"#"_s,
                  u"#---------[ 1. UPLOAD ]"_s});
     QTest::newRow("a colon past column 25 makes no label: the line continues the field")
-        << text({u"##            Notes:  n"_s, u"## Update notes for version 1.2.3: x"_s,
+        << Text({u"##            Notes:  n"_s, u"## Update notes for version 1.2.3: x"_s,
                  u"##     Notes 2:  kept"_s})
         << u"##     Notes 2:  kept"_s;
 }
@@ -813,11 +813,11 @@ void TestDocument::clearHeader()
 
 void TestDocument::generateWholeBlock()
 {
-    HeaderFields f = sampleFields();
+    HeaderFields f = SampleFields();
     f.Title = u" spaced: title "_s;
     f.Description = u"Adds polls.\r\nSecond line"_s;
 
-    const QString expected = text({
+    const QString expected = Text({
         u"##"_s,
         u"##"_s,
         u"##        Mod title:   spaced: title  "_s,
@@ -880,7 +880,7 @@ void TestDocument::generateFiles()
     QFETCH(QString, files);
     QFETCH(QStringList, lines);
 
-    HeaderFields f = sampleFields();
+    HeaderFields f = SampleFields();
     f.Files = files;
     const QStringList block = SplitLines(Generate(f, {}));
     QCOMPARE(block.size(), 24 + lines.size() + 1); // the last piece after the final CR LF
@@ -936,7 +936,7 @@ void TestDocument::generateForum()
     QFETCH(QString, versionsLine);
     QFETCH(QString, disclaimerLine);
 
-    HeaderFields f = sampleFields();
+    HeaderFields f = SampleFields();
     f.Forum = forum;
     const QString generated = Generate(f, {});
     const QStringList block = SplitLines(generated);
@@ -991,7 +991,7 @@ void TestDocument::disclaimerFitsTheLine()
     QFETCH(QString, forum);
     QFETCH(QStringList, expected);
 
-    HeaderFields f = sampleFields();
+    HeaderFields f = SampleFields();
     f.Forum = forum;
     const QString below = u"#---------[ 1. OPEN ]---"_s;
     const QString generated = Generate(f, below);
@@ -1023,7 +1023,7 @@ void TestDocument::disclaimerFitsTheLine()
 void TestDocument::generateKeepsLinesItDoesNotOwn()
 {
     // A FluxBB header with lines the dialog has no field for.
-    const QString readme = text({
+    const QString readme = Text({
         u"##"_s,
         u"##        Mod title:  FluxToolBar"_s,
         u"##  Works on FluxBB:  1.5.0, 1.5.11"_s,
@@ -1067,9 +1067,9 @@ void TestDocument::generateTakesKeptLinesOutOfTheText_data()
         << u"intro\r\n## Repository URL: u\r\n##   more"_s << u"intro"_s << 2;
     QTest::newRow("final CR LF stays") << u"x\r\n## Repository URL: u\r\n"_s << u"x\r\n"_s << 1;
     QTest::newRow("kept lines between other lines")
-        << text({u"## Repository URL: u"_s, u"intro"_s, u"## Maintainer: m"_s, u""_s,
+        << Text({u"## Repository URL: u"_s, u"intro"_s, u"## Maintainer: m"_s, u""_s,
                  u"#---------[ 1. A ]"_s, u"## Maintainer: below"_s})
-        << text({u"intro"_s, u""_s, u"#---------[ 1. A ]"_s, u"## Maintainer: below"_s}) << 2;
+        << Text({u"intro"_s, u""_s, u"#---------[ 1. A ]"_s, u"## Maintainer: below"_s}) << 2;
 }
 
 void TestDocument::generateTakesKeptLinesOutOfTheText()
@@ -1078,11 +1078,11 @@ void TestDocument::generateTakesKeptLinesOutOfTheText()
     QFETCH(QString, rest);
     QFETCH(int, keptCount);
 
-    const QString generated = Generate(sampleFields(), document);
+    const QString generated = Generate(SampleFields(), document);
     QVERIFY(generated.endsWith(u"##\r\n\r\n"_s + rest));
     // The kept lines and one "##" above them are all the block gains.
     QCOMPARE(SplitLines(generated).size(),
-             SplitLines(Generate(sampleFields(), rest)).size() + 1 + keptCount);
+             SplitLines(Generate(SampleFields(), rest)).size() + 1 + keptCount);
 }
 
 void TestDocument::generateTwiceEqualsOnce_data()
@@ -1108,7 +1108,7 @@ void TestDocument::generateTwiceEqualsOnce()
         ReadHeader(text, read);
         return read;
     };
-    HeaderFields f = sampleFields();
+    HeaderFields f = SampleFields();
     f.Notes = u"  spaced  "_s;
     const QString start = Generate(f, document);
     QCOMPARE(ClearHeader(start), document);
@@ -1131,7 +1131,7 @@ void TestDocument::readHeader_data()
 
     QTest::newRow("empty document keeps every field") << u""_s << start;
     QTest::newRow("document without keys keeps every field")
-        << text({u"##"_s, u"## Just some words"_s, u"#---------[ 1. OPEN ]"_s}) << start;
+        << Text({u"##"_s, u"## Just some words"_s, u"#---------[ 1. OPEN ]"_s}) << start;
 
     HeaderFields f = start;
     f.Title = u"Poll Mod"_s;
@@ -1142,7 +1142,7 @@ void TestDocument::readHeader_data()
     f.Description = u"Adds polls."_s;
     f.Forum = u"PUNBB"_s;
     QTest::newRow("keys in any case; values trimmed of spaces and tabs")
-        << text({u"##        MOD TITLE:  Poll Mod "_s, u"## Mod Version:1.0"_s,
+        << Text({u"##        MOD TITLE:  Poll Mod "_s, u"## Mod Version:1.0"_s,
                  u"##   works on PUNBB:  1.2"_s, u"## Release Date:   today   "_s,
                  u"## Author:\tbob"_s, u"## Description:  Adds polls."_s})
         << f;
@@ -1159,7 +1159,7 @@ void TestDocument::readHeader_data()
     QTest::newRow("colon before the key: no key") << u"## see: mod title: x"_s << start;
 
     QTest::newRow("a label is its whole name: other words make another label")
-        << text({u"## The Mod Title: x"_s, u"##  Original Author:  y"_s, u"## Notes 2: z"_s})
+        << Text({u"## The Mod Title: x"_s, u"##  Original Author:  y"_s, u"## Notes 2: z"_s})
         << start;
 
     f = start;
@@ -1173,7 +1173,7 @@ void TestDocument::readHeader_data()
     f.Description = u"This mod will allow polls.\r\n\r\nv 1.1.0\r\nFrench is added."_s;
     f.Notes = u"Russian/English"_s;
     QTest::newRow("continuation lines join their field")
-        << text({u"##           Author:  Visman (visman@inbox.ru)"_s,
+        << Text({u"##           Author:  Visman (visman@inbox.ru)"_s,
                  u"##                    based on code by kg  "_s, u"##   "_s, u"##"_s,
                  u"##      Description:  This mod will allow polls."_s, u"##   "_s,
                  u"##                    v 1.1.0"_s, u"##                    \tFrench is added. "_s,
@@ -1184,12 +1184,12 @@ void TestDocument::readHeader_data()
     f = start;
     f.Author = u"B"_s;
     QTest::newRow("later header line wins")
-        << text({u"## Author: A"_s, u"##"_s, u"## Author: B"_s}) << f;
+        << Text({u"## Author: A"_s, u"##"_s, u"## Author: B"_s}) << f;
 
     f = start;
     f.Author = u"A"_s;
     QTest::newRow("keys below the first marker are not read")
-        << text({u"## Author: A"_s, u"#---------[ 1. OPEN ]"_s, u"$author: B"_s, u"## Author: C"_s,
+        << Text({u"## Author: A"_s, u"#---------[ 1. OPEN ]"_s, u"$author: B"_s, u"## Author: C"_s,
                  u"## Notes: n"_s, u"## Affects DB: yes"_s})
         << f;
 
@@ -1217,23 +1217,23 @@ void TestDocument::readHeaderFiles_data()
     QTest::addColumn<QString>("files");
 
     QTest::newRow("names from the labelled line and the lines below, up to ##")
-        << text({u"##   Affected files:  a "_s, u"##                    b "_s, u"##"_s,
+        << Text({u"##   Affected files:  a "_s, u"##                    b "_s, u"##"_s,
                  u"##                    c "_s})
         << u"a b"_s;
     QTest::newRow("## with spaces adds an empty name and goes on")
-        << text({u"##   Affected files:  a "_s, u"##   "_s, u"##  b"_s, u"##"_s}) << u"a  b"_s;
+        << Text({u"##   Affected files:  a "_s, u"##   "_s, u"##  b"_s, u"##"_s}) << u"a  b"_s;
     QTest::newRow("without a closing ## the list ends at the next label")
-        << text({u"## Affected files: a"_s, u"## b"_s, u"##   c"_s, u"## Affects DB: yes"_s,
+        << Text({u"## Affected files: a"_s, u"## b"_s, u"##   c"_s, u"## Affects DB: yes"_s,
                  u"## d"_s})
         << u"a b c"_s;
     QTest::newRow("a line without ## at its start ends the list")
-        << text({u"## Affected files: a"_s, u"b.php ## x"_s, u"## c"_s}) << u"a"_s;
+        << Text({u"## Affected files: a"_s, u"b.php ## x"_s, u"## c"_s}) << u"a"_s;
     QTest::newRow("second affected files line starts afresh")
-        << text({u"## Affected files: a"_s, u"## b"_s, u"## Affected Files: c"_s, u"## d"_s,
+        << Text({u"## Affected files: a"_s, u"## b"_s, u"## Affected Files: c"_s, u"## d"_s,
                  u"##"_s})
         << u"c d"_s;
     QTest::newRow("the first marker ends the list")
-        << text({u"## Affected files: a"_s, u"## b"_s, u"#---------[ 1. OPEN ]"_s, u"## c"_s})
+        << Text({u"## Affected files: a"_s, u"## b"_s, u"#---------[ 1. OPEN ]"_s, u"## c"_s})
         << u"a b"_s;
 }
 
@@ -1265,7 +1265,7 @@ void TestDocument::readHeaderAffectsDb_data()
     QTest::newRow("first word no, the rest kept")
         << u"## Affects DB: No\t(Yes in plugin) "_s << AffectsDbChoice::No << u"(Yes in plugin)"_s;
     QTest::newRow("says something else: yes, all of it kept")
-        << text({u"##       Affects DB:  New tables:"_s,
+        << Text({u"##       Affects DB:  New tables:"_s,
                  u"##                       'arcade_ranking'"_s,
                  u"##                    New options in 'config' table: "_s, u"##"_s,
                  u"##                    not part of it"_s})
@@ -1274,7 +1274,7 @@ void TestDocument::readHeaderAffectsDb_data()
     QTest::newRow("a longer word is no yes")
         << u"## Affects DB: yesterday"_s << AffectsDbChoice::Yes << u"yesterday"_s;
     QTest::newRow("empty value, further lines say something")
-        << text({u"## Affects DB:"_s, u"##   Inserts a row into config"_s}) << AffectsDbChoice::Yes
+        << Text({u"## Affects DB:"_s, u"##   Inserts a row into config"_s}) << AffectsDbChoice::Yes
         << u"Inserts a row into config"_s;
 }
 
@@ -1295,47 +1295,47 @@ void TestDocument::readHeaderOfGenerate_data()
     QTest::addColumn<HeaderFields>("fields");
     QTest::addColumn<QString>("document");
 
-    const QString steps = text({u"#"_s, FormatStepMarker(1, u"OPEN"_s, {}), u"#"_s, u""_s,
+    const QString steps = Text({u"#"_s, FormatStepMarker(1, u"OPEN"_s, {}), u"#"_s, u""_s,
                                 u"## Author: someone else"_s, u"$notes = 'mod title: x';"_s,
                                 u"##"_s, u"## Affects DB: no"_s, u""_s});
 
-    QTest::newRow("plain values") << sampleFields() << steps;
+    QTest::newRow("plain values") << SampleFields() << steps;
     QTest::newRow("empty values") << HeaderFields() << u""_s;
 
-    HeaderFields f = sampleFields();
+    HeaderFields f = SampleFields();
     f.Title = u"  Poll Mod  "_s;
     f.Author = u" Visman"_s;
     f.Notes = u"  spaced  "_s;
     f.AffectsDB = AffectsDbChoice::No;
     QTest::newRow("values with spaces around") << f << steps;
 
-    f = sampleFields();
+    f = SampleFields();
     f.Title = u"Poll: the author: mod"_s;
     f.Version = u"notes: 1"_s;
     f.Notes = u"Ask the author: or see description: above."_s;
     QTest::newRow("values holding colons and keys") << f << steps;
 
-    f = sampleFields();
+    f = SampleFields();
     f.Description = u"First line\r\n  second line \r\n\r\nthird"_s;
     f.Notes = u"Note one\r\nNote two\r\n"_s;
     QTest::newRow("multi-line description and notes") << f << steps;
 
-    f = sampleFields();
+    f = SampleFields();
     f.Notes = u"Q: why?\r\nA: because.\r\nnotes: none\r\n:colon first\r\nabc: d"_s;
     f.AffectsDBDetails = u"db: one table\r\nauthor: x"_s;
     f.Files = u"a.php C:/b.php notes:"_s;
     QTest::newRow("further lines that look labelled stay in their field") << f << steps;
 
-    f = sampleFields();
+    f = SampleFields();
     f.Forum = u"FluxBB"_s;
     f.AffectsDBDetails = u"New tables:\r\n'arcade_ranking'"_s;
     QTest::newRow("another forum, Affects DB details") << f << steps;
 
-    f = sampleFields();
+    f = SampleFields();
     f.Files = u" a.php  b.php "_s;
     QTest::newRow("file names with empty names") << f << steps;
 
-    f = sampleFields();
+    f = SampleFields();
     f.Files = u""_s;
     f.AffectsDB = AffectsDbChoice::NotChosen;
     QTest::newRow("no files, effects not chosen") << f << steps;
@@ -1353,9 +1353,9 @@ void TestDocument::readHeaderOfGenerate()
     expected.Versions = fields.Versions.trimmed();
     expected.Date = fields.Date.trimmed();
     expected.Author = fields.Author.trimmed();
-    expected.Description = trimmedLines(fields.Description);
-    expected.Notes = trimmedLines(fields.Notes);
-    expected.AffectsDBDetails = trimmedLines(fields.AffectsDBDetails);
+    expected.Description = TrimmedLines(fields.Description);
+    expected.Notes = TrimmedLines(fields.Notes);
+    expected.AffectsDBDetails = TrimmedLines(fields.AffectsDBDetails);
     if (fields.AffectsDB == AffectsDbChoice::NotChosen)
         expected.AffectsDB = AffectsDbChoice::No;
 
@@ -1383,7 +1383,7 @@ void TestDocument::headerValuesReadBackWhole_data()
     f.Files = u"a.php b.php"_s;
     f.AffectsDB = AffectsDbChoice::No;
     QTest::newRow("a tab-indented file line is one name")
-        << text({u"##   Affected files:  a.php"_s, u"##\t  b.php"_s, u"##"_s, marker})
+        << Text({u"##   Affected files:  a.php"_s, u"##\t  b.php"_s, u"##"_s, marker})
         << QStringList{} << f << QString();
 
     f = HeaderFields();
@@ -1392,7 +1392,7 @@ void TestDocument::headerValuesReadBackWhole_data()
     f.Notes = u"Should work fine now."_s;
     f.AffectsDB = AffectsDbChoice::No;
     QTest::newRow("tabs at the ends of values and their lines")
-        << text({u"##        Mod title:  Easy\t"_s, u"##      Description:  This tool adds "_s,
+        << Text({u"##        Mod title:  Easy\t"_s, u"##      Description:  This tool adds "_s,
                  u"##\t\t\t\t\t  easily add smileys \t"_s, u"##"_s,
                  u"##            Notes:\tShould work fine now."_s, marker})
         << QStringList{} << f << QString();
@@ -1448,19 +1448,19 @@ void TestDocument::headerValuesReadBackWhole_data()
         u"##"_s,
     };
     QTest::newRow("French labels")
-        << text(french + QStringList{marker}) << QStringList{} << f << QString();
+        << Text(french + QStringList{marker}) << QStringList{} << f << QString();
     f.Forum = u"MyBestBB"_s;
     f.AffectsDB = AffectsDbChoice::Yes;
     f.AffectsDBDetails = u"Nouvelles tables :\r\n'messages'"_s;
     QTest::newRow("French: another forum, Affects DB details")
-        << text(french + QStringList{u"##      Affecte la BD :  Nouvelles tables :"_s,
+        << Text(french + QStringList{u"##      Affecte la BD :  Nouvelles tables :"_s,
                                      u"##                           'messages'"_s, marker})
         << QStringList{u"Forum=MyBestBB"_s} << f << QString();
     QTest::newRow("French: a forum of two words is refused")
-        << text(french + QStringList{marker}) << QStringList{u"Forum=Flux BB"_s} << f
+        << Text(french + QStringList{marker}) << QStringList{u"Forum=Flux BB"_s} << f
         << u"one word"_s;
     QTest::newRow("French: a forum longer than the label's room is refused")
-        << text(french + QStringList{marker}) << QStringList{u"Forum=ABCDEFGHIJKLMNOPQ"_s} << f
+        << Text(french + QStringList{marker}) << QStringList{u"Forum=ABCDEFGHIJKLMNOPQ"_s} << f
         << u"room for 16"_s;
 }
 
@@ -1531,7 +1531,7 @@ void TestDocument::everyAcceptedValueGeneratesTwiceAsOnce()
     };
     // QTest's toString leaves its buffer to the caller.
     const auto describe = [](const HeaderFields &f) {
-        const std::unique_ptr<char[]> described(toString(f));
+        const std::unique_ptr<char[]> described(ToString(f));
         return QString::fromUtf8(described.get());
     };
     const QString steps = u"#\r\n#---------[ 1. OPEN ]---\r\n#\r\n\r\nx.php"_s;
@@ -1558,7 +1558,7 @@ void TestDocument::everyAcceptedValueGeneratesTwiceAsOnce()
         if (HeaderValueProblem(f))
             continue;
         ++accepted;
-        const QString start = next() % 2 ? steps : Generate(sampleFields(), steps);
+        const QString start = next() % 2 ? steps : Generate(SampleFields(), steps);
         const QString once = Generate(f, ClearHeader(start));
         QVERIFY2(Generate(f, ClearHeader(once)) == once, qPrintable(describe(f)));
         QVERIFY2(once.endsWith(steps), qPrintable(describe(f)));
@@ -1632,11 +1632,11 @@ void TestDocument::corpus()
 
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
-    const QString input = withCrLf(QString::fromLatin1(file.readAll()));
+    const QString input = WithCrLf(QString::fromLatin1(file.readAll()));
 
     const QStringList lines = SplitLines(input);
     QList<qsizetype> markers;
-    const QList<qint32> steps = stepsOfMarkers(lines, markers);
+    const QList<qint32> steps = StepsOfMarkers(lines, markers);
     const qint32 stepCount = steps.isEmpty() ? 0 : steps.last();
     QCOMPARE(NextStepNumber(input), stepCount + 1);
 
@@ -1648,7 +1648,7 @@ void TestDocument::corpus()
     QCOMPARE(renumbered.size(), lines.size());
     for (qsizetype i = 0, m = 0; i < lines.size(); ++i) {
         if (m < markers.size() && markers[m] == i)
-            QCOMPARE(renumbered[i], expectedRenumbered(lines[i], steps[m++]));
+            QCOMPARE(renumbered[i], ExpectedRenumbered(lines[i], steps[m++]));
         else
             QCOMPARE(renumbered[i], lines[i]);
     }
@@ -1667,7 +1667,7 @@ void TestDocument::corpus()
     // Clearing the header drops the lines the block owns, above the first
     // marker only, and the one empty line below the "##" lines the text opens
     // with.
-    const QList<HeaderRole> roles = headerRoles(lines);
+    const QList<HeaderRole> roles = HeaderRoles(lines);
     const qsizetype headerEnd = markers.isEmpty() ? lines.size() : markers.first();
     qsizetype opening = 0;
     while (opening < headerEnd && lines[opening].startsWith(u"##"_s))
@@ -1693,7 +1693,7 @@ void TestDocument::corpus()
     const HeaderFields values = readBack(input);
     const QString once = Generate(values, ClearHeader(input));
     const QStringList onceLines = SplitLines(once);
-    const QList<HeaderRole> onceRoles = headerRoles(onceLines);
+    const QList<HeaderRole> onceRoles = HeaderRoles(onceLines);
     const auto linesWith = [](const QStringList &all, const QList<HeaderRole> &of,
                               HeaderRole role) {
         QStringList out;
@@ -1705,7 +1705,7 @@ void TestDocument::corpus()
     };
     QCOMPARE(linesWith(onceLines, onceRoles, HeaderRole::Kept),
              linesWith(lines, roles, HeaderRole::Kept));
-    QStringList otherLines = linesWith(kept, headerRoles(kept), HeaderRole::NoHeader);
+    QStringList otherLines = linesWith(kept, HeaderRoles(kept), HeaderRole::NoHeader);
     if (!once.isEmpty())
         otherLines.prepend(QString()); // the empty line that ends the block
     QCOMPARE(linesWith(onceLines, onceRoles, HeaderRole::NoHeader), otherLines);
@@ -1717,7 +1717,7 @@ void TestDocument::corpus()
 
     // A header generated over the cleared text reads back as written, however
     // the steps below mention keys.
-    const HeaderFields fields = sampleFields();
+    const HeaderFields fields = SampleFields();
     QCOMPARE(readBack(Generate(fields, ClearHeader(ClearHeader(input)))).Title, fields.Title);
     QCOMPARE(readBack(Generate(fields, kept.join(kCrLf))), fields);
 }

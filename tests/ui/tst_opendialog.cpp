@@ -20,7 +20,7 @@ using namespace quillmark;
 
 namespace {
 
-void writeNative(const QByteArray &name, const QByteArray &bytes)
+void WriteNative(const QByteArray &name, const QByteArray &bytes)
 {
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(fd >= 0);
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QByteArray folder = QFile::encodeName(dir.path()) + '/';
         for (qsizetype i = 0; i + 1 < files.size(); i += 2)
-            writeNative(folder + files[i], files[i + 1]);
+            WriteNative(folder + files[i], files[i + 1]);
 
         DialogPrompts prompts;
         MainWindow window(prompts);
