@@ -3,6 +3,7 @@
 
 #include "editor/editorcontrol.h"
 #include "editor/linenumbergutter.h"
+#include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
 #include "ui/documentstatus.h"
 #include "ui/editorzoom.h"
@@ -40,10 +41,7 @@ private:
 
     template <typename T = QWidget> T *child(const char *name)
     {
-        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::FindControl<T>(m_window, name);
     }
     FindBar *bar() { return m_window->findBar(); }
     void press(const QKeySequence &keys) { QTest::keySequence(QApplication::focusWidget(), keys); }

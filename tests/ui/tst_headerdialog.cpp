@@ -4,6 +4,7 @@
 #include "document/headerblock.h"
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
+#include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
@@ -37,10 +38,7 @@ private:
     }
     template <typename T> static T *child(HeaderDialog *dialog, const char *name)
     {
-        T *w = dialog->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::FindControl<T>(dialog, name);
     }
     static void generate(HeaderDialog *dialog) { child<QPushButton>(dialog, "Command1")->click(); }
     QString text() const { return m_window->readme()->text(); }

@@ -4,6 +4,7 @@
 
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
+#include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
@@ -27,10 +28,7 @@ private:
 
     template <typename T = QWidget> T *child(const char *name)
     {
-        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::FindControl<T>(m_window, name);
     }
     static QString focusName()
     {

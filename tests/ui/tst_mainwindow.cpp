@@ -4,6 +4,7 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "editor/nowrapmargin.h"
+#include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
@@ -42,10 +43,7 @@ private:
 
     template <typename T> T *child(const char *name)
     {
-        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::FindControl<T>(m_window, name);
     }
     void click(const char *button) { child<QPushButton>(button)->click(); }
     void chooseType(const QString &type)

@@ -4,6 +4,7 @@
 // at 1x and 2x; skipped where there is no X server or no xdotool.
 
 #include "editor/editorcontrol.h"
+#include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
 #include "ui/editorzoom.h"
 #include "ui/findbar.h"
@@ -76,10 +77,7 @@ private:
 
     template <typename T = QWidget> T *child(const char *name)
     {
-        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::FindControl<T>(m_window, name);
     }
     QString settingsPath() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
     void start()

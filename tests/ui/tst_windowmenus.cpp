@@ -3,6 +3,7 @@
 // shortcut, with what it does checked.
 
 #include "editor/editorcontrol.h"
+#include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
 #include "ui/editorzoom.h"
 #include "ui/findbar.h"
@@ -51,10 +52,7 @@ private:
 
     template <typename T = QWidget> T *child(const char *name)
     {
-        T *w = m_window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return test::FindControl<T>(m_window, name);
     }
     bool composing() { return child("NewField")->isVisible(); }
     void startComposing()
