@@ -74,6 +74,7 @@ private slots:
     void sourceFilesComeBackInTheirOwnBytes();
     void forumTreesComeBackInTheirOwnBytes();
     void unifiedDiffOfAnInstall();
+    void deleteOfFilesRemovesThem();
     void fillsLineNumbers();
     void findingsInTheLintsTerms();
     void corpusFillRoundTrips_data();
@@ -309,8 +310,8 @@ void TestSourceCheck::editsWhatTheAuthorMeant_data()
     // pms_new update 172 to 180: DELETE with code right after the OPEN.
     row("DELETE with code deletes it", "a\nb\nc\n", {{"DELETE", "b"}}, "OK", "a\nc\n");
     row("SUPPRIMER with code deletes it", "a\nb\nc\n", {{"SUPPRIMER", "b\nc"}}, "OK", "a\n");
-    row("DELETE naming a file of the tree deletes no code", "a\n", {{"DELETE", "a.php"}},
-        "NOT_APPLICABLE", "a\n");
+    row("DELETE naming a file of the tree deletes the file, not code", "a\n", {{"DELETE", "a.php"}},
+        "OK", "");
     // Readmes with an install part and an update part.
     row("already applied after", "a\nx\nb\n", {{"FIND", "a"}, {"AFTER, ADD", "x"}}, "OK OK",
         "a\nx\nb\n");
@@ -712,6 +713,48 @@ void TestSourceCheck::unifiedDiffOfAnInstall()
                             "\\ No newline at end of file\n"));
     QVERIFY(UnifiedDiff(QStringLiteral("a.php"), QStringLiteral("same"), QStringLiteral("same"))
                 .isEmpty());
+}
+
+// A DELETE outside an opened file removes the files it names from the tree
+// the later steps see, and the diff shows each as deleted.
+void TestSourceCheck::deleteOfFilesRemovesThem()
+{
+    const SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("x\n")},
+                          {QStringLiteral("old.php"), QStringLiteral("<?php\n// old\n")},
+                          {QStringLiteral("img/old/a.css"), QStringLiteral("a {}\n")},
+                          {QStringLiteral("img/old/b.css"), QStringLiteral("b {}\n")}};
+    const PlayResult result = PlayReadme(Readme({{"OPEN", "a.php"},
+                                                 {"FIND", "x"},
+                                                 {"AFTER, ADD", "y"},
+                                                 {"DELETE", "/old.php\ninstall_mod.php"},
+                                                 {"OPEN", "old.php"},
+                                                 {"DELETE", "img/old/ (the old style)"},
+                                                 {"DELETE", "install_mod.php"}}),
+                                         tree);
+    QStringList outcomes;
+    for (const StepResult &step : result.steps)
+        outcomes.append(OutcomeName(step.outcome).toString() + QStringLiteral(": ") + step.message);
+    QCOMPARE(outcomes,
+             (QStringList{"OK: Opened a.php", "OK: Found at stock line 1",
+                          "OK: Added 1 line after stock line 1",
+                          "OK: Deleted old.php; not in the forum, nothing to delete: "
+                          "install_mod.php",
+                          "FAILED: \"old.php\" is not in the tree: step 4 deleted it",
+                          "OK: Deleted 2 files: img/old/a.css, img/old/b.css",
+                          "NOT APPLICABLE: Not in the forum, nothing to delete: install_mod.php"}));
+    QCOMPARE(result.files.keys(), QStringList{"a.php"});
+    QCOMPARE(result.files.value("a.php"), "x\ny\n");
+    QCOMPARE(result.deletedFiles, (QStringList{"img/old/a.css", "img/old/b.css", "old.php"}));
+    QCOMPARE(InstallDiff(tree, result),
+             QStringLiteral("--- a/a.php\n+++ b/a.php\n@@ -1 +1,2 @@\n x\n+y\n"
+                            "--- a/old.php\n+++ /dev/null\n@@ -1,2 +0,0 @@\n-<?php\n-// old\n"
+                            "--- a/img/old/a.css\n+++ /dev/null\n@@ -1 +0,0 @@\n-a {}\n"
+                            "--- a/img/old/b.css\n+++ /dev/null\n@@ -1 +0,0 @@\n-b {}\n"));
+    // The file that is open, deleted: its edits go with it.
+    const PlayResult open = PlayReadme(
+        Readme({{"OPEN", "a.php"}, {"FIND", "x"}, {"AFTER, ADD", "y"}, {"DELETE", "a.php"}}), tree);
+    QVERIFY(!open.files.contains("a.php"));
+    QVERIFY(open.editedFiles.contains("a.php"));
 }
 
 void TestSourceCheck::fillsLineNumbers()
