@@ -786,18 +786,55 @@ private:
                                : QStringLiteral("%1 %2").arg(verb, place);
     }
 
-    // The replacement already stands where the FIND located part of a line:
-    // a FIND that the replacement starts with ("SELECT a, b," replaced with
-    // "SELECT a, b, c,"), found again when the install is played twice. (Not
-    // for whole lines: a drafted REPLACE WITH writes its context again, and
-    // new lines that happen to equal the next ones would be taken for it.)
+    // The replacement already stands at the located code: the install
+    // played a second time, or a readme's update part after its install part.
+    // - Part of a line: the FIND's text stands inside the replacement ("SELECT
+    //   a, b," replaced with "SELECT a, b, c,", "$x = 1;" with "//$x = 1;"),
+    //   and the whole replacement stands there in the line.
+    // - Whole lines: the replacement keeps the FIND's lines and adds lines
+    //   around them, and those stand around them already (poll's
+    //   viewtopic.php, pms_new's header.php). A replacement that changes the
+    //   FIND's lines is never taken for one that stands.
     bool replacementStands(const Located &at, const QStringList &code) const
     {
-        if (code.isEmpty() || !at.partial || code.size() != 1 || at.first != at.last)
+        if (code.isEmpty())
             return false;
+        if (!at.partial)
+            return linesStandAround(at, code);
+        if (code.size() != 1 || at.first != at.last)
+            return false;
+        const QString &line = m_file.lines.at(at.first);
         const QString text = LeftTrimmed(RightTrimmed(code.first(), at), at);
-        return text.size() > at.endColumn - at.column &&
-               QStringView(m_file.lines.at(at.first)).mid(at.column).startsWith(text);
+        const QStringView found = QStringView(line).mid(at.column, at.endColumn - at.column);
+        if (text.size() <= found.size())
+            return false;
+        for (qsizetype p = text.indexOf(found); p >= 0 && p <= at.column;
+             p = text.indexOf(found, p + 1))
+            if (QStringView(line).mid(at.column - p).startsWith(text))
+                return true;
+        return false;
+    }
+
+    // The code's lines hold the located lines as one block, and the file's
+    // lines around the located ones are the code's others (ends ignored).
+    bool linesStandAround(const Located &at, const QStringList &code) const
+    {
+        const qsizetype found = at.last - at.first + 1;
+        if (code.size() <= found)
+            return false;
+        const auto same = [&](qsizetype codeLine, qsizetype fileLine) {
+            return fileLine >= 0 && fileLine < m_file.lines.size() &&
+                   QStringView(code.at(codeLine)).trimmed() ==
+                       QStringView(m_file.lines.at(fileLine)).trimmed();
+        };
+        for (qsizetype k = 0; k + found <= code.size(); ++k) {
+            bool stands = true;
+            for (qsizetype j = 0; j < code.size() && stands; ++j)
+                stands = same(j, at.first - k + j);
+            if (stands)
+                return true;
+        }
+        return false;
     }
 
     void add(const ReadmeStep &step, StepResult &r)

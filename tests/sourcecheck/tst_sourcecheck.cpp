@@ -79,6 +79,7 @@ private slots:
     void findingsInTheLintsTerms();
     void corpusFillRoundTrips_data();
     void corpusFillRoundTrips();
+    void corpusSecondPlayChangesNothing();
 };
 
 void TestSourceCheck::locatesFind_data()
@@ -323,6 +324,15 @@ void TestSourceCheck::editsWhatTheAuthorMeant_data()
         "\t$r = q('SELECT a, b, x, c FROM t');\n",
         {{"FIND", "$r = q('SELECT a, b,"}, {"REPLACE WITH", "$r = q('SELECT a, b, x,"}}, "OK OK",
         "\t$r = q('SELECT a, b, x, c FROM t');\n");
+    // hide-lastvisit header.php, played twice: the replacement puts "//" in front.
+    row("already applied replacement around a fragment (the install played twice)",
+        "\t//$p = f($a);\n", {{"FIND", "$p = f($a);"}, {"REPLACE WITH", "//$p = f($a);"}}, "OK OK",
+        "\t//$p = f($a);\n");
+    // poll viewtopic.php, played twice: the FIND's line kept, lines put around it.
+    row("already applied replacement of whole lines around the FIND", "a\nx\nb\nc\n",
+        {{"FIND", "x"}, {"REPLACE WITH", "a\nx\n  b"}}, "OK OK", "a\nx\nb\nc\n");
+    row("a replacement that changes the FIND's line is applied", "a\nx\nb\n",
+        {{"FIND", "x"}, {"REPLACE WITH", "x2\nb"}}, "OK OK", "a\nx2\nb\nb\n");
     row("already applied at the end", "a\nend\n", {{"AT THE END OF FILE ADD", "end"}}, "OK",
         "a\nend\n");
     row("already applied inside the line", "SELECT a, b, c FROM t\n",
@@ -862,6 +872,35 @@ void TestSourceCheck::corpusFillRoundTrips()
     const QString once = FillLineNumbers(readme, result);
     QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
     QCOMPARE(SplitLines(once).size(), SplitLines(readme).size());
+}
+
+// Every real readme played on the forum its own install made: code that
+// stands already is not put in again. What still changes is listed.
+void TestSourceCheck::corpusSecondPlayChangesNothing()
+{
+    QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
+    QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
+    QMap<QString, SourceTree> trees;
+    QStringList changed;
+    const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
+    for (const QString &name :
+         corpus.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        const QString readme = OpenReadme(corpus.filePath(name)).decoded.text;
+        const QString treeName = TreeFor(readme);
+        if (!trees.contains(treeName))
+            trees.insert(
+                treeName,
+                ReadSourceTree(QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src/") + treeName)
+                    .tree);
+        const PlayResult first = PlayReadme(readme, trees[treeName]);
+        const PlayResult second = PlayReadme(readme, first.files);
+        for (const QString &path : second.editedFiles)
+            changed.append(name + QStringLiteral(": ") + path);
+    }
+    // daris sub-forum puts in code that holds the crumbs its "FIND (same as
+    // before, bottom crumbs)" repeats: played again, that FIND finds the copy
+    // inside the added code, and the AFTER, ADD after it is not there yet.
+    QCOMPARE(changed, QStringList{"daris+fluxbb-sub-forum__readme.txt: viewforum.php"});
 }
 
 QTEST_APPLESS_MAIN(TestSourceCheck)
