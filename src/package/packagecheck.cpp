@@ -65,6 +65,11 @@ bool HasUploadStep(QStringView readme)
     return false;
 }
 
+QString ReadmePackageFolder(const QString &readmePath, QStringView readme)
+{
+    return HasUploadStep(readme) ? DefaultPackageFolder(readmePath) : QString();
+}
+
 QStringList PackageFilesNotNamed(const ModPackage &package, const QList<ResolvedUpload> &uploads)
 {
     QSet<QString> named;
@@ -193,11 +198,17 @@ Findings PackageFindings(QStringView readme, const ModPackage &package, const So
 Findings SourceFindingsWithPackage(QStringView readme, const SourceTree &tree,
                                    const ModPackage &package)
 {
+    return SourceFindingsWithPackage(readme, package, PlayWithPackage(readme, tree, package));
+}
+
+Findings SourceFindingsWithPackage(QStringView readme, const ModPackage &package,
+                                   const PlayResult &played)
+{
     QSet<qint32> uploadMarkers;
     for (const UploadStep &step : UploadSteps(readme, package))
         uploadMarkers.insert(step.markerLine);
     Findings findings;
-    for (const Finding &finding : SourceFindings(readme, PlayWithPackage(readme, tree, package)))
+    for (const Finding &finding : SourceFindings(readme, played))
         if (!uploadMarkers.contains(finding.line))
             findings.append(finding);
     return findings;
