@@ -119,7 +119,7 @@ QString TemporaryBeside(const QString &zipPath)
             QStringLiteral(".%1.quillmark-%2")
                 .arg(zip.fileName())
                 .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
-        const QString path = zip.dir().filePath(name);
+        QString path = zip.dir().filePath(name);
         if (!QFileInfo::exists(path))
             return path;
     }
@@ -166,12 +166,12 @@ QString PackageCommands::startFolder() const
     if (havePackage())
         return m_package.folder;
     if (m_folders) {
-        const QString remembered = m_folders->folder(FolderMemory::Kind::Package);
+        QString remembered = m_folders->folder(FolderMemory::Kind::Package);
         if (!remembered.isEmpty())
             return remembered;
     }
     const QString document = m_documentPath();
-    const QString own = ReadmePackageFolder(document, m_readme.text());
+    QString own = ReadmePackageFolder(document, m_readme.text());
     if (!own.isEmpty() || document.isEmpty())
         return own;
     return QFileInfo(document).absolutePath();
