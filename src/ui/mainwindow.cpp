@@ -26,6 +26,7 @@
 #include "ui/gotoline.h"
 #include "ui/headerdialog.h"
 #include "ui/offthread.h"
+#include "ui/packagecommands.h"
 #include "ui/prompts.h"
 #include "ui/recentfiles.h"
 #include "ui/separatorline.h"
@@ -132,6 +133,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QMainWindow(parent),
 
     createControls();
     createSourceCheckCommands();
+    createPackageCommands();
     createEditingAids();
     createMenus();
     connectSignals();
@@ -410,9 +412,8 @@ void MainWindow::createStepsAndCheckMenus(WindowMenus &m)
     m_draftStepsAction->setShortcutContext(Qt::WindowShortcut);
     m.addSeparator(Menu::Check);
     m.addExisting(Menu::Check, m_draftStepsAction);
-    m.addUnavailable(Menu::Check, "actionPackage", tr("&Package…"),
-                     tr("Not in the window yet: quillmark-cli package DIR -o MOD.zip checks the "
-                        "mod and writes its release zip (see docs/package.md)."));
+    m.add(Menu::Check, "actionPackage", tr("&Package…"), Key(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+          [this] { m_packageCommands->makePackage(); });
 }
 
 void MainWindow::createButtonKeys()
@@ -447,6 +448,7 @@ void MainWindow::createEditingAids()
 {
     m_folderMemory = new FolderMemory([this] { return filePath(); }, this);
     m_sourceCheck->setFolderMemory(m_folderMemory);
+    m_packageCommands->setFolderMemory(m_folderMemory);
     m_findBar = new FindBar(m_client);
     connect(m_findBar, &FindBar::closed, this, [this] {
         if (m_findBar->target())
@@ -570,6 +572,17 @@ void MainWindow::createSourceCheckCommands()
     // The results follow the steps whenever the list does.
     connect(m_stepListProblems, &StepListProblems::refreshed, m_sourceCheck,
             &SourceCheckCommands::annotateStepList);
+}
+
+// The mod's package and its release zip (Check → Package…); its findings
+// follow the steps whenever the list does.
+void MainWindow::createPackageCommands()
+{
+    m_packageCommands = new PackageCommands(
+        this, *m_readme, *m_stepList, m_prompts, [this] { return m_document.path(); },
+        [this] { return isDocumentModified(); });
+    connect(m_stepListProblems, &StepListProblems::refreshed, m_packageCommands,
+            &PackageCommands::annotateStepList);
 }
 
 void MainWindow::connectSignals()
