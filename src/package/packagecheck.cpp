@@ -249,10 +249,12 @@ InstallDiffBytesResult PackageInstallDiff(const SourceTree &tree, const SourceEn
     SourceEncodings all = encodings;
     QByteArray binaries;
     for (const UploadedFile &file : result.uploaded) {
-        if (file.opaque)
-            binaries +=
-                "Binary files /dev/null and b/" + QFile::encodeName(file.path) + " differ\n";
-        else if (file.encoding != TextEncoding::Utf8)
+        if (file.opaque) {
+            // Not one a later DELETE removed.
+            if (!result.deletedFiles.contains(file.path))
+                binaries +=
+                    "Binary files /dev/null and b/" + QFile::encodeName(file.path) + " differ\n";
+        } else if (file.encoding != TextEncoding::Utf8)
             all.insert(file.path, file.encoding);
         else
             all.remove(file.path); // a new copy replaces the tree's file
