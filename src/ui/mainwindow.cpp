@@ -729,16 +729,16 @@ void MainWindow::forgetComposedMarker()
 void MainWindow::renumberClicked()
 {
     // A huge readme is renumbered off the window's thread (with Cancel); the
-    // editor then takes the changed lines.
+    // editor then rewrites the lines that changed, and nothing else.
     const QString text = m_readme->text();
-    const std::optional<QString> renumbered =
+    const std::optional<RenumberedText> renumbered =
         text.size() < kRenumberOffThreadChars
-            ? std::optional<QString>(RenumberSteps(text))
-            : RunOffThread<QString>(this, tr("Renumbering the steps…"),
-                                    [text] { return RenumberSteps(text); });
+            ? std::optional<RenumberedText>(RenumberStepsWithChanges(text))
+            : RunOffThread<RenumberedText>(this, tr("Renumbering the steps…"),
+                                           [text] { return RenumberStepsWithChanges(text); });
     if (!renumbered)
         return;
-    m_readme->setText(*renumbered);
+    m_readme->rewriteLines(text, renumbered->text, renumbered->rewritten);
     refitMargin(*m_readme);
 }
 
