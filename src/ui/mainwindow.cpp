@@ -15,6 +15,7 @@
 #include "files/readmefile.h"
 #include "ui/appicon.h"
 #include "ui/captionedframe.h"
+#include "ui/cleanlines.h"
 #include "ui/clientarea.h"
 #include "ui/dialogfont.h"
 #include "ui/documentstatus.h"
@@ -146,6 +147,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QMainWindow(parent),
     m_client->captureDesign();
     m_client->attachBelowEditor(m_readme, m_findBar);
     m_client->setMinimumSize(m_client->minimumFor(TwipsToPixels(kReadmeComposingHeight)));
+    m_cleanLines = new CleanLines(*m_readme);
     markClean();
     m_fileWatch = new FileWatch(this);
     connect(m_fileWatch, &FileWatch::touched, this, &MainWindow::fileTouched);
@@ -952,6 +954,10 @@ bool MainWindow::isDocumentModified() const
 {
     if (m_readme->document()->characterCount() != m_cleanCharacterCount)
         return true;
+    // Back at the file's length (a key typed and taken back): the lines
+    // changed since tell, without a copy of the whole text on the key.
+    if (const std::optional<bool> clean = m_cleanLines->isClean(m_document.cleanText()))
+        return !*clean;
     return !m_document.isClean(m_readme->text());
 }
 
@@ -976,6 +982,7 @@ void MainWindow::markClean()
     if (m_documentStatus)
         m_documentStatus->setFormat(m_document.format(), m_document.mixedLineEnds());
     m_cleanCharacterCount = m_readme->document()->characterCount();
+    m_cleanLines->markClean(m_document.isClean(m_readme->text()));
     updateTitle();
 }
 
@@ -994,7 +1001,9 @@ void MainWindow::updateTitle()
         name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         setWindowTitle(name + QStringLiteral("[*] \u2014 ") + kAppTitle);
     }
-    setWindowModified(isDocumentModified());
+    // Set only when it changes: each setting tells the window system again.
+    if (const bool modified = isDocumentModified(); modified != isWindowModified())
+        setWindowModified(modified);
 }
 
 void MainWindow::createHeadersClicked()
