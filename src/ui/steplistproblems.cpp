@@ -4,6 +4,7 @@
 #include "ui/steplist.h"
 #include "ui/steplistlines.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 
@@ -79,16 +80,92 @@ StepListProblems::StepListProblems(StepList &list, EditorControl &editor)
     connect(&m_editor, &EditorControl::linesChanged, this, &StepListProblems::linesChanged);
     connect(&m_editor, &EditorControl::changed, &m_typingTimer, qOverload<>(&QTimer::start));
     connect(&m_typingTimer, &QTimer::timeout, this, &StepListProblems::refreshAfterTyping);
+    // A timer, not a posted call: the window paints and takes input between slices.
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &StepListProblems::nextSlice);
 }
 
 void StepListProblems::linesChanged(qsizetype first, qsizetype removed, qsizetype added)
 {
     const LineChange change{first, removed, added};
+    // While the lines are read for the first time, the scan takes the change
+    // in; the entries made afterwards are of the text it read to the end.
+    if (m_slicing == Slicing::Scanning) {
+        m_session.scanned(change);
+        return;
+    }
     m_pending = m_pending ? m_pending->then(change) : change;
+}
+
+void StepListProblems::refreshAfterOpen()
+{
+    completeSlices();
+    if (m_editor.lineCount() < kSlicedFromLines) {
+        refresh();
+        return;
+    }
+    m_typingTimer.stop();
+    m_pending.reset();
+    // The entries of the document set aside go now, with what it said of them.
+    m_list.replaceSteps(0, StepList::stepCount(m_list), {});
+    m_session = ReadmeCheckSession();
+    m_session.beginReset();
+    m_slicing = Slicing::Scanning;
+    m_sliceTimer.start();
+}
+
+void StepListProblems::nextSlice()
+{
+    // About one frame's worth at a time.
+    constexpr qint64 kSliceNs = 8'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_slicing != Slicing::None && clock.nsecsElapsed() < kSliceNs) {
+        if (!sliceStep())
+            break;
+    }
+}
+
+// One piece of the work; false once the list is complete.
+bool StepListProblems::sliceStep()
+{
+    constexpr qsizetype kLinesAtOnce = 4096;
+    constexpr qsizetype kEntriesAtOnce = 1024;
+    if (m_slicing == Slicing::Scanning) {
+        EditorLines lines(*m_editor.document());
+        if (m_session.continueReset(lines, kLinesAtOnce)) {
+            m_slicing = Slicing::Entries;
+            m_entriesMade = 0;
+        }
+        return true;
+    }
+    // The entries are made as a first refresh makes them, a run at a time.
+    const qsizetype from = m_entriesMade;
+    const qsizetype to = std::min(m_session.stepCount(), from + kEntriesAtOnce);
+    ReadmeCheckSession::StepChange run;
+    run.first = from;
+    run.added = to - from;
+    showSteps(run);
+    m_entriesMade = to;
+    if (to < m_session.stepCount())
+        return true;
+    m_slicing = Slicing::None;
+    m_sliceTimer.stop();
+    showAboveTheSteps();
+    m_list.resetView();
+    emit refreshed();
+    return false;
+}
+
+void StepListProblems::completeSlices()
+{
+    while (m_slicing != Slicing::None)
+        sliceStep();
 }
 
 void StepListProblems::refresh()
 {
+    completeSlices();
     m_typingTimer.stop();
     m_pending.reset();
     m_session.reset(m_editor.text());
@@ -99,6 +176,7 @@ void StepListProblems::refresh()
 
 void StepListProblems::refreshAfterTyping()
 {
+    completeSlices();
     m_typingTimer.stop();
     if (!m_pending)
         return;
@@ -131,6 +209,12 @@ std::optional<qint32> StepListProblems::stepLine(int position) const
 
 void StepListProblems::show(const ReadmeCheckSession::StepChange &change)
 {
+    showSteps(change);
+    showAboveTheSteps();
+}
+
+void StepListProblems::showSteps(const ReadmeCheckSession::StepChange &change)
+{
     QStringList titles;
     QStringList numbers;
     titles.reserve(change.added);
@@ -154,7 +238,6 @@ void StepListProblems::show(const ReadmeCheckSession::StepChange &change)
             batch.touched(top + int(i));
         }
     }
-    showAboveTheSteps();
 }
 
 void StepListProblems::annotate(qsizetype position)
