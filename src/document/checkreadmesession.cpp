@@ -73,25 +73,41 @@ void ReadmeCheckSession::reset(LineSource &lines)
     finishReset();
 }
 
-void ReadmeCheckSession::beginReset()
+void ReadmeCheckSession::beginReset(const QString &text)
 {
     m_scan = std::make_unique<Scan>();
+    m_scan->text = text;
 }
 
 bool ReadmeCheckSession::continueReset(LineSource &lines, qsizetype lineBudget)
 {
     if (!m_scan)
         return true;
-    const qsizetype end = std::min(lines.lineCount(), m_scan->next + lineBudget);
-    for (qsizetype n = m_scan->next; n < end; ++n)
-        m_scan->scanner.feed(qint32(n), lines.line(n));
-    m_scan->next = end;
+    Scan &scan = *m_scan;
+    const qsizetype end = std::min(lines.lineCount(), scan.next + lineBudget);
+    if (!scan.text.isNull()) {
+        const QStringView text = scan.text;
+        for (qsizetype n = scan.next; n < end; ++n) {
+            const qsizetype lineEnd = text.indexOf(kLineBreak, scan.textPosition);
+            const qsizetype stop = lineEnd < 0 ? text.size() : lineEnd;
+            scan.scanner.feed(qint32(n), text.sliced(scan.textPosition, stop - scan.textPosition));
+            scan.textPosition = stop + kLineBreak.size();
+        }
+    } else {
+        for (qsizetype n = scan.next; n < end; ++n)
+            scan.scanner.feed(qint32(n), lines.line(n));
+    }
+    scan.next = end;
     if (end < lines.lineCount())
         return false;
-    m_scan->scanner.finish();
-    resetSteps(m_scan->scanner.steps());
+    scan.scanner.finish();
+    resetSteps(scan.scanner.steps());
+    const QString text = std::move(scan.text);
     m_scan.reset();
-    checkHeader(lines);
+    if (!text.isNull())
+        m_header = CheckLintHeader(text);
+    else
+        checkHeader(lines);
     finishReset();
     return true;
 }
@@ -100,8 +116,12 @@ void ReadmeCheckSession::scanned(const LineChange &change)
 {
     // The scanner cannot take back lines it has read: a change to one of
     // them is read again from the top. Lines below it are read as they are.
-    if (m_scan && change.first < m_scan->next)
+    if (!m_scan)
+        return;
+    if (change.first < m_scan->next)
         m_scan = std::make_unique<Scan>();
+    // The lines go on from the source, as they are now.
+    m_scan->text = QString();
 }
 
 void ReadmeCheckSession::cancelReset()

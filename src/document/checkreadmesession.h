@@ -59,8 +59,10 @@ public:
     // piece reads the lines as the text is then; an edit to lines already
     // read (heard through scanned()) starts the scan again from the top, and
     // one below them is read when the scan gets there. Until it is done the
-    // session holds what it held before it began.
-    void beginReset();
+    // session holds what it held before it began. The text, when given, is
+    // the one the lines hold now: it is read in their place (faster than
+    // most sources of lines) until the first change.
+    void beginReset(const QString &text = QString());
     bool isResetting() const { return m_scan != nullptr; }
     // Reads up to this many lines more; true once every line is read and the
     // session is checked (the reset then is over, as reset() would leave it).
@@ -105,6 +107,8 @@ private:
     {
         LintStepScanner scanner;
         qsizetype next = 0;
+        QString text;               // the lines' text while it is theirs, else empty
+        qsizetype textPosition = 0; // of line `next` in it
     };
     std::unique_ptr<Scan> m_scan;
 

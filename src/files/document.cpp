@@ -17,8 +17,9 @@ Document::TextPrint Document::TextPrint::of(QStringView text)
 {
     // Two hashes of independent seeds: a text edited into another of the
     // same size passes for clean by chance once in 2^128.
-    return {text.size(), {qHash(text, size_t(0x51ed270b27f9e8a3ULL)),
-                          qHash(text, size_t(0x9e3779b97f4a7c15ULL))}};
+    return {
+        text.size(),
+        {qHash(text, size_t(0x51ed270b27f9e8a3ULL)), qHash(text, size_t(0x9e3779b97f4a7c15ULL))}};
 }
 
 void Document::reset()

@@ -823,7 +823,7 @@ void MainWindow::showOpened(const QString &path, const OpenResult &opened)
     if (!path.isEmpty())
         m_recentFiles->remember(path);
     // A large file's list is made once its text is on the screen.
-    m_stepListProblems->refreshAfterOpen();
+    m_stepListProblems->refreshAfterOpen(opened.decoded.text);
     // A file opens at its top, whatever the previous one showed.
     m_readme->setSelStart(0);
     m_readme->horizontalScrollBar()->setValue(0);

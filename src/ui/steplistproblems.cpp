@@ -5,6 +5,7 @@
 #include "ui/steplistlines.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -97,9 +98,9 @@ void StepListProblems::linesChanged(qsizetype first, qsizetype removed, qsizetyp
     m_pending = m_pending ? m_pending->then(change) : change;
 }
 
-void StepListProblems::refreshAfterOpen()
+void StepListProblems::refreshAfterOpen(const QString &text)
 {
-    completeSlices();
+    cancelSlices();
     if (m_editor.lineCount() < kSlicedFromLines) {
         refresh();
         return;
@@ -109,9 +110,31 @@ void StepListProblems::refreshAfterOpen()
     // The entries of the document set aside go now, with what it said of them.
     m_list.replaceSteps(0, StepList::stepCount(m_list), {});
     m_session = ReadmeCheckSession();
-    m_session.beginReset();
+    m_session.beginReset(text);
     m_slicing = Slicing::Scanning;
-    m_sliceTimer.start();
+    // The slices start once the text is on the screen: after the editor's
+    // next paint, or at once when it is not shown.
+    if (!m_editor.isVisible()) {
+        m_sliceTimer.start();
+        return;
+    }
+    m_editor.viewport()->installEventFilter(this);
+    // A window that is shown but not painted (covered, minimised) starts
+    // them a little later all the same.
+    QTimer::singleShot(100, this, [this] {
+        if (m_slicing != Slicing::None)
+            m_sliceTimer.start();
+    });
+}
+
+bool StepListProblems::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_editor.viewport()) {
+        watched->removeEventFilter(this);
+        if (m_slicing != Slicing::None)
+            m_sliceTimer.start();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StepListProblems::nextSlice()
@@ -161,11 +184,25 @@ void StepListProblems::completeSlices()
 {
     while (m_slicing != Slicing::None)
         sliceStep();
+    m_editor.viewport()->removeEventFilter(this);
+}
+
+// What the slices did goes, with nothing shown for it: the list and the
+// session are then those of a window that has shown no document.
+void StepListProblems::cancelSlices()
+{
+    if (m_slicing == Slicing::None)
+        return;
+    m_slicing = Slicing::None;
+    m_sliceTimer.stop();
+    m_editor.viewport()->removeEventFilter(this);
+    m_list.replaceSteps(0, StepList::stepCount(m_list), {});
+    m_session = ReadmeCheckSession();
 }
 
 void StepListProblems::refresh()
 {
-    completeSlices();
+    cancelSlices();
     m_typingTimer.stop();
     m_pending.reset();
     m_session.reset(m_editor.text());

@@ -43,8 +43,9 @@ public:
     // entries made a slice of a few milliseconds at a time once the window
     // is back in its event loop, so that its text is shown first and the
     // window answers meanwhile; refreshed() says when the list is complete.
-    // Whatever else asks the list for its state first completes it.
-    void refreshAfterOpen();
+    // Whatever else asks the list for its state first completes it. The
+    // text, when given, is the one the editor was loaded with.
+    void refreshAfterOpen(const QString &text = QString());
     // Whether the slices of refreshAfterOpen() are still running.
     bool isRefreshing() const { return m_slicing != Slicing::None; }
     // Shows what the changes since the last refresh changed.
@@ -61,11 +62,15 @@ signals:
     // After every refresh: the entries are those of the document's steps.
     void refreshed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class Slicing { None, Scanning, Entries };
     void nextSlice();
     bool sliceStep();
     void completeSlices();
+    void cancelSlices();
     void linesChanged(qsizetype first, qsizetype removed, qsizetype added);
     void show(const ReadmeCheckSession::StepChange &change);
     void showSteps(const ReadmeCheckSession::StepChange &change);
