@@ -2,6 +2,7 @@
 
 #include "files/atomicwrite.h"
 #include "files/nativepath.h"
+#include "files/rawlineends.h"
 #include "files/systemreason.h"
 
 #include <QDir>
@@ -56,45 +57,6 @@ QString ReadReason(int error)
     default:
         return SystemReason(error);
     }
-}
-
-// Line ends in the file's bytes, as the decoded text will have them (a CR
-// LF, a lone CR, a lone LF), counted without decoding, so that a file with
-// too many lines is refused at once; -1 for bytes that may be UTF-16 or
-// UTF-32, whose line ends only the decoder finds (they hold NUL bytes).
-qsizetype CountRawLineEnds(QByteArrayView bytes)
-{
-    const char *data = bytes.data();
-    const qsizetype n = bytes.size();
-    if (n == 0)
-        return 0;
-    if (std::memchr(data, 0, size_t(n)))
-        return -1;
-    // One pass the compiler turns into vector compares: every LF, and every
-    // CR that no LF follows. Counted in bytes over runs short enough for them.
-    const auto *bytesAt = reinterpret_cast<const unsigned char *>(data);
-    qsizetype lf = 0;
-    qsizetype cr = 0;
-    qsizetype crlf = 0;
-    constexpr qsizetype kRun = 255;
-    for (qsizetype start = 0; start + 1 < n; start += kRun) {
-        const qsizetype end = std::min(start + kRun, n - 1);
-        unsigned char runLf = 0;
-        unsigned char runCr = 0;
-        unsigned char runCrLf = 0;
-        for (qsizetype i = start; i < end; ++i) {
-            const unsigned char isCr = bytesAt[i] == '\r';
-            runLf = static_cast<unsigned char>(runLf + (bytesAt[i] == '\n'));
-            runCr = static_cast<unsigned char>(runCr + isCr);
-            runCrLf = static_cast<unsigned char>(runCrLf + (isCr & (bytesAt[i + 1] == '\n')));
-        }
-        lf += runLf;
-        cr += runCr;
-        crlf += runCrLf;
-    }
-    lf += data[n - 1] == '\n';
-    cr += data[n - 1] == '\r';
-    return lf + cr - crlf;
 }
 
 OpenResult TooManyLines(const QString &path)
@@ -179,10 +141,11 @@ OpenResult OpenReadme(const QString &path)
         void *pages = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
                              file.get(), 0);
         if (pages != MAP_FAILED) {
-            const qsizetype ends = CountRawLineEnds(
-                QByteArrayView(static_cast<const char *>(pages), qsizetype(info.st_size)));
+            const std::optional<qsizetype> ends = CountRawLineEnds(
+                QByteArrayView(static_cast<const char *>(pages), qsizetype(info.st_size)),
+                kMaxOpenLines);
             ::munmap(pages, size_t(info.st_size));
-            if (ends > kMaxOpenLines)
+            if (ends && *ends > kMaxOpenLines)
                 return TooManyLines(path);
             counted = true;
         }
@@ -196,8 +159,11 @@ OpenResult OpenReadme(const QString &path)
     if (bytes.size() > kMaxOpenBytes)
         return TooLarge(path);
 
-    if (!counted && CountRawLineEnds(bytes) > kMaxOpenLines)
-        return TooManyLines(path);
+    if (!counted) {
+        const std::optional<qsizetype> ends = CountRawLineEnds(bytes, kMaxOpenLines);
+        if (ends && *ends > kMaxOpenLines)
+            return TooManyLines(path);
+    }
     OpenResult result;
     result.decoded = DecodeReadme(bytes);
     result.stamp = StampOf(info, bytes);

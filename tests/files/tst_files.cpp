@@ -3,6 +3,7 @@
 #include "files/atomicwrite.h"
 #include "files/document.h"
 #include "files/nativepath.h"
+#include "files/rawlineends.h"
 #include "files/readmefile.h"
 #include "files/textencoding.h"
 #include "support/shareddata.h"
@@ -1358,6 +1359,79 @@ private slots:
         QCOMPARE(opened.decoded.text.size(), textSize);
         QCOMPARE(Name(opened.decoded.encoding),
                  Name(bytes.startsWith("\xe2") ? TextEncoding::Utf8 : TextEncoding::Windows1252));
+    }
+    // The count from the bytes is the count the decoded text has: random runs
+    // of CR, LF and other bytes, long enough to cross every block the count
+    // works in, with each size's last bytes left to the end of the loop.
+    void rawLineEndsAgreeWithTheText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QRandomGenerator random(28);
+        for (const qsizetype size :
+             {0, 1, 2, 15, 16, 17, 31, 32, 33, 100, 8160, 8161, 8193, 70000}) {
+            QByteArray bytes(size, 'x');
+            for (char &c : bytes)
+                c = "\r\nx"[random.bounded(3)];
+            QTest::newRow(qPrintable(QString::number(size))) << bytes;
+        }
+        // A CR LF split across two of the blocks, and a lone CR at the very end.
+        QTest::newRow("CR LF across a block")
+            << QByteArray(8159, 'x') + "\r\n" + QByteArray(99, 'x');
+        QTest::newRow("CR last") << QByteArray(8160, '\n') + '\r';
+    }
+    void rawLineEndsAgreeWithTheText()
+    {
+        QFETCH(QByteArray, bytes);
+        const std::optional<qsizetype> ends = CountRawLineEnds(bytes, bytes.size());
+        QVERIFY(ends);
+        QCOMPARE(*ends, CountLineEnds(QString::fromLatin1(bytes)).total());
+    }
+
+    // Bytes whose line ends only the decoder knows, and a count cut short.
+    void rawLineEndsUncounted_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<qsizetype>("ends"); // -1: not counted; otherwise at least this many
+        QTest::newRow("NUL early")
+            << Bytes("\n\0\n"sv) + QByteArray(9000, '\n') << qsizetype(1) << qsizetype(-1);
+        QTest::newRow("NUL last") << QByteArray(9000, '\n') + '\0' << qsizetype(1) << qsizetype(-1);
+        // A UTF-16 text need not hold a NUL: U+0A41 is the bytes 41 0A.
+        QTest::newRow("UTF-16 LE BOM") << Bytes("\xff\xfe"sv) + QByteArray("A\n").repeated(9000)
+                                       << qsizetype(1) << qsizetype(-1);
+        QTest::newRow("UTF-16 BE BOM") << Bytes("\xfe\xff"sv) + QByteArray("\nA").repeated(9000)
+                                       << qsizetype(1) << qsizetype(-1);
+        QTest::newRow("UTF-8 BOM counts") << Bytes("\xef\xbb\xbf"sv) + QByteArray(9000, '\n')
+                                          << qsizetype(9000) << qsizetype(9000);
+        QTest::newRow("stops past the limit")
+            << QByteArray(100000, '\n') << qsizetype(10) << qsizetype(11);
+    }
+    void rawLineEndsUncounted()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qsizetype, limit);
+        QFETCH(qsizetype, ends);
+        const std::optional<qsizetype> counted = CountRawLineEnds(bytes, limit);
+        if (ends < 0) {
+            QVERIFY(!counted);
+            return;
+        }
+        QVERIFY(counted);
+        QVERIFY2(*counted >= ends && *counted <= bytes.size(),
+                 qPrintable(QString::number(*counted)));
+    }
+
+    // A UTF-16 file whose code units hold more 0x0A bytes than the most lines,
+    // all on one line, is no file of too many lines.
+    void openUtf16OfManyLineFeedBytes()
+    {
+        const QString file = path("r.txt");
+        QVERIFY(WriteFileBytes(file, Bytes("\xff\xfe"sv) +
+                                         QByteArray("A\n").repeated(kMaxOpenLines + 1)));
+        const OpenResult opened = OpenReadme(file);
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QCOMPARE(Name(opened.decoded.encoding), "Utf16LE");
+        QCOMPARE(opened.decoded.lineEnds.total(), 0);
     }
 };
 
