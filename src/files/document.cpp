@@ -45,6 +45,14 @@ qsizetype Document::unencodableCount(const QString &text) const
 
 Document::Encoded Document::encode(const QString &text, UnencodableChoice choice) const
 {
+    Encoded encoded = formatFor(text, choice);
+    if (encoded.ok)
+        encoded.bytes = ReadmeFileBytes(text, encoded.format);
+    return encoded;
+}
+
+Document::Encoded Document::formatFor(const QString &text, UnencodableChoice choice) const
+{
     Encoded encoded;
     encoded.format = m_format;
     encoded.unencodable = unencodableCount(text);
@@ -60,7 +68,6 @@ Document::Encoded Document::encode(const QString &text, UnencodableChoice choice
         }
     }
     encoded.ok = true;
-    encoded.bytes = ReadmeFileBytes(text, encoded.format);
     return encoded;
 }
 
@@ -68,7 +75,8 @@ Document::SaveOutcome Document::save(const QString &text, const QString &path,
                                      const SaveOptions &options)
 {
     SaveOutcome outcome;
-    const Encoded encoded = encode(text, options.unencodable);
+    // The format only: the bytes are made once, as they are written.
+    const Encoded encoded = formatFor(text, options.unencodable);
     if (!encoded.ok) {
         outcome.status = SaveStatus::Unencodable;
         outcome.unencodable = encoded.unencodable;

@@ -89,6 +89,9 @@ public:
     void removeStaleTemporaries() const;
 
 private:
+    // encode() without the bytes.
+    Encoded formatFor(const QString &text, UnencodableChoice choice) const;
+
     // What tells one text from another without keeping it.
     struct TextPrint
     {
