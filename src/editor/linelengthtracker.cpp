@@ -131,6 +131,22 @@ void LineLengthTracker::measureText(QStringView text)
     }
 }
 
+void LineLengthTracker::measureRewritten(qsizetype block, QStringView text)
+{
+    if (block < 0 || block >= qsizetype(m_lengths.size()))
+        return;
+    qsizetype &kept = m_lengths[size_t(block)];
+    const qsizetype length = LongestPiece(text);
+    if (length == kept)
+        return;
+    const qsizetype before = m_histogram.longest();
+    m_histogram.remove(kept);
+    m_histogram.add(length);
+    if (kept == before || length >= before)
+        ++m_longestRevision;
+    kept = length;
+}
+
 void LineLengthTracker::contentsChange(int position, int charsAdded)
 {
     if (m_suspended)

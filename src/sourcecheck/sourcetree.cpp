@@ -3,6 +3,8 @@
 #include "document/readmesteps.h"
 #include "sourcecheck/treeversion.h"
 
+#include <algorithm>
+
 namespace quillmark {
 
 namespace {
@@ -39,13 +41,29 @@ SourceFolder::SourceFolder(TreeListing listing) : m_listing(std::move(listing)) 
 SourceTreeReadResult SourceFolder::treeFor(QStringView readme)
 {
     QSet<QString> keys;
+    QStringList folders; // that a DELETE may name whole, as "include/old/"
     for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
         if (step.role == StepRole::Open && !step.body.isEmpty())
             AddNamedKeys(step.body.first(), keys);
+        if (step.role == StepRole::DeleteFile)
+            for (const QString &line : step.body) {
+                AddNamedKeys(line, keys);
+                QString folder = line.trimmed().section(u' ', 0, 0);
+                folder.replace(u'\\', u'/');
+                while (folder.startsWith(u'/') || folder.startsWith(u"./"))
+                    folder.remove(0, folder.startsWith(u'/') ? 1 : 2);
+                while (folder.endsWith(u'/'))
+                    folder.chop(1);
+                if (!folder.isEmpty())
+                    folders.append(folder + u'/');
+            }
     }
     QStringList named;
     for (const TreeEntry &entry : std::as_const(m_listing.files)) {
-        if (keys.contains(FileNameKey(TreePathAsText(entry.path))))
+        const QString path = TreePathAsText(entry.path);
+        if (keys.contains(FileNameKey(path)) ||
+            std::any_of(folders.cbegin(), folders.cend(),
+                        [&](const QString &folder) { return path.startsWith(folder); }))
             named.append(entry.path);
     }
     SourceTreeReadResult result = read(named, true);
