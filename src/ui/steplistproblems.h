@@ -75,6 +75,8 @@ private:
     void show(const ReadmeCheckSession::StepChange &change);
     void showSteps(const ReadmeCheckSession::StepChange &change);
     void annotate(qsizetype position);
+    // How many findings the entry of the step at this position shows.
+    qsizetype lintFindingsShown(qsizetype position) const;
     void showAboveTheSteps();
 
     StepList &m_list;
@@ -82,6 +84,9 @@ private:
     QTimer m_typingTimer;
     ReadmeCheckSession m_session;
     std::optional<LineChange> m_pending; // the changes since the last refresh
+    // The findings the steps' entries show, all together: counting them
+    // over every step would cost a walk over the steps on every refresh.
+    qsizetype m_stepFindingCount = 0;
     // refreshAfterOpen()'s slices: reading the lines, then making the
     // entries, the first m_entriesMade of them made.
     QTimer m_sliceTimer;
