@@ -837,7 +837,8 @@ void MainWindow::showOpened(const QString &path, const OpenResult &opened)
     markClean();
     if (!path.isEmpty())
         m_recentFiles->remember(path);
-    reloadList();
+    // A large file's list is made once its text is on the screen.
+    m_stepListProblems->refreshAfterOpen(opened.decoded.text);
     // A file opens at its top, whatever the previous one showed.
     m_readme->setSelStart(0);
     m_readme->horizontalScrollBar()->setValue(0);
@@ -954,8 +955,12 @@ bool MainWindow::isDocumentModified() const
 {
     if (m_readme->document()->characterCount() != m_cleanCharacterCount)
         return true;
-    // Back at the file's length (a key typed and taken back): the lines
-    // changed since tell, without a copy of the whole text on the key.
+    // Undone back to where it was marked clean: the same text, without
+    // reading it.
+    if (!m_readme->document()->isModified())
+        return false;
+    // Back at the file's length otherwise (a key typed and taken back): the
+    // lines changed since tell, without a copy of the whole text on the key.
     if (const std::optional<bool> clean = m_cleanLines->isClean(m_document.cleanText()))
         return !*clean;
     return !m_document.isClean(m_readme->text());
@@ -982,6 +987,7 @@ void MainWindow::markClean()
     if (m_documentStatus)
         m_documentStatus->setFormat(m_document.format(), m_document.mixedLineEnds());
     m_cleanCharacterCount = m_readme->document()->characterCount();
+    m_readme->document()->setModified(false);
     m_cleanLines->markClean(m_document.isClean(m_readme->text()));
     updateTitle();
 }
