@@ -960,8 +960,8 @@ bool MainWindow::isDocumentModified() const
     if (!m_readme->document()->isModified())
         return false;
     // Back at the file's length otherwise (a key typed and taken back): the
-    // lines changed since tell, without a copy of the whole text on the key.
-    if (const std::optional<bool> clean = m_cleanLines->isClean(m_document.cleanText()))
+    // lines changed since tell, without reading the whole text on the key.
+    if (const std::optional<bool> clean = m_cleanLines->isClean())
         return !*clean;
     return !m_document.isClean(m_readme->text());
 }
@@ -988,7 +988,7 @@ void MainWindow::markClean()
         m_documentStatus->setFormat(m_document.format(), m_document.mixedLineEnds());
     m_cleanCharacterCount = m_readme->document()->characterCount();
     m_readme->document()->setModified(false);
-    m_cleanLines->markClean(m_document.isClean(m_readme->text()));
+    m_cleanLines->markClean(m_readme->text());
     updateTitle();
 }
 
