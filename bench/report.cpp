@@ -318,6 +318,8 @@ void AddFreezes(Table &table, const QHash<QString, Result> &window, const QStrin
 void AddWindow(Table &table, const QHash<QString, Result> &window)
 {
     const QString bareKeystroke = QStringLiteral("bare QPlainTextEdit's keystroke");
+    const QString bareKeyAfterPause =
+        QStringLiteral("bare QPlainTextEdit's key typed after the same pause");
     const QString bareSet = QStringLiteral("bare setPlainText");
     const QString coreScan = QStringLiteral("CR LF scan");
     const std::pair<const char *, const char *> keystrokes[] = {
@@ -348,7 +350,7 @@ void AddWindow(Table &table, const QHash<QString, Result> &window)
         AddAgainstFloor(table, window, QStringLiteral("KeyAfterPause"),
                         QStringLiteral("a key typed as the refresh after a pause starts, until "
                                        "shown"),
-                        size, bareKeystroke,
+                        size, bareKeyAfterPause,
                         size == u"16MB" ? std::optional<double>(2.0) : std::nullopt);
     for (const QString &size : kWindowSizes)
         AddAgainstLimit(table, window, QStringLiteral("ReNumber"),
@@ -563,7 +565,9 @@ const char *const kMethod = R"md(## How it is measured
   longest freeze of all that, its floor the same in the bare editor. "A key
   typed as the refresh starts" is the turn of the event loop in which that
   refresh runs (what a key pressed then waits for) plus the key itself,
-  against the bare editor's keystroke. "A new longest line" adds a body
+  against the bare editor's key typed after the same pause (one key, then
+  the event loop run as long; the first key after a pause costs the bare
+  editor too about three times a key typed among others). "A new longest line" adds a body
   line 100 characters longer than any in the document (Add refits the margin
   to it), then undoes the step, untimed. Targets apply at 16 MB, the
   keystrokes' at every size; the smaller sizes show how each cost grows.

@@ -584,24 +584,50 @@ Round KeyThenLint(Session &s)
     return round;
 }
 
-// A key typed just as the refresh after the typing pause starts: it is
-// shown once the refresh and the key itself have run.
-Round KeyAfterPause(Session &s)
+// One key typed in the middle of the text, then the event loop run until
+// just before the step list's refresh after the typing pause would start.
+// Returns the undo steps there were before the key.
+int KeyThenWait(QPlainTextEdit &editor)
 {
-    Round round;
-    round.floor = Keystroke(*s.bare, Where::Middle, true);
-    EditorControl *editor = s.window->readme();
-    editor->setFocus();
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(CaretAt(editor->document(), Where::Middle));
-    editor->setTextCursor(cursor);
-    // The two keys may merge into one undo step: undone back to this count.
-    const int undoSteps = editor->document()->availableUndoSteps();
-    QTest::keyClick(editor, Qt::Key_X);
+    editor.setFocus();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(CaretAt(editor.document(), Where::Middle));
+    editor.setTextCursor(cursor);
+    const int undoSteps = editor.document()->availableUndoSteps();
+    QTest::keyClick(&editor, Qt::Key_X);
     QElapsedTimer pause;
     pause.start();
     while (pause.elapsed() < StepListProblems::kTypingDelayMs - 20)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return undoSteps;
+}
+
+// Takes back the keys typed since there were that many undo steps (the
+// keys of a pause may merge into one step), then lets the event loop run
+// what that causes, untimed.
+void UndoKeys(QPlainTextEdit &editor, int undoSteps)
+{
+    while (editor.document()->availableUndoSteps() > undoSteps)
+        editor.undo();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A key typed just as the refresh after the typing pause starts: it is
+// shown once the refresh and the key itself have run. The floor is the
+// bare editor's key typed after the same pause: the first key after a
+// pause costs even the bare editor about three times a key typed among others.
+Round KeyAfterPause(Session &s)
+{
+    Round round;
+    const int bareUndoSteps = KeyThenWait(*s.bare);
+    round.floor = TimedFloor([&] { QTest::keyClick(s.bare.get(), Qt::Key_Y); });
+    UndoKeys(*s.bare, bareUndoSteps);
+
+    EditorControl *editor = s.window->readme();
+    const int undoSteps = KeyThenWait(*editor);
     auto *problems = s.window->findChild<StepListProblems *>();
     bool refreshed = false;
     const QMetaObject::Connection heard = QObject::connect(problems, &StepListProblems::refreshed,
@@ -622,12 +648,7 @@ Round KeyAfterPause(Session &s)
         s.failure = "the step list was not refreshed after the pause";
     // The refresh is the wait for the key; the key itself is a keystroke.
     round.operation = wait + TimedFloor([&] { QTest::keyClick(editor, Qt::Key_Y); });
-    while (editor->document()->availableUndoSteps() > undoSteps)
-        editor->undo();
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    UndoKeys(*editor, undoSteps);
     return round;
 }
 

@@ -782,11 +782,14 @@ void EditorControl::updateContentWidth()
     qreal width = longestLineWidth();
     const qreal margin = document()->documentMargin();
     const int bottom = viewport()->height();
-    const QPointF offset = contentOffset();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-        if (blockBoundingGeometry(block).translated(offset).top() > bottom)
-            break;
+    // Down from the first line in view by each line's height: the geometry
+    // of each line would walk from the first one again, the square of the
+    // lines in view on every paint.
+    QTextBlock block = firstVisibleBlock();
+    for (qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+         block.isValid() && top <= bottom; block = block.next()) {
         width = std::max(width, LaidOutWidth(block, margin));
+        top += blockBoundingRect(block).height();
     }
     m_layout->setContentWidth(std::ceil(width));
 }

@@ -12,23 +12,17 @@ namespace {
 typedef unsigned char Bytes16 __attribute__((vector_size(16)));
 typedef unsigned char Bytes32 __attribute__((vector_size(32)));
 
-struct Tally
-{
-    qsizetype ends = 0;
-    bool nul = false;
-};
-
 // One pass over the bytes: every LF, every CR that no LF follows, and whether
 // a NUL is among them. The vector loop looks at the byte after each one, so it
 // covers all bytes but the last; per lane, a byte counter holds up to 255
-// vectors before it is added up. Stops at the first block holding a NUL, and
-// at the first past the limit, where the rest is only searched for a NUL.
+// vectors before it is added up. Stops at the first block past the limit,
+// where the rest is only searched for a NUL.
 template <typename Vector>
-[[gnu::always_inline]] inline Tally TallyLineEnds(const unsigned char *data, qsizetype n,
-                                                  qsizetype limit)
+[[gnu::always_inline]] inline RawLineEnds TallyLineEnds(const unsigned char *data, qsizetype n,
+                                                        qsizetype limit)
 {
     constexpr int W = sizeof(Vector);
-    Tally tally;
+    RawLineEnds tally;
     qsizetype i = 0;
     while (i + W < n) {
         const qsizetype vectors = std::min<qsizetype>((n - 1 - i) / W, 255);
@@ -45,36 +39,33 @@ template <typename Vector>
         }
         unsigned char anyNul = 0;
         for (int lane = 0; lane < W; ++lane) {
-            tally.ends += counted[lane];
+            tally.count += counted[lane];
             anyNul |= nuls[lane];
         }
-        if (anyNul) {
-            tally.nul = true;
-            return tally;
-        }
+        tally.nul = tally.nul || anyNul;
         // Past the limit only a NUL can still change the answer.
-        if (tally.ends > limit) {
-            tally.nul = std::memchr(data + i, 0, size_t(n - i)) != nullptr;
+        if (tally.count > limit) {
+            tally.nul = tally.nul || std::memchr(data + i, 0, size_t(n - i)) != nullptr;
             return tally;
         }
     }
     for (; i < n; ++i) {
         const unsigned char c = data[i];
         tally.nul = tally.nul || c == 0;
-        tally.ends += c == '\n' || (c == '\r' && (i + 1 == n || data[i + 1] != '\n'));
+        tally.count += c == '\n' || (c == '\r' && (i + 1 == n || data[i + 1] != '\n'));
     }
     return tally;
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] Tally TallyLineEndsAvx2(const unsigned char *data, qsizetype n,
-                                                qsizetype limit)
+[[gnu::target("avx2")]] RawLineEnds TallyLineEndsAvx2(const unsigned char *data, qsizetype n,
+                                                      qsizetype limit)
 {
     return TallyLineEnds<Bytes32>(data, n, limit);
 }
 #endif
 
-Tally TallyLineEndsHere(const unsigned char *data, qsizetype n, qsizetype limit)
+RawLineEnds TallyLineEndsHere(const unsigned char *data, qsizetype n, qsizetype limit)
 {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -86,17 +77,10 @@ Tally TallyLineEndsHere(const unsigned char *data, qsizetype n, qsizetype limit)
 
 } // namespace
 
-std::optional<qsizetype> CountRawLineEnds(QByteArrayView bytes, qsizetype limit)
+RawLineEnds CountRawLineEnds(QByteArrayView bytes, qsizetype limit)
 {
-    // A UTF-16 or UTF-32 byte-order mark: the file is that encoding or is
-    // refused as damaged, and its line ends are not single bytes.
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return std::nullopt;
-    const Tally tally = TallyLineEndsHere(reinterpret_cast<const unsigned char *>(bytes.data()),
-                                          bytes.size(), limit);
-    if (tally.nul)
-        return std::nullopt;
-    return tally.ends;
+    return TallyLineEndsHere(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
+                             limit);
 }
 
 } // namespace quillmark

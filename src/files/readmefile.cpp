@@ -59,11 +59,30 @@ QString ReadReason(int error)
     }
 }
 
+QString TooManyLinesReason()
+{
+    return QStringLiteral("it has more than %1 lines, more than the editor can hold")
+        .arg(QLocale(QLocale::English).toString(kMaxOpenLines));
+}
+
 OpenResult TooManyLines(const QString &path)
 {
-    return OpenFailed(path,
-                      QStringLiteral("it has more than %1 lines, more than the editor can hold")
-                          .arg(QLocale(QLocale::English).toString(kMaxOpenLines)));
+    return OpenFailed(path, TooManyLinesReason());
+}
+
+// Why the file is refused from its bytes before they are decoded, when it can
+// be told then: the decoder's refusal of text that looks like UTF-16 without a
+// byte-order mark, or too many lines in bytes it reads byte for byte. One pass
+// over the bytes, and a second only when they hold a NUL.
+std::optional<QString> RefusalBeforeDecoding(QByteArrayView bytes)
+{
+    const RawLineEnds ends = CountRawLineEnds(bytes, kMaxOpenLines);
+    const BeforeDecoding look = LookBeforeDecoding(bytes, ends.nul);
+    if (!look.problem.isEmpty())
+        return look.problem;
+    if (look.bytewise && ends.count > kMaxOpenLines)
+        return TooManyLinesReason();
+    return std::nullopt;
 }
 
 // Reads at most kMaxOpenBytes + 1 bytes, whatever size the file claims: enough
@@ -133,21 +152,21 @@ OpenResult OpenReadme(const QString &path)
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return NotRegular(path);
 
-    // A file of too many lines is refused from its pages as the system holds
-    // them, before any copy; only a file of more bytes than that many lines
-    // can have too many.
-    bool counted = false;
+    // A large file of too many lines, or one the decoder would refuse before
+    // decoding, is refused from its pages as the system holds them, before
+    // any copy; only a file of more bytes than that many lines can have too
+    // many.
+    bool looked = false;
     if (info.st_size > kMaxOpenLines && info.st_size <= kMaxOpenBytes) {
         void *pages = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
                              file.get(), 0);
         if (pages != MAP_FAILED) {
-            const std::optional<qsizetype> ends = CountRawLineEnds(
-                QByteArrayView(static_cast<const char *>(pages), qsizetype(info.st_size)),
-                kMaxOpenLines);
+            const std::optional<QString> refusal = RefusalBeforeDecoding(
+                QByteArrayView(static_cast<const char *>(pages), qsizetype(info.st_size)));
             ::munmap(pages, size_t(info.st_size));
-            if (ends && *ends > kMaxOpenLines)
-                return TooManyLines(path);
-            counted = true;
+            if (refusal)
+                return OpenFailed(path, *refusal);
+            looked = true;
         }
     }
 
@@ -159,10 +178,9 @@ OpenResult OpenReadme(const QString &path)
     if (bytes.size() > kMaxOpenBytes)
         return TooLarge(path);
 
-    if (!counted) {
-        const std::optional<qsizetype> ends = CountRawLineEnds(bytes, kMaxOpenLines);
-        if (ends && *ends > kMaxOpenLines)
-            return TooManyLines(path);
+    if (!looked) {
+        if (const std::optional<QString> refusal = RefusalBeforeDecoding(bytes))
+            return OpenFailed(path, *refusal);
     }
     OpenResult result;
     result.decoded = DecodeReadme(bytes);

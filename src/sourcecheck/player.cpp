@@ -90,6 +90,22 @@ struct Located
     bool codeClosesTag = false;
 };
 
+// The line up to its first white space.
+QString FirstWord(const QString &line)
+{
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    const qsizetype at = line.indexOf(space);
+    return at > 0 ? line.left(at) : line;
+}
+
+// A file name without the remark in parentheses after it:
+// "install_mod.php (or install_mod_g.php)" names install_mod.php.
+QString NameWithoutRemark(const QString &line)
+{
+    const qsizetype open = line.indexOf(QStringLiteral(" ("));
+    return open > 0 && line.endsWith(u')') ? line.left(open).trimmed() : line;
+}
+
 bool StartsWithTag(QStringView line)
 {
     return line.trimmed().startsWith(u"?>");
@@ -283,21 +299,10 @@ private:
     // its place.
     QStringList deletedPaths(const QString &line) const
     {
-        const auto clean = [](QString name) {
-            name.replace(u'\\', u'/');
-            while (name.startsWith(u"./"))
-                name.remove(0, 2);
-            while (name.startsWith(u'/'))
-                name.remove(0, 1);
-            while (name.endsWith(u'/'))
-                name.chop(1);
-            return name;
-        };
         const QString trimmed = line.trimmed();
-        QStringList names{clean(trimmed)};
-        const qsizetype space = trimmed.indexOf(QRegularExpression(QStringLiteral("\\s")));
-        if (space > 0)
-            names.append(clean(trimmed.left(space)));
+        QStringList names{CleanSourcePath(trimmed)};
+        if (const QString first = FirstWord(trimmed); first != trimmed)
+            names.append(CleanSourcePath(first));
         for (const QString &name : std::as_const(names)) {
             if (name.isEmpty())
                 continue;
@@ -329,7 +334,7 @@ private:
                 continue;
             const QStringList paths = deletedPaths(line);
             if (paths.isEmpty())
-                absent.append(line.trimmed());
+                absent.append(NameWithoutRemark(line.trimmed()));
             for (const QString &path : paths) {
                 m_result.files.remove(path);
                 m_opaque.remove(path);

@@ -1,6 +1,7 @@
 #include "sourcecheck/sourcetree.h"
 
 #include "document/readmesteps.h"
+#include "sourcecheck/sourcepath.h"
 #include "sourcecheck/treeversion.h"
 
 #include <algorithm>
@@ -48,12 +49,7 @@ SourceTreeReadResult SourceFolder::treeFor(QStringView readme)
         if (step.role == StepRole::DeleteFile)
             for (const QString &line : step.body) {
                 AddNamedKeys(line, keys);
-                QString folder = line.trimmed().section(u' ', 0, 0);
-                folder.replace(u'\\', u'/');
-                while (folder.startsWith(u'/') || folder.startsWith(u"./"))
-                    folder.remove(0, folder.startsWith(u'/') ? 1 : 2);
-                while (folder.endsWith(u'/'))
-                    folder.chop(1);
+                const QString folder = CleanSourcePath(line.trimmed().section(u' ', 0, 0));
                 if (!folder.isEmpty())
                     folders.append(folder + u'/');
             }

@@ -131,6 +131,9 @@ std::optional<qint32> StepListProblems::stepLine(int position) const
 
 void StepListProblems::show(const ReadmeCheckSession::StepChange &change)
 {
+    const qsizetype countBefore = m_stepFindingCount;
+    for (qsizetype i = change.first; i < change.first + change.removed; ++i)
+        m_stepFindingCount -= lintFindingsShown(i);
     QStringList titles;
     QStringList numbers;
     titles.reserve(change.added);
@@ -154,12 +157,26 @@ void StepListProblems::show(const ReadmeCheckSession::StepChange &change)
             batch.touched(top + int(i));
         }
     }
-    showAboveTheSteps();
+    Q_ASSERT(m_stepFindingCount + m_session.headerFindings().size() == m_session.findingCount());
+    // A key typed in a step's text mostly changes no problem: the entries
+    // above the steps stay as they are.
+    if (m_stepFindingCount != countBefore || change.headerChanged ||
+        StepList::firstStepRow(m_list) == 0)
+        showAboveTheSteps();
+}
+
+qsizetype StepListProblems::lintFindingsShown(qsizetype position) const
+{
+    const StepAnnotation *shown =
+        StepList::annotation(StepList::stepEntry(m_list, int(position)), Annotator::Lint);
+    return shown ? shown->lines.size() : 0;
 }
 
 void StepListProblems::annotate(qsizetype position)
 {
     const Findings &findings = m_session.step(position).findings;
+    // Each finding is one line of the entry's lint annotation.
+    m_stepFindingCount += findings.size() - lintFindingsShown(position);
     StepAnnotation annotation;
     if (!findings.isEmpty()) {
         Severity worst = Severity::Note;
@@ -185,7 +202,7 @@ void StepListProblems::showAboveTheSteps()
         std::optional<Severity> severity;
         std::optional<qint32> line;
     };
-    const qsizetype count = m_session.findingCount();
+    const qsizetype count = m_stepFindingCount + m_session.headerFindings().size();
     const QString summary = count == 0   ? tr("No problems")
                             : count == 1 ? tr("1 problem")
                                          : tr("%1 problems").arg(count);

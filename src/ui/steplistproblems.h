@@ -54,6 +54,8 @@ private:
     void linesChanged(qsizetype first, qsizetype removed, qsizetype added);
     void show(const ReadmeCheckSession::StepChange &change);
     void annotate(qsizetype position);
+    // How many findings the entry of the step at this position shows.
+    qsizetype lintFindingsShown(qsizetype position) const;
     void showAboveTheSteps();
 
     StepList &m_list;
@@ -61,6 +63,9 @@ private:
     QTimer m_typingTimer;
     ReadmeCheckSession m_session;
     std::optional<LineChange> m_pending; // the changes since the last refresh
+    // The findings the steps' entries show, all together: counting them
+    // over every step would cost a walk over the steps on every refresh.
+    qsizetype m_stepFindingCount = 0;
 };
 
 } // namespace quillmark

@@ -733,14 +733,15 @@ void TestSourceCheck::deleteOfFilesRemovesThem()
                           {QStringLiteral("old.php"), QStringLiteral("<?php\n// old\n")},
                           {QStringLiteral("img/old/a.css"), QStringLiteral("a {}\n")},
                           {QStringLiteral("img/old/b.css"), QStringLiteral("b {}\n")}};
-    const PlayResult result = PlayReadme(Readme({{"OPEN", "a.php"},
-                                                 {"FIND", "x"},
-                                                 {"AFTER, ADD", "y"},
-                                                 {"DELETE", "/old.php\ninstall_mod.php"},
-                                                 {"OPEN", "old.php"},
-                                                 {"DELETE", "img/old/ (the old style)"},
-                                                 {"DELETE", "install_mod.php"}}),
-                                         tree);
+    const PlayResult result =
+        PlayReadme(Readme({{"OPEN", "a.php"},
+                           {"FIND", "x"},
+                           {"AFTER, ADD", "y"},
+                           {"DELETE", "/old.php\ninstall_mod.php (or install_mod_g.php)"},
+                           {"OPEN", "old.php"},
+                           {"DELETE", "img/old/ (the old style)"},
+                           {"DELETE", "install_mod.php"}}),
+                   tree);
     QStringList outcomes;
     for (const StepResult &step : result.steps)
         outcomes.append(OutcomeName(step.outcome).toString() + QStringLiteral(": ") + step.message);

@@ -292,6 +292,8 @@ private slots:
             fresh.findChild<QPushButton *>(u"Command3"_s)->click();
             const QTreeWidget *want = fresh.findChild<QTreeWidget *>(u"TreeList"_s);
             QCOMPARE(list()->topLevelItemCount(), want->topLevelItemCount());
+            for (int row = 0; row < StepList::firstStepRow(*want); ++row)
+                QCOMPARE(list()->topLevelItem(row)->text(0), want->topLevelItem(row)->text(0));
             const StepIndex index = BuildStepIndex(text);
             for (int i = 0; i < index.size(); ++i) {
                 const QTreeWidgetItem *expected = StepList::stepEntry(*want, i);
