@@ -1,5 +1,6 @@
 #include "editor/editorcontrol.h"
 
+#include "editor/elidedline.h"
 #include "editor/keptcharacters.h"
 #include "editor/linediff.h"
 #include "editor/linelengthtracker.h"
@@ -8,7 +9,10 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -17,6 +21,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +157,7 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
     m_tracker = std::make_unique<LineLengthTracker>(document);
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         ++m_revision;
-        if (m_tracker->longestRevision() != m_widthRevision)
+        if (m_tracker->widest() != m_widthApplied)
             scheduleWidthUpdate();
         // The blocks that hold the changed characters now replaced as many
         // blocks, less those the change added, as there were before.
@@ -171,6 +176,8 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
         if (!m_assigning)
             emit changed();
     });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+            &EditorControl::keepCaretOffElidedLines);
 }
 
 EditorControl::~EditorControl() = default;
@@ -694,40 +701,17 @@ void EditorControl::scheduleWidthUpdate()
     });
 }
 
-qreal EditorControl::longestLineWidth()
-{
-    if (m_widthRevision == m_tracker->longestRevision() && m_longestWidth >= 0)
-        return m_longestWidth;
-    m_widthRevision = m_tracker->longestRevision();
-    const QTextBlock block = document()->findBlockByNumber(int(m_tracker->longestBlock()));
-    m_longestWidth = 0;
-    if (!block.isValid())
-        return m_longestWidth;
-    // Laying out a line of millions of characters to measure it would take
-    // seconds: so long a line is reckoned at the fixed font's advance per
-    // character; once on the screen, its laid-out width counts too.
-    constexpr int kLongestLaidOut = 10'000;
-    if (block.length() > kLongestLaidOut) {
-        m_longestWidth = QFontMetricsF(font()).horizontalAdvance(u'M') * (block.length() - 1) +
-                         2 * document()->documentMargin();
-        return m_longestWidth;
-    }
-    m_layout->blockBoundingRect(block); // lays this one line out if it is not yet
-    m_longestWidth = LaidOutWidth(block, document()->documentMargin());
-    return m_longestWidth;
-}
-
-// The scroll range reaches the longest line, measured alone, or a wider line
-// on the screen (tabs and wide characters make a line wider than its
-// length says).
+// The scroll range reaches the widest line, as measured from its characters,
+// or a wider line on the screen, should the layout make one wider.
 void EditorControl::updateContentWidth()
 {
     if (lineWrapMode() != NoWrap) {
         m_layout->setContentWidth(-1);
         return;
     }
-    qreal width = longestLineWidth();
     const qreal margin = document()->documentMargin();
+    m_widthApplied = m_tracker->widest();
+    qreal width = qreal(m_widthApplied) + 2 * margin;
     const int bottom = viewport()->height();
     const QPointF offset = contentOffset();
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
@@ -741,6 +725,7 @@ void EditorControl::updateContentWidth()
 void EditorControl::paintEvent(QPaintEvent *event)
 {
     QPlainTextEdit::paintEvent(event);
+    paintElidedLines(event->rect());
     // Painting has laid out the lines on the screen.
     updateContentWidth();
 }
@@ -748,10 +733,121 @@ void EditorControl::paintEvent(QPaintEvent *event)
 void EditorControl::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        m_longestWidth = -1;
+    if (event->type() == QEvent::FontChange && m_tracker) {
+        m_tracker->measureWidthsAgain();
         scheduleWidthUpdate();
     }
+}
+
+QTextBlock EditorControl::elidedBlockAt(const QPoint &viewportPoint) const
+{
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF rect = blockBoundingGeometry(block).translated(offset);
+        if (rect.top() > viewportPoint.y())
+            break;
+        if (rect.bottom() >= viewportPoint.y())
+            return IsElided(block) ? block : QTextBlock();
+    }
+    return QTextBlock();
+}
+
+void EditorControl::paintElidedLines(const QRect &area)
+{
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    const QPointF offset = contentOffset();
+    const qreal margin = document()->documentMargin();
+    const QTextCursor caret = textCursor();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF rect = blockBoundingGeometry(block).translated(offset);
+        if (rect.top() > area.bottom())
+            break;
+        if (!IsElided(block) || !block.isVisible() || rect.bottom() < area.top())
+            continue;
+        const bool selected = caret.selectionStart() < block.position() + block.length() - 1 &&
+                              caret.selectionEnd() > block.position();
+        PaintElidedLine(painter, rect.topLeft() + QPointF(margin, 0), viewport()->width(),
+                        document()->defaultFont(), document()->defaultTextOption(), palette(),
+                        block.text(), selected);
+    }
+}
+
+// The layout of a line too long to lay out is never made: a caret in it
+// would need it to be drawn and moved. The caret goes on past the line the
+// way it was going, as over a folded line; a selection may still reach into
+// it from either side. While the selection holds part of such a line (not
+// all of it), the view takes no edits: they would change characters that
+// are not shown.
+void EditorControl::keepCaretOffElidedLines()
+{
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    if (IsElided(block)) {
+        const bool down = m_caret < block.position() || !block.previous().isValid();
+        int to = block.position() - 1; // the end of the line above
+        if ((down && block.next().isValid()) || !block.previous().isValid())
+            to = block.next().isValid() ? block.position() + block.length() : block.position();
+        if (to != cursor.position()) {
+            cursor.setPosition(to, cursor.hasSelection() ? QTextCursor::KeepAnchor
+                                                         : QTextCursor::MoveAnchor);
+            m_caret = to;
+            setTextCursor(cursor); // comes back here once, with the caret off the line
+            return;
+        }
+    }
+    m_caret = cursor.position();
+    const auto holdsPart = [this](int position) {
+        const QTextBlock b = document()->findBlock(position);
+        return IsElided(b) && position > b.position();
+    };
+    const bool lock = cursor.hasSelection() &&
+                      (holdsPart(cursor.selectionStart()) || holdsPart(cursor.selectionEnd()));
+    if (lock == m_lockedByElision)
+        return;
+    m_lockedByElision = lock;
+    setTextInteractionFlags(lock ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                 : Qt::TextEditorInteraction);
+}
+
+bool EditorControl::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QTextBlock block = elidedBlockAt(help->pos());
+        if (block.isValid()) {
+            QToolTip::showText(help->globalPos(), ElisionExplanation(block.length() - 1),
+                               viewport());
+            return true;
+        }
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+// A double or triple click on an elided line selects it whole: a word in it
+// would need the analysis of all its characters.
+void EditorControl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QTextBlock block = elidedBlockAt(event->position().toPoint());
+    if (!block.isValid()) {
+        QPlainTextEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    // From its start to the start of the next line; the last line from its
+    // end back to the end of the line above, the caret always off it.
+    QTextCursor cursor(document());
+    const QTextBlock next = block.next();
+    if (next.isValid() || !block.previous().isValid()) {
+        cursor.setPosition(block.position());
+        cursor.setPosition(next.isValid() ? next.position() : block.position(),
+                           QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(block.position() + block.length() - 1);
+        cursor.setPosition(block.position() - 1, QTextCursor::KeepAnchor);
+    }
+    m_caret = cursor.position();
+    setTextCursor(cursor);
+    event->accept();
 }
 
 bool EditorControl::canInsertFromMimeData(const QMimeData *source) const
