@@ -4,7 +4,9 @@
 // Also the readme lint at 1 MB, as a keystroke in the window costs it, beside
 // one pass of indexOf over the same text: CheckReadme alone, and the step
 // list's whole refresh (text read, lint, icons and tooltips) after a key.
-//   quillmark-bench-cli [--rounds N]
+// Last, each file the program refuses to read, timed as a whole process beside
+// the cheapest one (--version), in turn.
+//   quillmark-bench-cli [--rounds N] [--refusals]   (--refusals: that table alone)
 
 #include "document/checkreadme.h"
 #include "document/headerblock.h"
@@ -20,6 +22,7 @@
 #include "ui/steplistproblems.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -59,6 +62,78 @@ bool RunCli(const QStringList &arguments)
            process.exitCode() <= 1;
 }
 
+// The exit status of a whole run, -1 when it did not finish normally.
+int CliStatus(const QStringList &arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral(QUILLMARK_CLI), arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct Refusal
+{
+    QString name;
+    QString size;
+    QString file;
+};
+
+// The files quillmark-cli refuses to read, the largest of each kind it reads
+// before it refuses: every one must be refused within 20 ms.
+QList<Refusal> WriteRefusedFiles(const QTemporaryDir &dir)
+{
+    const auto at = [&](const char *name) {
+        return dir.filePath(QString::fromLatin1(name));
+    };
+    QList<Refusal> refused;
+    // 4,000,001 lines of 16 bytes, and a file of the largest size whose
+    // 4,000,001st line end is its last byte, so that every byte is looked at.
+    const QByteArray line = "#  step line x\r\n";
+    if (WriteBytes(at("lines.txt"), line.repeated(kMaxOpenLines + 1)))
+        refused.append({QStringLiteral("too many lines"), QStringLiteral("61 MB, 4,000,001 lines"),
+                        at("lines.txt")});
+    QByteArray spread(kMaxOpenBytes, 'x');
+    const qsizetype gap = kMaxOpenBytes / (kMaxOpenLines + 1);
+    for (qsizetype i = 1; i <= kMaxOpenLines; ++i)
+        spread[i * gap - 1] = '\n';
+    spread[kMaxOpenBytes - 1] = '\n';
+    if (WriteBytes(at("spread.txt"), spread))
+        refused.append({QStringLiteral("too many lines, the last line end last"),
+                        QStringLiteral("64 MB, 4,000,001 lines"), at("spread.txt")});
+    spread = QByteArray();
+    QFile large(at("large.txt"));
+    if (large.open(QIODevice::WriteOnly) && large.resize(kMaxOpenBytes + 1))
+        refused.append(
+            {QStringLiteral("too large"), QStringLiteral("64 MB + 1 byte"), at("large.txt")});
+    const QByteArray wide = QByteArray("a\0b\0c\0d\0e\0f\0\r\0\n\0", 16);
+    if (WriteBytes(at("utf16.txt"), wide.repeated(kMaxOpenLines + 1)))
+        refused.append({QStringLiteral("UTF-16 without a byte-order mark"), QStringLiteral("61 MB"),
+                        at("utf16.txt")});
+    if (WriteBytes(at("utf16-lines.txt"), "\xff\xfe" + wide.repeated(kMaxOpenLines + 1)))
+        refused.append({QStringLiteral("too many lines, UTF-16"),
+                        QStringLiteral("61 MB, 4,000,001 lines"), at("utf16-lines.txt")});
+    if (WriteBytes(at("utf16-damaged.txt"),
+                   "\xff\xfe" + wide.repeated(kMaxOpenLines) + QByteArray("\0\xd8", 2)))
+        refused.append({QStringLiteral("UTF-16, damaged at the end"), QStringLiteral("61 MB"),
+                        at("utf16-damaged.txt")});
+    if (WriteBytes(at("nul.txt"), '\0' + line.repeated(kMaxOpenLines + 1)))
+        refused.append({QStringLiteral("too many lines, a NUL byte first"),
+                        QStringLiteral("61 MB, 4,000,001 lines"), at("nul.txt")});
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    refused.append({QStringLiteral("a folder"), QString(), at("folder")});
+    refused.append({QStringLiteral("no such file"), QString(), at("missing.txt")});
+    return refused;
+}
+
 // Reads the file as the program does; the text, or empty on failure.
 QString Read(const QString &path)
 {
@@ -82,6 +157,33 @@ qsizetype FloorPass(QStringView text)
     return breaks;
 }
 
+// Each refused file checked as a process, in turn with --version; medians of
+// 3 × rounds.
+int RefusalTable(const QTemporaryDir &dir, int rounds, QTextStream &out)
+{
+    out << QStringLiteral("\n| refused, `check FILE` | size | floor: `--version` | quillmark-cli | "
+                          "target | |\n| --- | --- | --- | --- | --- | --- |\n");
+    for (const Refusal &refusal : WriteRefusedFiles(dir)) {
+        QList<double> version, refused;
+        bool ok = true;
+        for (int r = 0; r < 3 * rounds; ++r) {
+            version << TimeMs([&] { ok = CliStatus({QStringLiteral("--version")}) == 0 && ok; });
+            refused << TimeMs([&] {
+                ok = CliStatus({QStringLiteral("check"), refusal.file}) == 2 && ok;
+            });
+        }
+        out << QStringLiteral("| %1 | %2 | %3 ms | %4 ms | < 20 ms | %5 |\n")
+                   .arg(refusal.name, refusal.size)
+                   .arg(Median(version), 0, 'f', 1)
+                   .arg(Median(refused), 0, 'f', 1)
+                   .arg(!ok                    ? QStringLiteral("failed")
+                        : Median(refused) < 20 ? QStringLiteral("pass")
+                                               : QStringLiteral("fail"));
+        out.flush();
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,9 +195,12 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--rounds")); at >= 0)
         rounds = qMax(1, args.value(at + 1).toInt());
+    const bool refusalsOnly = args.contains(QStringLiteral("--refusals"));
     QTextStream out(stdout);
 
     QTemporaryDir dir;
+    if (refusalsOnly)
+        return RefusalTable(dir, rounds, out);
     const QString file = dir.filePath(QStringLiteral("readme-16mb.txt"));
     const QString written = dir.filePath(QStringLiteral("out.txt"));
     if (!dir.isValid() || !WriteReadmeFile(file, GenerateReadme(k16M).text)) {
@@ -206,5 +311,5 @@ int main(int argc, char *argv[])
         << QStringLiteral("| beside it: the editor's whole text read, which the refresh no "
                           "longer does | | %1 ms | | | |\n")
                .arg(Median(textRead), 0, 'f', 2);
-    return 0;
+    return RefusalTable(dir, rounds, out);
 }

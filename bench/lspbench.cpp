@@ -1,7 +1,9 @@
 // The language server's answer to a keystroke in a 1 MB readme: from the
 // didChange to the publishDiagnostics framed for the wire, in process and
-// through quillmark-cli lsp on pipes as an editor runs it, beside the floor
-// (one indexOf pass over the text) measured interleaved in the same run.
+// through quillmark-cli lsp on pipes as an editor runs it, and in process
+// with the readme in its mod's package (the package's findings made too),
+// beside the floor (one indexOf pass over the text) measured interleaved in
+// the same run.
 //   quillmark-bench-lsp [--rounds N]
 
 #include "lsp/lspserver.h"
@@ -10,11 +12,13 @@
 #include "readmegenerator.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -64,19 +68,19 @@ QByteArray Initialize()
                  {QStringLiteral("params"), QJsonObject()}});
 }
 
-QByteArray DidOpen(const QString &text)
+QByteArray DidOpen(const QString &text, const QString &uri = kUri)
 {
     return Body({{QStringLiteral("method"), QStringLiteral("textDocument/didOpen")},
                  {QStringLiteral("params"),
                   QJsonObject{{QStringLiteral("textDocument"),
-                               QJsonObject{{QStringLiteral("uri"), kUri},
+                               QJsonObject{{QStringLiteral("uri"), uri},
                                            {QStringLiteral("languageId"), QStringLiteral("text")},
                                            {QStringLiteral("version"), 1},
                                            {QStringLiteral("text"), text}}}}}});
 }
 
 // A key typed in the middle of the text, or taken back (odd versions).
-QByteArray Keystroke(int version, qint64 line)
+QByteArray Keystroke(int version, qint64 line, const QString &uri = kUri)
 {
     const bool type = version % 2 == 0;
     return Body(
@@ -84,7 +88,7 @@ QByteArray Keystroke(int version, qint64 line)
          {QStringLiteral("params"),
           QJsonObject{
               {QStringLiteral("textDocument"),
-               QJsonObject{{QStringLiteral("uri"), kUri}, {QStringLiteral("version"), version}}},
+               QJsonObject{{QStringLiteral("uri"), uri}, {QStringLiteral("version"), version}}},
               {QStringLiteral("contentChanges"),
                QJsonArray{QJsonObject{
                    {QStringLiteral("range"), RangeJson(line, 0, line, type ? 0 : 1)},
@@ -115,6 +119,24 @@ int main(int argc, char *argv[])
     server.handleMessage(DidOpen(text));
     server.flushDiagnostics();
 
+    // The same readme in its mod's package: a folder holding it and a file.
+    QTemporaryDir packageDir;
+    const QString readmePath = packageDir.filePath(QStringLiteral("readme.txt"));
+    bool ok = WriteReadmeFile(readmePath, text) &&
+              QDir(packageDir.path()).mkdir(QStringLiteral("files")) &&
+              WriteReadmeFile(packageDir.filePath(QStringLiteral("files/mod.php")),
+                              QStringLiteral("<?php\r\n"));
+    const QString packageUri = UriOfLocalPath(readmePath);
+    LspServer packaged;
+    QByteArray packagedWritten;
+    QObject::connect(&packaged, &LspServer::send, [&packagedWritten](const QByteArray &json) {
+        packagedWritten = FrameMessage(json);
+    });
+    packaged.handleMessage(Initialize());
+    packaged.handleMessage(DidOpen(text, packageUri));
+    packaged.flushDiagnostics();
+    ok = ok && packagedWritten.contains("package-not-uploaded");
+
     // Through the program: the same messages on its pipes.
     QProcess program;
     program.start(QStringLiteral(QUILLMARK_CLI), {QStringLiteral("lsp")});
@@ -133,9 +155,9 @@ int main(int argc, char *argv[])
         }
     };
     program.write(FrameMessage(Initialize()) + FrameMessage(DidOpen(text)));
-    bool ok = nextDiagnostics();
+    ok = nextDiagnostics() && ok;
 
-    QList<double> floor, inProcess, throughPipes;
+    QList<double> floor, inProcess, throughPipes, inPackage;
     for (int r = 0; r < rounds && ok; ++r) {
         floor << TimeMs([&] { sink = sink + FloorPass(text); });
         const QByteArray key = Keystroke(2 + r, middle);
@@ -147,6 +169,12 @@ int main(int argc, char *argv[])
         throughPipes << TimeMs([&] {
             program.write(FrameMessage(key));
             ok = nextDiagnostics() && ok;
+        });
+        const QByteArray packagedKey = Keystroke(2 + r, middle, packageUri);
+        inPackage << TimeMs([&] {
+            packaged.handleMessage(packagedKey);
+            packaged.flushDiagnostics();
+            sink = sink + packagedWritten.size();
         });
     }
     program.closeWriteChannel();
@@ -167,5 +195,6 @@ int main(int argc, char *argv[])
            "target | |\n| --- | --- | --- | --- | --- | --- |\n";
     row(QStringLiteral("didChange to publishDiagnostics, in process"), inProcess);
     row(QStringLiteral("the same through `quillmark-cli lsp` on pipes"), throughPipes);
+    row(QStringLiteral("in process, the readme in its mod's package"), inPackage);
     return ok ? 0 : 1;
 }

@@ -24,8 +24,8 @@ PackageChoice ChoosePackage(const CommandParser &parser, const QString &readmePa
     QString folder;
     if (parser.isSet(QStringLiteral("package")))
         folder = parser.value(QStringLiteral("package"));
-    else if (!parser.isSet(QStringLiteral("no-package")) && HasUploadStep(readme))
-        folder = DefaultPackageFolder(readmePath);
+    else if (!parser.isSet(QStringLiteral("no-package")))
+        folder = ReadmePackageFolder(readmePath, readme);
     if (folder.isEmpty())
         return choice;
     ModPackageReadResult read = ReadModPackage(folder);

@@ -16,10 +16,9 @@ struct PackageChoice
 };
 
 // The package for the readme: the one given with --package, or, unless
-// --no-package is set, the readme's folder when the readme has an UPLOAD
-// step and the folder holds more than documents (a readme that uploads
-// nothing is not taken to own the files around it). A package that cannot
-// be read is reported on standard error.
+// --no-package is set, the one the readme comes with (ReadmePackageFolder,
+// the rule the language server follows too). A package that cannot be read
+// is reported on standard error.
 PackageChoice ChoosePackage(const CommandParser &parser, const QString &readmePath,
                             QStringView readme);
 

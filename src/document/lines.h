@@ -12,6 +12,18 @@ using DocumentText = QString;
 
 inline constexpr QStringView kLineBreak = u"\r\n";
 
+// A line that an operation rewrote where it stands, every line of the text
+// kept in its place: its 0-based number, and where it starts and how long it
+// is (without its line break) in the text before and in the text after.
+struct RewrittenLine
+{
+    qsizetype number = 0;
+    qsizetype oldStart = 0;
+    qsizetype oldLength = 0;
+    qsizetype newStart = 0;
+    qsizetype newLength = 0;
+};
+
 // Cuts a text at every CR LF, keeping empty pieces and the empty piece after a
 // final CR LF. The empty text has no lines.
 QStringList SplitLines(QStringView text);

@@ -91,9 +91,8 @@ void AppendRenumbered(QString &out, QStringView line, qint32 counter)
     out += line.sliced(start + numberEnd);
 }
 
-} // namespace
-
-DocumentText RenumberSteps(QStringView text)
+// The renumbered text; the lines that changed go to rewritten when given.
+DocumentText Renumber(QStringView text, std::vector<RewrittenLine> *rewritten)
 {
     DocumentText out;
     // Room for numbers that grow; Qt's growth covers documents whose markers
@@ -113,9 +112,26 @@ DocumentText RenumberSteps(QStringView text)
         AppendRenumbered(out, line, counter);
         KeepPaddedWidth(out, lineStart, line.size());
         copyFrom = reader.position() + line.size();
+        if (rewritten && QStringView(out).sliced(lineStart) != line)
+            rewritten->push_back({reader.number(), reader.position(), line.size(), lineStart,
+                                  out.size() - lineStart});
     }
     out += text.sliced(copyFrom);
     return out;
+}
+
+} // namespace
+
+DocumentText RenumberSteps(QStringView text)
+{
+    return Renumber(text, nullptr);
+}
+
+RenumberedText RenumberStepsWithChanges(QStringView text)
+{
+    RenumberedText result;
+    result.text = Renumber(text, &result.rewritten);
+    return result;
 }
 
 } // namespace quillmark

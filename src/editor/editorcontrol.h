@@ -7,6 +7,7 @@
 
 namespace quillmark {
 
+struct RewrittenLine;
 class LineLengthTracker;
 class UnwrappedLayout;
 struct DiffHunk;
@@ -38,6 +39,15 @@ public:
     // unwrapped until the next margin, the caret at the start. Always emits
     // changed().
     void setText(const QString &text, bool joinPrevious = false);
+
+    // Replaces the text with text, which is old (the text() it was made from)
+    // with the given lines rewritten where they stand: only the characters
+    // that differ in those lines change, as one undoable step, and nothing
+    // else of the two texts is compared. When the text is no longer old, or
+    // the lines do not make text out of old, text is assigned as by setText.
+    // Always emits changed().
+    void rewriteLines(const QString &old, const QString &text,
+                      const std::vector<RewrittenLine> &lines);
 
     // Replaces the whole content as a fresh load: no line diff, undo cleared.
     void loadText(const QString &text);
@@ -111,6 +121,7 @@ private:
                      bool joinPrevious);
     void applyLineDiff(const QString &old, const QString &text, bool joinPrevious);
     bool replaceLinesInPlace(const QString &old, const QString &text, bool joinPrevious);
+    bool isTextNow(const QString &text) const;
     void applyHunks(const QList<DiffHunk> &hunks, const QList<QStringView> &oldLines,
                     const QString &text, const QList<QStringView> &newLines, bool joinPrevious);
     void startUnwrapped();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -58,6 +59,19 @@ bool IsElided(qsizetype lineLength)
 bool IsElided(const QTextBlock &block)
 {
     return block.isValid() && IsElided(qsizetype(block.length()) - 1);
+}
+
+int CaretPositionOffElided(const QTextDocument &document, int position, int from)
+{
+    const QTextBlock block = document.findBlock(position);
+    if (!IsElided(block))
+        return position;
+    const bool down = from < block.position() || !block.previous().isValid();
+    if (down && block.next().isValid())
+        return block.next().position();
+    if (block.previous().isValid())
+        return block.position() - 1;
+    return block.next().isValid() ? block.next().position() : block.position();
 }
 
 QString ElidedStart(QStringView line)

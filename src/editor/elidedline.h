@@ -8,6 +8,7 @@ class QPainter;
 class QPalette;
 class QPointF;
 class QTextBlock;
+class QTextDocument;
 class QTextOption;
 
 namespace quillmark {
@@ -24,6 +25,11 @@ inline constexpr qsizetype kElidedShown = 100;
 
 bool IsElided(qsizetype lineLength);
 bool IsElided(const QTextBlock &block);
+
+// Where the caret goes instead of a position in an elided line: past the
+// line the way it was going from `from` (the start of the next line, or the
+// end of the line above); the position itself when no other line exists.
+int CaretPositionOffElided(const QTextDocument &document, int position, int from);
 
 // What the view shows of an elided line: its first characters (a line
 // separator among them shown as a space), then the mark.

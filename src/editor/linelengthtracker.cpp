@@ -143,6 +143,19 @@ void LineLengthTracker::measureText(QStringView text)
     add(text.sliced(start));
 }
 
+void LineLengthTracker::measureRewritten(qsizetype block, QStringView text)
+{
+    if (block < 0 || block >= qsizetype(m_blocks.size()))
+        return;
+    Measure &kept = m_blocks[size_t(block)];
+    const Measure m = measure(text);
+    m_lengths.remove(kept.length);
+    m_widths.remove(kept.width);
+    m_lengths.add(m.length);
+    m_widths.add(m.width);
+    kept = m;
+}
+
 void LineLengthTracker::contentsChange(int position, int charsAdded)
 {
     if (m_suspended)

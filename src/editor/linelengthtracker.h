@@ -61,6 +61,10 @@ public:
     // LF between them), sparing a copy of the document's whole text.
     void suspend() { m_suspended = true; }
     void measureText(QStringView text);
+    // Or, after a suspended change that kept every block in its place, the
+    // new text of each block it rewrote, then resume(): only those are measured.
+    void measureRewritten(qsizetype block, QStringView text);
+    void resume() { m_suspended = false; }
 
 private:
     struct Measure

@@ -132,9 +132,12 @@ void ReadmeHighlighter::contentsChanged(int from, int removed, int added)
             return;
         }
     }
-    const int end = from + added;
+    // Up to the block holding the change's end, found once: a block's
+    // position is a search of its own, too slow to ask of every changed line.
+    const QTextBlock last = document->findBlock(from + added);
     bool markerTouched = false;
-    for (; block.isValid() && block.position() <= end; block = block.next()) {
+    for (bool done = false; block.isValid() && !done; block = block.next()) {
+        done = block == last;
         const int state = block.userState();
         markerTouched =
             markerTouched || (state >= 0 && (state & kMarkerBit)) || IsStepMarkerLine(block.text());

@@ -2,6 +2,7 @@
 
 #include "files/atomicwrite.h"
 #include "files/nativepath.h"
+#include "files/rawlineends.h"
 #include "files/systemreason.h"
 
 #include <QDir>
@@ -58,50 +59,30 @@ QString ReadReason(int error)
     }
 }
 
-// Line ends in the file's bytes, as the decoded text will have them (a CR
-// LF, a lone CR, a lone LF), counted without decoding, so that a file with
-// too many lines is refused at once; -1 for bytes that may be UTF-16 or
-// UTF-32, whose line ends only the decoder finds (they hold NUL bytes).
-qsizetype CountRawLineEnds(QByteArrayView bytes)
+QString TooManyLinesReason()
 {
-    const char *data = bytes.data();
-    const qsizetype n = bytes.size();
-    if (n == 0)
-        return 0;
-    if (std::memchr(data, 0, size_t(n)))
-        return -1;
-    // One pass the compiler turns into vector compares: every LF, and every
-    // CR that no LF follows. Counted in bytes over runs short enough for them.
-    const auto *bytesAt = reinterpret_cast<const unsigned char *>(data);
-    qsizetype lf = 0;
-    qsizetype cr = 0;
-    qsizetype crlf = 0;
-    constexpr qsizetype kRun = 255;
-    for (qsizetype start = 0; start + 1 < n; start += kRun) {
-        const qsizetype end = std::min(start + kRun, n - 1);
-        unsigned char runLf = 0;
-        unsigned char runCr = 0;
-        unsigned char runCrLf = 0;
-        for (qsizetype i = start; i < end; ++i) {
-            const unsigned char isCr = bytesAt[i] == '\r';
-            runLf = static_cast<unsigned char>(runLf + (bytesAt[i] == '\n'));
-            runCr = static_cast<unsigned char>(runCr + isCr);
-            runCrLf = static_cast<unsigned char>(runCrLf + (isCr & (bytesAt[i + 1] == '\n')));
-        }
-        lf += runLf;
-        cr += runCr;
-        crlf += runCrLf;
-    }
-    lf += data[n - 1] == '\n';
-    cr += data[n - 1] == '\r';
-    return lf + cr - crlf;
+    return QStringLiteral("it has more than %1 lines, more than the editor can hold")
+        .arg(QLocale(QLocale::English).toString(kMaxOpenLines));
 }
 
 OpenResult TooManyLines(const QString &path)
 {
-    return OpenFailed(path,
-                      QStringLiteral("it has more than %1 lines, more than the editor can hold")
-                          .arg(QLocale(QLocale::English).toString(kMaxOpenLines)));
+    return OpenFailed(path, TooManyLinesReason());
+}
+
+// Why the file is refused from its bytes before they are decoded, when it can
+// be told then: the decoder's refusal of text that looks like UTF-16 without a
+// byte-order mark, or too many lines in bytes it reads byte for byte. One pass
+// over the bytes, and a second only when they hold a NUL.
+std::optional<QString> RefusalBeforeDecoding(QByteArrayView bytes)
+{
+    const RawLineEnds ends = CountRawLineEnds(bytes, kMaxOpenLines);
+    const BeforeDecoding look = LookBeforeDecoding(bytes, ends.nul);
+    if (!look.problem.isEmpty())
+        return look.problem;
+    if (look.bytewise && ends.count > kMaxOpenLines)
+        return TooManyLinesReason();
+    return std::nullopt;
 }
 
 // Reads at most kMaxOpenBytes + 1 bytes, whatever size the file claims: enough
@@ -171,20 +152,21 @@ OpenResult OpenReadme(const QString &path)
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return NotRegular(path);
 
-    // A file of too many lines is refused from its pages as the system holds
-    // them, before any copy; only a file of more bytes than that many lines
-    // can have too many.
-    bool counted = false;
+    // A large file of too many lines, or one the decoder would refuse before
+    // decoding, is refused from its pages as the system holds them, before
+    // any copy; only a file of more bytes than that many lines can have too
+    // many.
+    bool looked = false;
     if (info.st_size > kMaxOpenLines && info.st_size <= kMaxOpenBytes) {
         void *pages = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
                              file.get(), 0);
         if (pages != MAP_FAILED) {
-            const qsizetype ends = CountRawLineEnds(
+            const std::optional<QString> refusal = RefusalBeforeDecoding(
                 QByteArrayView(static_cast<const char *>(pages), qsizetype(info.st_size)));
             ::munmap(pages, size_t(info.st_size));
-            if (ends > kMaxOpenLines)
-                return TooManyLines(path);
-            counted = true;
+            if (refusal)
+                return OpenFailed(path, *refusal);
+            looked = true;
         }
     }
 
@@ -196,8 +178,10 @@ OpenResult OpenReadme(const QString &path)
     if (bytes.size() > kMaxOpenBytes)
         return TooLarge(path);
 
-    if (!counted && CountRawLineEnds(bytes) > kMaxOpenLines)
-        return TooManyLines(path);
+    if (!looked) {
+        if (const std::optional<QString> refusal = RefusalBeforeDecoding(bytes))
+            return OpenFailed(path, *refusal);
+    }
     OpenResult result;
     result.decoded = DecodeReadme(bytes);
     result.stamp = StampOf(info, bytes);

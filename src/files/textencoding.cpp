@@ -3,7 +3,16 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillmark {
 
@@ -95,35 +104,150 @@ const ByteOrderMark *MarkOf(TextEncoding encoding)
 // them back, every line end as CR LF, and only for an even count, so that a
 // file Open accepts is accepted again once saved (the CR LF Save may add at
 // the end is no such unit: it only lowers the share).
-bool LooksLikeUtf16(QByteArrayView bytes)
+//
+// Looked at 64 bytes at a time, as bit masks, without writing that copy out:
+// a lone CR or LF (one byte that becomes two) moves every later byte's place
+// in it by one, so a byte's place is odd when its offset plus the lone line
+// ends before it is. A unit ends in NUL after a byte that is not (a NUL at an
+// odd place whose byte before is no NUL; a line end is written ending in LF),
+// or begins with NUL before one that is not.
+struct BlockMasks
 {
-    qsizetype size = 0;
+    quint64 nul = 0;
+    quint64 cr = 0;
+    quint64 lf = 0;
+};
+
+BlockMasks MasksOf64(const char *block)
+{
+    BlockMasks masks;
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * k));
+        const auto bits = [&](char c) {
+            return quint64(quint16(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
+                   << (16 * k);
+        };
+        masks.nul |= bits('\0');
+        masks.cr |= bits('\r');
+        masks.lf |= bits('\n');
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+        masks.nul |= quint64(block[k] == '\0') << k;
+        masks.cr |= quint64(block[k] == '\r') << k;
+        masks.lf |= quint64(block[k] == '\n') << k;
+    }
+#endif
+    return masks;
+}
+
+// Bit k: the XOR of bits 0 to k.
+quint64 PrefixParity(quint64 bits)
+{
+    for (int shift = 1; shift < 64; shift *= 2)
+        bits ^= bits << shift;
+    return bits;
+}
+
+#if defined(__x86_64__)
+// The same with AVX2, and the parity as one carry-less multiplication by all ones.
+[[gnu::target("avx2,pclmul,popcnt")]] inline BlockMasks MasksOf64Avx2(const char *block)
+{
+    BlockMasks masks;
+    for (int k = 0; k < 2; ++k) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32 * k));
+        const int shift = 32 * k;
+        masks.nul |=
+            quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()))))
+            << shift;
+        masks.cr |=
+            quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))))
+            << shift;
+        masks.lf |=
+            quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')))))
+            << shift;
+    }
+    return masks;
+}
+
+[[gnu::target("avx2,pclmul,popcnt")]] inline quint64 PrefixParityClmul(quint64 bits)
+{
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_set_epi64x(0, qint64(bits)), _mm_set1_epi8(char(0xFF)), 0);
+    return quint64(_mm_cvtsi128_si64(product));
+}
+#endif
+
+template <BlockMasks (*Masks)(const char *), quint64 (*Parity)(quint64)>
+[[gnu::always_inline]] inline bool LooksLikeUtf16With(QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    const qsizetype n = bytes.size();
+    constexpr quint64 kOddPlaces = 0xAAAAAAAAAAAAAAAAull;
+    qsizetype lone = 0;
     qsizetype littleEndian = 0;
     qsizetype bigEndian = 0;
-    char low = 0;
-    const auto take = [&](char byte) {
-        if (size % 2 == 0) {
-            low = byte;
+    quint64 crBefore = 0;     // the byte before the block is CR
+    quint64 nonNulBefore = 0; // there is a byte before the block and it is no NUL
+    quint64 placeFlipped = 0; // all ones when the lone line ends so far are odd
+    for (qsizetype at = 0; at < n; at += 64) {
+        const qsizetype size = std::min<qsizetype>(64, n - at);
+        BlockMasks masks;
+        if (size == 64) {
+            masks = Masks(data + at);
         } else {
-            littleEndian += byte == 0 && low != 0;
-            bigEndian += low == 0 && byte != 0;
+            char last[64];
+            std::memset(last, 'x', sizeof last);
+            std::memcpy(last, data + at, size_t(size));
+            masks = Masks(last);
         }
-        ++size;
-    };
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            take('\r');
-            take('\n');
-            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            take(c);
-        }
+        const quint64 inBlock = size == 64 ? ~0ull : (1ull << size) - 1;
+        const bool more = at + 64 < n;
+        const quint64 lfAfter = more && data[at + 64] == '\n';
+        const quint64 nonNulAfter = more && data[at + 64] != '\0';
+        const quint64 nonNul = ~masks.nul & inBlock;
+        const quint64 loneEnds = (masks.lf & ~((masks.cr << 1) | crBefore)) |
+                                 (masks.cr & ~((masks.lf >> 1) | (lfAfter << 63)));
+        const quint64 oddPlace = Parity(loneEnds << 1) ^ placeFlipped ^ kOddPlaces;
+        const quint64 afterNonNul = (nonNul << 1) | nonNulBefore;
+        const quint64 beforeNonNul = (nonNul >> 1) | (nonNulAfter << 63);
+        littleEndian += std::popcount(masks.nul & afterNonNul & oddPlace);
+        bigEndian += std::popcount(masks.nul & beforeNonNul & ~oddPlace);
+        const int loneHere = std::popcount(loneEnds);
+        lone += loneHere;
+        placeFlipped ^= loneHere % 2 ? ~0ull : 0;
+        crBefore = masks.cr >> 63;
+        nonNulBefore = nonNul >> 63;
     }
+    const qsizetype size = n + lone;
     const qsizetype patterned = qMax(littleEndian, bigEndian);
     return size % 2 == 0 && patterned >= 2 && 4 * patterned >= size / 2;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,pclmul,popcnt")]] bool LooksLikeUtf16Avx2(QByteArrayView bytes)
+{
+    return LooksLikeUtf16With<MasksOf64Avx2, PrefixParityClmul>(bytes);
+}
+#endif
+
+bool LooksLikeUtf16(QByteArrayView bytes)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul") &&
+                             __builtin_cpu_supports("popcnt");
+    if (avx2)
+        return LooksLikeUtf16Avx2(bytes);
+#endif
+    return LooksLikeUtf16With<MasksOf64, PrefixParity>(bytes);
+}
+
+QString WithoutMarkProblem()
+{
+    return QStringLiteral("it looks like UTF-16 or UTF-32 text (what Windows editors call "
+                          "\"Unicode\") without the byte-order mark that says which kind; save it "
+                          "again as UTF-8, or as Unicode with a byte-order mark");
 }
 
 DecodedText Refused(const QString &problem)
@@ -315,18 +439,25 @@ DecodedText DecodeText(const QByteArray &bytes)
         return Refused(QStringLiteral("it begins like Unicode text (UTF-16 or UTF-32), but what "
                                       "follows is not (the file may be damaged or cut short)"));
     }
-    if (!all.startsWith(kUtf8Bom) && LooksLikeUtf16(all)) {
-        return Refused(QStringLiteral("it looks like UTF-16 or UTF-32 text (what Windows editors "
-                                      "call \"Unicode\") without the byte-order mark that says "
-                                      "which kind; save it again as UTF-8, or as Unicode with "
-                                      "a byte-order mark"));
-    }
+    if (!all.startsWith(kUtf8Bom) && LooksLikeUtf16(all))
+        return Refused(WithoutMarkProblem());
     if (!all.startsWith(kUtf8Bom) && !IsAscii(all)) {
         if (auto text = DecodeExactly(all, QStringConverter::Utf8))
             return {*text, TextEncoding::Utf8, {}};
     }
     // Also a file that starts with a UTF-8 BOM but is not UTF-8: its bytes all stay.
     return {DecodeSingleByte(all), TextEncoding::Windows1252, {}};
+}
+
+BeforeDecoding LookBeforeDecoding(QByteArrayView bytes, bool mayHoldNul)
+{
+    for (const ByteOrderMark &mark : kByteOrderMarks) {
+        if (mark.encoding != TextEncoding::Utf8WithBom && bytes.startsWith(mark.bytes))
+            return {};
+    }
+    if (mayHoldNul && !bytes.startsWith(kUtf8Bom) && LooksLikeUtf16(bytes))
+        return {false, WithoutMarkProblem()};
+    return {true, {}};
 }
 
 DecodedText DecodeReadme(const QByteArray &bytes)

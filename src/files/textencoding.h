@@ -3,6 +3,7 @@
 #include "files/lineends.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace quillmark {
@@ -35,6 +36,19 @@ DecodedText DecodeReadme(const QByteArray &bytes);
 // The same decision with the text's own line ends kept: for the files of a
 // forum's tree (files/treereader.h), which come back byte for byte.
 DecodedText DecodeText(const QByteArray &bytes);
+
+// What DecodeText tells of bytes before it decodes them. `bytewise`: it reads
+// them as UTF-8 or Windows-1252, so that their line ends are their own CR and
+// LF bytes. A problem: it refuses them before decoding (UTF-16 or UTF-32 text
+// without a byte-order mark). Neither: they begin with a UTF-16 or UTF-32
+// byte-order mark, and only decoding tells. Without a NUL (`mayHoldNul`
+// false when the caller knows there is none) bytes never look like UTF-16.
+struct BeforeDecoding
+{
+    bool bytewise = false;
+    QString problem;
+};
+BeforeDecoding LookBeforeDecoding(QByteArrayView bytes, bool mayHoldNul = true);
 
 // Number of characters of the text that the encoding cannot hold; a surrogate
 // pair is one character. For UTF-8, UTF-16 and UTF-32 only unpaired surrogates,

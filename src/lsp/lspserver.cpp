@@ -5,6 +5,7 @@
 #include "lsp/lspnavigation.h"
 #include "lsp/lspsymbols.h"
 #include "lsp/lsptext.h"
+#include "package/packagecheck.h"
 #include "sourcecheck/filllinenumbers.h"
 #include "sourcecheck/sourcefindings.h"
 
@@ -190,9 +191,11 @@ void LspServer::handleNotification(const QString &method, const QJsonObject &par
     else if (method == u"textDocument/didClose")
         close(params);
     else if (method == u"textDocument/didSave") {
-        // The config file may have changed beside the readme, and the forum's files.
+        // The config file may have changed beside the readme, and the forum's
+        // and the package's files.
         if (Document *doc = document(params)) {
             m_runner->forgetTrees();
+            m_packages.forget();
             readSettings(*doc);
             markDirty(doc->uri);
             scheduleSourceCheck(*doc, 0);
@@ -304,8 +307,11 @@ void LspServer::scheduleSourceCheck(Document &document, int delay)
         document.sourceTimer->setSingleShot(true);
         const QString uri = document.uri;
         connect(document.sourceTimer.get(), &QTimer::timeout, this, [this, uri] {
-            if (Document *doc = m_documents.value(uri).get())
-                m_runner->start(uri, doc->generation, doc->text, doc->settings.sources);
+            if (Document *doc = m_documents.value(uri).get()) {
+                const ModPackage *package = packageOf(*doc);
+                m_runner->start(uri, doc->generation, doc->text, doc->settings.sources,
+                                package ? *package : ModPackage());
+            }
         });
     }
     // The run under way, if any, is stale from now on.
@@ -328,7 +334,13 @@ void LspServer::sourceCheckFinished(const QString &uri, qint64 generation,
                    {{QStringLiteral("type"), 1}, {QStringLiteral("message"), play.error}});
             continue;
         }
-        for (const Finding &finding : SourceFindings(doc->text, play.result))
+        // As `check` has them: with the package, what the play says of an
+        // UPLOAD step the package's findings say at the name.
+        const Findings findings =
+            play.package.isEmpty()
+                ? SourceFindings(doc->text, play.result)
+                : SourceFindingsWithPackage(doc->text, play.package, play.result);
+        for (const Finding &finding : findings)
             doc->sourceFindings.append({finding, play.folder});
     }
     markDirty(uri);
@@ -384,6 +396,12 @@ void LspServer::publish(const Document &document)
         if (IsReported(document.settings, finding.rule))
             findings.append({finding, {}});
     }
+    if (const ModPackage *package = packageOf(document)) {
+        for (const Finding &finding : PackageFindings(document.text, *package, SourceTree())) {
+            if (IsReported(document.settings, finding.rule))
+                findings.append({finding, {}});
+        }
+    }
     for (const SourcedFinding &finding : document.sourceFindings) {
         if (IsReported(document.settings, finding.finding.rule))
             findings.append(finding);
@@ -396,6 +414,22 @@ void LspServer::publish(const Document &document)
            {{QStringLiteral("uri"), document.uri},
             {QStringLiteral("version"), document.version},
             {QStringLiteral("diagnostics"), DiagnosticsJson(document.text, findings)}});
+}
+
+const ModPackage *LspServer::packageOf(const Document &document)
+{
+    const QString folder = ReadmePackageFolder(document.path, document.text);
+    if (folder.isEmpty())
+        return nullptr;
+    bool fresh = false;
+    const PackageCache::Entry &entry = m_packages.package(folder, &fresh);
+    if (!entry.ok) {
+        if (fresh)
+            notify(QStringLiteral("window/showMessage"),
+                   {{QStringLiteral("type"), 1}, {QStringLiteral("message"), entry.error}});
+        return nullptr;
+    }
+    return &entry.package;
 }
 
 } // namespace quillmark

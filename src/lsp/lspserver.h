@@ -3,6 +3,7 @@
 #include "config/checkconfig.h"
 #include "document/lines.h"
 #include "lsp/lspdiagnostics.h"
+#include "lsp/packagecache.h"
 #include "lsp/sourcecheckrunner.h"
 
 #include <QHash>
@@ -17,10 +18,12 @@
 namespace quillmark {
 
 // The language server: JSON-RPC messages in, messages out, one thread. The
-// lint runs on each change (the text core is linear and fast); the source
-// check, when a .quillmark.toml names forum folders, runs on the runner's
-// threads a moment after the last change, and its findings join the
-// diagnostics when it is done.
+// lint runs on each change (the text core is linear and fast), and so does
+// the package's check when the readme's folder is its mod's package (the
+// rule `check` follows without --package); the source check, when a
+// .quillmark.toml names forum folders, runs on the runner's threads a moment
+// after the last change, with the package's files uploaded, and its findings
+// join the diagnostics when it is done.
 class LspServer : public QObject
 {
     Q_OBJECT
@@ -88,11 +91,15 @@ private:
     void answerPending(const QString &uri, bool modified);
     void markDirty(const QString &uri);
     void publish(const Document &document);
+    // The readme's package as its text now has it, or null (none, or it
+    // cannot be read: said once, when it is listed).
+    const ModPackage *packageOf(const Document &document);
     QJsonValue navigation(const Document &document, const QString &method, qint64 line) const;
 
     Document *document(const QJsonObject &params);
 
     std::unique_ptr<SourceCheckRunner> m_runner;
+    PackageCache m_packages;
     QHash<QString, std::shared_ptr<Document>> m_documents;
     QList<Pending> m_pending;
     QSet<QString> m_dirty;

@@ -1,5 +1,7 @@
 #include "lsp/sourcecheckrunner.h"
 
+#include "package/packagecheck.h"
+
 #include <QDir>
 #include <QMutexLocker>
 
@@ -7,7 +9,10 @@ namespace quillmark {
 
 SourceCheckRunner::SourceCheckRunner(QObject *parent)
     : SourceCheckRunner(
-          [](QStringView readme, const SourceTree &tree) { return PlayReadme(readme, tree); },
+          [](QStringView readme, const SourceTree &tree, const ModPackage &package) {
+              return package.isEmpty() ? PlayReadme(readme, tree)
+                                       : PlayWithPackage(readme, tree, package);
+          },
           parent)
 {
 }
@@ -24,7 +29,7 @@ SourceCheckRunner::~SourceCheckRunner()
 }
 
 void SourceCheckRunner::start(const QString &uri, qint64 generation, const DocumentText &text,
-                              const QStringList &folders)
+                              const QStringList &folders, const ModPackage &package)
 {
     std::shared_ptr<std::atomic<qint64>> latest;
     {
@@ -35,7 +40,7 @@ void SourceCheckRunner::start(const QString &uri, qint64 generation, const Docum
         slot->store(generation);
         latest = slot;
     }
-    m_pool.start([this, uri, generation, text, folders, latest] {
+    m_pool.start([this, uri, generation, text, folders, package, latest] {
         QList<ForumPlay> plays;
         for (const QString &folder : folders) {
             if (latest->load() != generation || m_stopping)
@@ -46,8 +51,9 @@ void SourceCheckRunner::start(const QString &uri, qint64 generation, const Docum
             const Tree forum = tree(folder);
             play.ok = forum.ok;
             play.error = forum.error;
+            play.package = package;
             if (forum.ok)
-                play.result = m_play(text, forum.files);
+                play.result = m_play(text, forum.files, package);
             plays.append(play);
         }
         if (latest->load() != generation || m_stopping)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/lines.h"
+#include "package/modpackage.h"
 #include "sourcecheck/player.h"
 
 #include <QHash>
@@ -22,6 +23,7 @@ struct ForumPlay
     QString folderPath; // absolute, for the files' URIs
     bool ok = false;    // false when the folder could not be read
     QString error;
+    ModPackage package; // the mod's files the play uploaded; empty: none
     PlayResult result;
 };
 
@@ -34,8 +36,10 @@ class SourceCheckRunner : public QObject
     Q_OBJECT
 
 public:
-    // How a readme is played on a tree; a test may slow it down.
-    using Play = std::function<PlayResult(QStringView readme, const SourceTree &tree)>;
+    // How a readme is played on a tree, with its package's files uploaded
+    // when it has one; a test may slow it down.
+    using Play = std::function<PlayResult(QStringView readme, const SourceTree &tree,
+                                          const ModPackage &package)>;
 
     explicit SourceCheckRunner(QObject *parent = nullptr);
     explicit SourceCheckRunner(Play play, QObject *parent = nullptr);
@@ -43,7 +47,7 @@ public:
 
     // Starts a run; the generation comes back with its result.
     void start(const QString &uri, qint64 generation, const DocumentText &text,
-               const QStringList &folders);
+               const QStringList &folders, const ModPackage &package = {});
     // Makes the document's runs stale.
     void cancel(const QString &uri);
     // Waits for the running checks (each stops at its next forum once stale).

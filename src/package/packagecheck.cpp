@@ -65,6 +65,11 @@ bool HasUploadStep(QStringView readme)
     return false;
 }
 
+QString ReadmePackageFolder(const QString &readmePath, QStringView readme)
+{
+    return HasUploadStep(readme) ? DefaultPackageFolder(readmePath) : QString();
+}
+
 QStringList PackageFilesNotNamed(const ModPackage &package, const QList<ResolvedUpload> &uploads)
 {
     QSet<QString> named;
@@ -112,8 +117,12 @@ QStringList PackageFilesNotNamed(const ModPackage &package, const QList<Resolved
     return notNamed;
 }
 
-Findings PackageFindings(QStringView readme, const ModPackage &package,
-                         const QList<ResolvedUpload> &uploads)
+namespace {
+
+// The findings of the uploads the steps name; the steps' first marker takes
+// the package's files that none names.
+Findings FindingsOf(const QList<UploadStep> &steps, const ModPackage &package,
+                    const QList<ResolvedUpload> &uploads)
 {
     Findings findings;
     for (const ResolvedUpload &upload : uploads) {
@@ -124,7 +133,6 @@ Findings PackageFindings(QStringView readme, const ModPackage &package,
             findings.append({upload.name.line, Severity::Error,
                              QStringLiteral("package-missing-file"), NotFoundMessage(upload)});
     }
-    const QList<UploadStep> steps = UploadSteps(readme, package);
     const qint32 at = steps.isEmpty() ? 0 : steps.first().markerLine;
     QSet<QString> suggested; // already pointed to by an error
     for (const ResolvedUpload &upload : uploads)
@@ -142,6 +150,14 @@ Findings PackageFindings(QStringView readme, const ModPackage &package,
                          QStringLiteral("%1 is in the package, but no UPLOAD names it").arg(what)});
     }
     return findings;
+}
+
+} // namespace
+
+Findings PackageFindings(QStringView readme, const ModPackage &package,
+                         const QList<ResolvedUpload> &uploads)
+{
+    return FindingsOf(UploadSteps(readme, package), package, uploads);
 }
 
 UploadHook PackageUploadHook(const ModPackage &package)
@@ -187,17 +203,29 @@ PlayResult PlayWithPackage(QStringView readme, const SourceTree &tree, const Mod
 
 Findings PackageFindings(QStringView readme, const ModPackage &package, const SourceTree &tree)
 {
-    return PackageFindings(readme, package, ResolvePackageUploads(readme, package, tree));
+    // The readme's steps read once: in a large readme that is most of the cost.
+    const QList<UploadStep> steps = UploadSteps(readme, package);
+    QList<ResolvedUpload> uploads;
+    for (const UploadStep &step : steps)
+        for (const UploadName &name : step.names)
+            uploads.append(ResolveUploadName(name, package, tree));
+    return FindingsOf(steps, package, uploads);
 }
 
 Findings SourceFindingsWithPackage(QStringView readme, const SourceTree &tree,
                                    const ModPackage &package)
 {
+    return SourceFindingsWithPackage(readme, package, PlayWithPackage(readme, tree, package));
+}
+
+Findings SourceFindingsWithPackage(QStringView readme, const ModPackage &package,
+                                   const PlayResult &played)
+{
     QSet<qint32> uploadMarkers;
     for (const UploadStep &step : UploadSteps(readme, package))
         uploadMarkers.insert(step.markerLine);
     Findings findings;
-    for (const Finding &finding : SourceFindings(readme, PlayWithPackage(readme, tree, package)))
+    for (const Finding &finding : SourceFindings(readme, played))
         if (!uploadMarkers.contains(finding.line))
             findings.append(finding);
     return findings;
@@ -221,10 +249,12 @@ InstallDiffBytesResult PackageInstallDiff(const SourceTree &tree, const SourceEn
     SourceEncodings all = encodings;
     QByteArray binaries;
     for (const UploadedFile &file : result.uploaded) {
-        if (file.opaque)
-            binaries +=
-                "Binary files /dev/null and b/" + QFile::encodeName(file.path) + " differ\n";
-        else if (file.encoding != TextEncoding::Utf8)
+        if (file.opaque) {
+            // Not one a later DELETE removed.
+            if (!result.deletedFiles.contains(file.path))
+                binaries +=
+                    "Binary files /dev/null and b/" + QFile::encodeName(file.path) + " differ\n";
+        } else if (file.encoding != TextEncoding::Utf8)
             all.insert(file.path, file.encoding);
         else
             all.remove(file.path); // a new copy replaces the tree's file

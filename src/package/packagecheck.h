@@ -16,6 +16,12 @@ QList<ResolvedUpload> ResolvePackageUploads(QStringView readme, const ModPackage
 // Whether the readme has an UPLOAD step.
 bool HasUploadStep(QStringView readme);
 
+// The package a readme comes with when none is given: its folder, when the
+// readme has an UPLOAD step and the folder holds more than documents (a
+// readme that uploads nothing is not taken to own the files around it).
+// Empty otherwise, and for standard input ("-") or a readme of no file.
+QString ReadmePackageFolder(const QString &readmePath, QStringView readme);
+
 // The package's files that no UPLOAD names, a folder none of whose files is
 // named counted once as the folder ("img/arcade").
 QStringList PackageFilesNotNamed(const ModPackage &package, const QList<ResolvedUpload> &uploads);
@@ -39,6 +45,9 @@ Findings PackageFindings(QStringView readme, const ModPackage &package, const So
 // Those on an UPLOAD step are left out: the package's say the same, at the name.
 Findings SourceFindingsWithPackage(QStringView readme, const SourceTree &tree,
                                    const ModPackage &package);
+// The same, of a play already made with the package (PlayWithPackage).
+Findings SourceFindingsWithPackage(QStringView readme, const ModPackage &package,
+                                   const PlayResult &played);
 
 // The lint's findings, the package's, and with a tree the play's, sorted by line.
 Findings CheckReadmeWithPackage(QStringView readme, const ModPackage &package,

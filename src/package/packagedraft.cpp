@@ -155,7 +155,7 @@ DraftFolder PlayedFolder(const DraftFolder &stock, const PlayResult &played,
     folder.tree = played.files;
     folder.opaque = stock.opaque;
     for (const UploadedFile &file : played.uploaded) {
-        if (!file.opaque)
+        if (!file.opaque || played.deletedFiles.contains(file.path))
             continue;
         bool ok = false;
         const QByteArray bytes = ReadPackageFile(package, file.from, &ok);
@@ -191,13 +191,17 @@ PackageDraft DraftWithPackage(const QString &readme, const DraftFolder &stock,
         if (step.role == StepRole::DeleteFile)
             for (const QString &line : step.body)
                 deleted.insert(line.trimmed());
+    // A file of the modded folder that the draft deletes (the installer, run
+    // and deleted) is gone from the install, as from a forum that ran it.
     for (auto it = modded.tree.cbegin(); it != modded.tree.cend(); ++it) {
         const auto got = result.tree.constFind(it.key());
-        if (got == result.tree.cend() || (*got != *it && ContentLines(*got) != ContentLines(*it)))
+        if (got == result.tree.cend() ? !deleted.contains(it.key())
+                                      : *got != *it && ContentLines(*got) != ContentLines(*it))
             out.differing.append(it.key());
     }
     for (auto it = modded.opaque.cbegin(); it != modded.opaque.cend(); ++it)
-        if (result.opaque.value(it.key()) != *it)
+        if (result.opaque.value(it.key()) != *it &&
+            !(deleted.contains(it.key()) && !result.opaque.contains(it.key())))
             out.differing.append(it.key());
     // Files the install leaves that the modded tree lacks: removed by DELETE,
     // or the installer, run and deleted.

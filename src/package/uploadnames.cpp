@@ -200,6 +200,114 @@ QString NearestName(const QString &path, const ModPackage &package)
     return best;
 }
 
+// A word of a line and where it stands; a quoted word ("my file.php")
+// holds its spaces.
+struct Word
+{
+    QString text;
+    qsizetype start = 0;
+    qsizetype end = 0; // one past its last character
+};
+
+QList<Word> SplitWords(const QString &line)
+{
+    QList<Word> words;
+    static const QString quotes = QStringLiteral("\"'`");
+    for (qsizetype i = 0; i < line.size();) {
+        if (line.at(i).isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        const qsizetype close =
+            quotes.contains(line.at(i)) ? line.indexOf(line.at(i), i + 1) : qsizetype(-1);
+        if (close > i && (close + 1 == line.size() || line.at(close + 1).isSpace() ||
+                          QStringView(u":,;").contains(line.at(close + 1))))
+            end = close + 1;
+        while (end < line.size() && !line.at(end).isSpace())
+            ++end;
+        words.append({line.mid(i, end - i), i, end});
+        i = end;
+    }
+    return words;
+}
+
+// The words first..last-1 as the line writes them, spaces included.
+QString Span(const QString &line, const QList<Word> &words, qsizetype first, qsizetype last)
+{
+    return line.mid(words.at(first).start, words.at(last - 1).end - words.at(first).start);
+}
+
+bool HasExtension(QStringView word)
+{
+    static const QRegularExpression extension(QStringLiteral("\\.[A-Za-z][A-Za-z0-9]{0,5}$"));
+    return extension.match(word.toString()).hasMatch();
+}
+
+// Where the name stands in the package (see Locate), or a bare name that
+// one file of the package has.
+bool InPackage(const QString &named, const ModPackage &package)
+{
+    const QString path = NormalPath(named);
+    QString at;
+    bool folder = false;
+    if (!path.isEmpty() && Locate(path, package, &at, &folder))
+        return true;
+    if (path.isEmpty() || path.contains(u'/'))
+        return false;
+    qsizetype having = 0;
+    for (const QString &file : package.files)
+        having += LastName(file) == path ? 1 : 0;
+    return having == 1;
+}
+
+// The name of a line whose name words are words[0..end): the most of them
+// that the package has ("my notes.php", "img/My Logo.png"); else the first
+// word when it looks like a name, as most names are written; else all of
+// them when they read as one path with spaces (a first word with a folder
+// and no extension, a last word with one: "img/My Logo.png" that the
+// package lacks) or when the package has a name a letter or two from them.
+// Empty for a line that names nothing.
+QString NameOf(const QString &line, const QList<Word> &words, qsizetype end,
+               const ModPackage &package)
+{
+    for (qsizetype last = end; last > 1; --last) {
+        const QString named = CleanWord(Span(line, words, 0, last));
+        if (InPackage(named, package))
+            return named;
+    }
+    const QString first = CleanWord(words.first().text);
+    const QString all = CleanWord(Span(line, words, 0, end));
+    if (end > 1 && first.contains(u'/') && !HasExtension(first) && HasExtension(all))
+        return all;
+    if (LooksLikePath(first, package))
+        return first;
+    if (end > 1 && HasExtension(all) && !NearestName(NormalPath(all), package).isEmpty())
+        return all;
+    return {};
+}
+
+// Where a name goes: the words from first on, up to a remark or another "to". A folder or
+// a file name is one word, or several that read as one path ("/my dir/",
+// "img/My Logo.png"); "to include" names a folder; "to your forum's root"
+// is the root, in words.
+QString DestinationOf(const QString &line, const QList<Word> &words, qsizetype first,
+                      const ModPackage &package)
+{
+    qsizetype end = first + 1;
+    while (end < words.size() && !words.at(end).text.startsWith(u'(') &&
+           !IsArrow(words.at(end).text))
+        ++end;
+    const QString to = CleanWord(words.at(first).text);
+    if (end - first > 1 && LooksLikePath(to, package)) {
+        const QString all = CleanWord(Span(line, words, first, end));
+        if (all.endsWith(u'/') || HasExtension(all))
+            return all;
+    }
+    const bool last = first + 1 == words.size() && !words.at(first).text.endsWith(u':');
+    return LooksLikePath(to, package) || last ? to : QStringLiteral("/");
+}
+
 } // namespace
 
 qsizetype EditDistance(QStringView a, QStringView b)
@@ -228,32 +336,27 @@ bool IsUploadMarker(QStringView markerLine)
 QList<UploadName> ReadUploadNames(const QStringList &body, qint32 bodyLine,
                                   const ModPackage &package)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QList<UploadName> names;
     for (qsizetype i = 0; i < body.size(); ++i) {
-        QStringList words = body.at(i).split(blanks, Qt::SkipEmptyParts);
-        while (!words.isEmpty() && IsBullet(words.first()))
+        const QString &line = body.at(i);
+        QList<Word> words = SplitWords(line);
+        while (!words.isEmpty() && IsBullet(words.first().text))
             words.removeFirst();
         if (words.isEmpty())
             continue;
-        const QString named = CleanWord(words.first());
-        if (!LooksLikePath(named, package))
+        // The name is the words before "to" (or "->", "dans" ...) or a remark.
+        qsizetype nameEnd = 1;
+        while (nameEnd < words.size() && !IsArrow(words.at(nameEnd).text) &&
+               !words.at(nameEnd).text.startsWith(u'('))
+            ++nameEnd;
+        const QString named = NameOf(line, words, nameEnd, package);
+        if (named.isEmpty())
             continue; // prose, a drawing of the tree, an address
         UploadName name;
         name.line = bodyLine + qint32(i);
         name.named = named;
-        for (qsizetype w = 1; w + 1 < words.size(); ++w) {
-            if (words.at(w).startsWith(u'('))
-                break; // a remark
-            if (IsArrow(words.at(w))) {
-                const QString to = CleanWord(words.at(w + 1));
-                // A folder ("to include") is a path or the line's last word;
-                // "to your forum's root" is the root, in words.
-                const bool last = w + 2 == words.size() && !words.at(w + 1).endsWith(u':');
-                name.destination = LooksLikePath(to, package) || last ? to : QStringLiteral("/");
-                break;
-            }
-        }
+        if (nameEnd + 1 < words.size() && IsArrow(words.at(nameEnd).text))
+            name.destination = DestinationOf(line, words, nameEnd + 1, package);
         names.append(name);
     }
     return names;

@@ -5,6 +5,7 @@
 #include "sourcecheck/sourcepath.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace quillmark {
 
@@ -89,6 +90,22 @@ struct Located
     bool codeClosesTag = false;
 };
 
+// The line up to its first white space.
+QString FirstWord(const QString &line)
+{
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    const qsizetype at = line.indexOf(space);
+    return at > 0 ? line.left(at) : line;
+}
+
+// A file name without the remark in parentheses after it:
+// "install_mod.php (or install_mod_g.php)" names install_mod.php.
+QString NameWithoutRemark(const QString &line)
+{
+    const qsizetype open = line.indexOf(QStringLiteral(" ("));
+    return open > 0 && line.endsWith(u')') ? line.left(open).trimmed() : line;
+}
+
 bool StartsWithTag(QStringView line)
 {
     return line.trimmed().startsWith(u"?>");
@@ -115,11 +132,17 @@ public:
         for (qsizetype i = 0; i < m_steps.size(); ++i)
             m_result.steps.append(play(i));
         closeFile();
+        // Changed, new, or deleted; a file put in and deleted again (the
+        // installer, uploaded, run and deleted) is none of these.
         QStringList edited;
-        for (const QString &path : std::as_const(m_edited))
-            if (m_result.files.value(path) != tree.value(path) || !tree.contains(path))
+        for (const QString &path : std::as_const(m_edited)) {
+            const bool before = tree.contains(path);
+            const bool after = m_result.files.contains(path);
+            if (after ? !before || m_result.files.value(path) != tree.value(path) : before)
                 edited.append(path);
+        }
         m_result.editedFiles = edited;
+        m_result.deletedFiles = m_deletedBy.keys();
     }
 
     PlayResult take() { return std::move(m_result); }
@@ -156,6 +179,10 @@ private:
         if (step.role == StepRole::Open) {
             open(step, r);
             m_touching = true;
+            return r;
+        }
+        if (step.role == StepRole::DeleteFile) {
+            deleteFiles(step, r);
             return r;
         }
         if (step.role == StepRole::Upload && m_options.upload && !step.body.isEmpty()) {
@@ -242,8 +269,11 @@ private:
         for (const UploadedFile &file : files.files) {
             m_result.uploaded.append(file);
             paths.append(file.path);
-            if (file.opaque)
+            m_deletedBy.remove(file.path);
+            if (file.opaque) {
+                m_opaque.insert(file.path);
                 continue;
+            }
             m_result.files.insert(file.path, file.text);
             m_kept.remove(file.path); // a new file: its lines count from 1 again
             if (!m_edited.contains(file.path))
@@ -259,6 +289,81 @@ private:
                         : QStringLiteral("Uploaded %1 files: %2").arg(paths.size()).arg(list);
         if (!files.error.isEmpty())
             r.message = files.error;
+    }
+
+    // The files a DELETE outside an opened file names, one a line: the
+    // line's whole text when the tree has it, else its first word (a remark
+    // may follow: "install_mod.php (or install_mod_g.php)"). A folder's
+    // files all go. Names are taken as written, a leading "/" or "./" and
+    // "\" separators aside: no other file of the same name is deleted in
+    // its place.
+    QStringList deletedPaths(const QString &line) const
+    {
+        const QString trimmed = line.trimmed();
+        QStringList names{CleanSourcePath(trimmed)};
+        if (const QString first = FirstWord(trimmed); first != trimmed)
+            names.append(CleanSourcePath(first));
+        for (const QString &name : std::as_const(names)) {
+            if (name.isEmpty())
+                continue;
+            if (m_result.files.contains(name) || m_opaque.contains(name))
+                return {name};
+            QStringList under;
+            const QString prefix = name + u'/';
+            for (auto it = m_result.files.lowerBound(prefix);
+                 it != m_result.files.cend() && it.key().startsWith(prefix); ++it)
+                under.append(it.key());
+            for (const QString &path : m_opaque)
+                if (path.startsWith(prefix))
+                    under.append(path);
+            if (!under.isEmpty())
+                return under;
+        }
+        return {};
+    }
+
+    void deleteFiles(const ReadmeStep &step, StepResult &r)
+    {
+        // A DELETE of files stands between files, as the step model reads it:
+        // the open file is done (its edits kept, or deleted with it).
+        closeFile();
+        m_touching = false;
+        QStringList deleted, absent;
+        for (const QString &line : step.body) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const QStringList paths = deletedPaths(line);
+            if (paths.isEmpty())
+                absent.append(NameWithoutRemark(line.trimmed()));
+            for (const QString &path : paths) {
+                m_result.files.remove(path);
+                m_opaque.remove(path);
+                m_kept.remove(path);
+                m_deletedBy.insert(path, stepName(step.number));
+                if (!m_edited.contains(path))
+                    m_edited.append(path);
+                deleted.append(path);
+            }
+        }
+        const QString list = deleted.size() > 3 ? deleted.mid(0, 3).join(QStringLiteral(", ")) +
+                                                      QStringLiteral(" ...")
+                                                : deleted.join(QStringLiteral(", "));
+        if (!deleted.isEmpty()) {
+            r.outcome = StepOutcome::Ok;
+            r.message = deleted.size() == 1
+                            ? QStringLiteral("Deleted %1").arg(list)
+                            : QStringLiteral("Deleted %1 files: %2").arg(deleted.size()).arg(list);
+            if (!absent.isEmpty())
+                r.message += QStringLiteral("; not in the forum, nothing to delete: %1")
+                                 .arg(absent.join(QStringLiteral(", ")));
+            return;
+        }
+        // Nothing there to delete: the installer an UPLOAD without the
+        // package did not put in, or a file the forum never had.
+        r.outcome = StepOutcome::NotApplicable;
+        r.message = absent.isEmpty() ? QStringLiteral("Names no file; changes no file here")
+                                     : QStringLiteral("Not in the forum, nothing to delete: %1")
+                                           .arg(absent.join(QStringLiteral(", ")));
     }
 
     void closeFile()
@@ -294,7 +399,13 @@ private:
         if (path.isEmpty()) {
             r.file = named;
             m_path = named;
-            fail(r, QStringLiteral("\"%1\" is not in the tree").arg(named));
+            SourceTree deleted;
+            for (auto it = m_deletedBy.cbegin(); it != m_deletedBy.cend(); ++it)
+                deleted.insert(it.key(), QString());
+            const QString gone = ResolveSourcePath(named, deleted);
+            fail(r, gone.isEmpty() ? QStringLiteral("\"%1\" is not in the tree").arg(named)
+                                   : QStringLiteral("\"%1\" is not in the tree: %2 deleted it")
+                                         .arg(named, m_deletedBy.value(gone)));
             return;
         }
         m_path = path;
@@ -680,18 +791,55 @@ private:
                                : QStringLiteral("%1 %2").arg(verb, place);
     }
 
-    // The replacement already stands where the FIND located part of a line:
-    // a FIND that the replacement starts with ("SELECT a, b," replaced with
-    // "SELECT a, b, c,"), found again when the install is played twice. (Not
-    // for whole lines: a drafted REPLACE WITH writes its context again, and
-    // new lines that happen to equal the next ones would be taken for it.)
+    // The replacement already stands at the located code: the install
+    // played a second time, or a readme's update part after its install part.
+    // - Part of a line: the FIND's text stands inside the replacement ("SELECT
+    //   a, b," replaced with "SELECT a, b, c,", "$x = 1;" with "//$x = 1;"),
+    //   and the whole replacement stands there in the line.
+    // - Whole lines: the replacement keeps the FIND's lines and adds lines
+    //   around them, and those stand around them already (poll's
+    //   viewtopic.php, pms_new's header.php). A replacement that changes the
+    //   FIND's lines is never taken for one that stands.
     bool replacementStands(const Located &at, const QStringList &code) const
     {
-        if (code.isEmpty() || !at.partial || code.size() != 1 || at.first != at.last)
+        if (code.isEmpty())
             return false;
+        if (!at.partial)
+            return linesStandAround(at, code);
+        if (code.size() != 1 || at.first != at.last)
+            return false;
+        const QString &line = m_file.lines.at(at.first);
         const QString text = LeftTrimmed(RightTrimmed(code.first(), at), at);
-        return text.size() > at.endColumn - at.column &&
-               QStringView(m_file.lines.at(at.first)).mid(at.column).startsWith(text);
+        const QStringView found = QStringView(line).mid(at.column, at.endColumn - at.column);
+        if (text.size() <= found.size())
+            return false;
+        for (qsizetype p = text.indexOf(found); p >= 0 && p <= at.column;
+             p = text.indexOf(found, p + 1))
+            if (QStringView(line).mid(at.column - p).startsWith(text))
+                return true;
+        return false;
+    }
+
+    // The code's lines hold the located lines as one block, and the file's
+    // lines around the located ones are the code's others (ends ignored).
+    bool linesStandAround(const Located &at, const QStringList &code) const
+    {
+        const qsizetype found = at.last - at.first + 1;
+        if (code.size() <= found)
+            return false;
+        const auto same = [&](qsizetype codeLine, qsizetype fileLine) {
+            return fileLine >= 0 && fileLine < m_file.lines.size() &&
+                   QStringView(code.at(codeLine)).trimmed() ==
+                       QStringView(m_file.lines.at(fileLine)).trimmed();
+        };
+        for (qsizetype k = 0; k + found <= code.size(); ++k) {
+            bool stands = true;
+            for (qsizetype j = 0; j < code.size() && stands; ++j)
+                stands = same(j, at.first - k + j);
+            if (stands)
+                return true;
+        }
+        return false;
     }
 
     void add(const ReadmeStep &step, StepResult &r)
@@ -934,7 +1082,9 @@ private:
     QStringList m_edited;
     QString m_path;
     FileLines m_file;
-    QHash<QString, FileLines> m_kept; // files opened before, as the steps left them
+    QHash<QString, FileLines> m_kept;   // files opened before, as the steps left them
+    QSet<QString> m_opaque;             // files an UPLOAD put in that are not text
+    QMap<QString, QString> m_deletedBy; // files a DELETE removed: the step, "step 3"
     LineKeys m_keys;
     bool m_open = false;
     bool m_changed = false;

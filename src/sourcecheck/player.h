@@ -19,7 +19,8 @@ enum class StepOutcome {
     NotFound,      // code nowhere in the file
     Failed,        // the step cannot be applied (missing file, no file open, nothing located ...)
     Skipped,       // not played: an earlier step of the same file failed
-    NotApplicable, // changes no file here (UPLOAD, RUN, DELETE, SAVE, NOTE ...)
+    NotApplicable, // changes no file here (UPLOAD without the package, RUN, SAVE, NOTE, a
+                   // DELETE of files the tree does not have ...)
 };
 
 struct StepResult
@@ -81,9 +82,14 @@ struct PlayResult
     // The tree as the install leaves it: every file of the tree given, with
     // the edited ones changed (their line ends kept).
     SourceTree files;
-    QStringList editedFiles; // paths whose text changed or that are new, in the order first edited
+    // Paths whose text changed, that are new, or that a DELETE removed from
+    // the tree, in the order first edited; not those put in and deleted again.
+    QStringList editedFiles;
     QList<UploadedFile> uploaded; // every file the UPLOAD steps put in, in order
-    VersionCheck version;         // the tree's declared version against "Works on"
+    // Every path a DELETE of files removed and no later UPLOAD put back,
+    // sorted: stock files, and files an UPLOAD had put in (install_mod.php).
+    QStringList deletedFiles;
+    VersionCheck version; // the tree's declared version against "Works on"
 };
 
 // Plays the readme's steps against the tree as an installer would, in

@@ -8,16 +8,6 @@ namespace quillmark {
 
 namespace {
 
-QString CleanPath(QString path)
-{
-    path.replace(u'\\', u'/');
-    while (path.startsWith(u"./"))
-        path.remove(0, 2);
-    while (path.startsWith(u'/'))
-        path.remove(0, 1);
-    return path;
-}
-
 QString WithLanguage(QString path)
 {
     static const QRegularExpression placeholder(
@@ -42,6 +32,16 @@ QString FileName(const QString &path)
 
 } // namespace
 
+QString CleanSourcePath(QString path)
+{
+    path.replace(u'\\', u'/');
+    while (path.startsWith(u"./") || path.startsWith(u'/'))
+        path.remove(0, path.startsWith(u'/') ? 1 : 2);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
 QString ResolveSourcePath(const QString &named, const SourceTree &tree)
 {
     if (named.isEmpty())
@@ -49,7 +49,7 @@ QString ResolveSourcePath(const QString &named, const SourceTree &tree)
     if (tree.contains(named))
         return named;
     QStringList candidates;
-    const QString clean = CleanPath(named.trimmed());
+    const QString clean = CleanSourcePath(named.trimmed());
     candidates << clean << WithLanguage(clean);
     const qsizetype space = clean.indexOf(QRegularExpression(QStringLiteral("\\s")));
     if (space > 0)

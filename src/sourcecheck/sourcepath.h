@@ -11,4 +11,8 @@ namespace quillmark {
 // one file of the tree with that file name, when exactly one has it.
 QString ResolveSourcePath(const QString &named, const SourceTree &tree);
 
+// A name as a readme writes it, as a path from the forum's root: "\" as "/",
+// a leading "/" or "./" and a trailing "/" dropped ("/img/old/" is "img/old").
+QString CleanSourcePath(QString path);
+
 } // namespace quillmark

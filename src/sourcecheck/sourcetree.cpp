@@ -1,7 +1,10 @@
 #include "sourcecheck/sourcetree.h"
 
 #include "document/readmesteps.h"
+#include "sourcecheck/sourcepath.h"
 #include "sourcecheck/treeversion.h"
+
+#include <algorithm>
 
 namespace quillmark {
 
@@ -39,13 +42,24 @@ SourceFolder::SourceFolder(TreeListing listing) : m_listing(std::move(listing)) 
 SourceTreeReadResult SourceFolder::treeFor(QStringView readme)
 {
     QSet<QString> keys;
+    QStringList folders; // that a DELETE may name whole, as "include/old/"
     for (const ReadmeStep &step : ParseReadmeSteps(readme)) {
         if (step.role == StepRole::Open && !step.body.isEmpty())
             AddNamedKeys(step.body.first(), keys);
+        if (step.role == StepRole::DeleteFile)
+            for (const QString &line : step.body) {
+                AddNamedKeys(line, keys);
+                const QString folder = CleanSourcePath(line.trimmed().section(u' ', 0, 0));
+                if (!folder.isEmpty())
+                    folders.append(folder + u'/');
+            }
     }
     QStringList named;
     for (const TreeEntry &entry : std::as_const(m_listing.files)) {
-        if (keys.contains(FileNameKey(TreePathAsText(entry.path))))
+        const QString path = TreePathAsText(entry.path);
+        if (keys.contains(FileNameKey(path)) ||
+            std::any_of(folders.cbegin(), folders.cend(),
+                        [&](const QString &folder) { return path.startsWith(folder); }))
             named.append(entry.path);
     }
     SourceTreeReadResult result = read(named, true);

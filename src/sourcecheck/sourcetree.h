@@ -45,8 +45,9 @@ public:
 
     // The tree a readme is played against: every file of the folder that one
     // of its OPEN steps could name (all files with the file name it gives, so
-    // that the name resolves as it would in the whole tree) and the files
-    // that declare the forum's version.
+    // that the name resolves as it would in the whole tree), every file a
+    // DELETE of files could name (the same way, and the files under a
+    // folder it names) and the files that declare the forum's version.
     SourceTreeReadResult treeFor(QStringView readme);
     // Every text file of the folder.
     SourceTreeReadResult everything();

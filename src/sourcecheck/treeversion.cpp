@@ -1,6 +1,6 @@
 #include "sourcecheck/treeversion.h"
 
-#include "document/lines.h"
+#include "document/headerreadback.h"
 
 #include <QRegularExpression>
 #include <QVersionNumber>
@@ -75,21 +75,9 @@ DeclaredVersion ReadDeclaredVersion(const SourceTree &tree)
 
 QString ReadWorksOn(QStringView readme)
 {
-    static const QRegularExpression label(
-        QStringLiteral("^##\\s*(works on|pour (punbb|fluxbb))[^:]*:(.*)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (LineReader reader(readme); reader.next();) {
-        const QStringView line = reader.line();
-        if (!line.startsWith(u"##")) {
-            if (line.trimmed().isEmpty())
-                continue;
-            break; // the header block is over
-        }
-        const QRegularExpressionMatch match = label.match(line.toString());
-        if (match.hasMatch())
-            return match.captured(3).trimmed();
-    }
-    return {};
+    HeaderFields fields;
+    ReadHeader(readme, fields);
+    return fields.Versions;
 }
 
 bool WorksOnNames(const QString &worksOn, const QString &version)

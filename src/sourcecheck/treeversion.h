@@ -20,8 +20,8 @@ DeclaredVersion ReadDeclaredVersion(const SourceTree &tree);
 // The files ReadDeclaredVersion looks in, so that a partial tree holds them.
 QStringList VersionDeclaringFiles();
 
-// The text after the colon of the header's "Works on ..." line (or its French
-// form "Pour PunBB :"), trimmed; empty when the header has none.
+// The header's "Works on ..." value (or its French form "Pour PunBB :"), as
+// the header reader reads it; empty when the header has none.
 QString ReadWorksOn(QStringView readme);
 
 // Whether the version is one the "Works on" text names: an equal version, a

@@ -26,6 +26,7 @@
 #include "ui/gotoline.h"
 #include "ui/headerdialog.h"
 #include "ui/offthread.h"
+#include "ui/packagecommands.h"
 #include "ui/prompts.h"
 #include "ui/recentfiles.h"
 #include "ui/separatorline.h"
@@ -132,6 +133,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QMainWindow(parent),
 
     createControls();
     createSourceCheckCommands();
+    createPackageCommands();
     createEditingAids();
     createMenus();
     connectSignals();
@@ -410,9 +412,8 @@ void MainWindow::createStepsAndCheckMenus(WindowMenus &m)
     m_draftStepsAction->setShortcutContext(Qt::WindowShortcut);
     m.addSeparator(Menu::Check);
     m.addExisting(Menu::Check, m_draftStepsAction);
-    m.addUnavailable(Menu::Check, "actionPackage", tr("&Package…"),
-                     tr("Not in the window yet: quillmark-cli package DIR -o MOD.zip checks the "
-                        "mod and writes its release zip (see docs/package.md)."));
+    m.add(Menu::Check, "actionPackage", tr("&Package…"), Key(Qt::CTRL | Qt::SHIFT | Qt::Key_P),
+          [this] { m_packageCommands->makePackage(); });
 }
 
 void MainWindow::createButtonKeys()
@@ -447,6 +448,7 @@ void MainWindow::createEditingAids()
 {
     m_folderMemory = new FolderMemory([this] { return filePath(); }, this);
     m_sourceCheck->setFolderMemory(m_folderMemory);
+    m_packageCommands->setFolderMemory(m_folderMemory);
     m_findBar = new FindBar(m_client);
     connect(m_findBar, &FindBar::closed, this, [this] {
         if (m_findBar->target())
@@ -570,6 +572,17 @@ void MainWindow::createSourceCheckCommands()
     // The results follow the steps whenever the list does.
     connect(m_stepListProblems, &StepListProblems::refreshed, m_sourceCheck,
             &SourceCheckCommands::annotateStepList);
+}
+
+// The mod's package and its release zip (Check → Package…); its findings
+// follow the steps whenever the list does.
+void MainWindow::createPackageCommands()
+{
+    m_packageCommands = new PackageCommands(
+        this, *m_readme, *m_stepList, m_prompts, [this] { return m_document.path(); },
+        [this] { return isDocumentModified(); });
+    connect(m_stepListProblems, &StepListProblems::refreshed, m_packageCommands,
+            &PackageCommands::annotateStepList);
 }
 
 void MainWindow::connectSignals()
@@ -716,16 +729,16 @@ void MainWindow::forgetComposedMarker()
 void MainWindow::renumberClicked()
 {
     // A huge readme is renumbered off the window's thread (with Cancel); the
-    // editor then takes the changed lines.
+    // editor then rewrites the lines that changed, and nothing else.
     const QString text = m_readme->text();
-    const std::optional<QString> renumbered =
+    const std::optional<RenumberedText> renumbered =
         text.size() < kRenumberOffThreadChars
-            ? std::optional<QString>(RenumberSteps(text))
-            : RunOffThread<QString>(this, tr("Renumbering the steps…"),
-                                    [text] { return RenumberSteps(text); });
+            ? std::optional<RenumberedText>(RenumberStepsWithChanges(text))
+            : RunOffThread<RenumberedText>(this, tr("Renumbering the steps…"),
+                                           [text] { return RenumberStepsWithChanges(text); });
     if (!renumbered)
         return;
-    m_readme->setText(*renumbered);
+    m_readme->rewriteLines(text, renumbered->text, renumbered->rewritten);
     refitMargin(*m_readme);
 }
 

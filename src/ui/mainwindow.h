@@ -34,6 +34,7 @@ struct HeaderFields;
 class RecentFiles;
 class Prompts;
 class SeparatorLine;
+class PackageCommands;
 class SourceCheckCommands;
 class StepList;
 class StepListProblems;
@@ -108,6 +109,7 @@ private:
     void fitOnScreen();
     void openRecent(const QString &path);
     void createSourceCheckCommands();
+    void createPackageCommands();
     void connectSignals();
     void applyIdleLayout(bool includingCancelButton);
     void applyComposingLayout();
@@ -194,6 +196,7 @@ private:
     QComboBox *m_stepTypeList = nullptr;
     QAction *m_draftStepsAction = nullptr;
     SourceCheckCommands *m_sourceCheck = nullptr;
+    PackageCommands *m_packageCommands = nullptr;
 
     QPointer<HeaderDialog> m_headerDialog;
 

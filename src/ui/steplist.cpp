@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <memory>
 
 namespace quillmark {
 
@@ -41,7 +42,24 @@ public:
     void setPosition(int position) { m_position = position; }
     StepAnnotation &annotation(Annotator annotator)
     {
+        if (annotator == Annotator::Package) {
+            if (!m_package)
+                m_package = std::make_unique<StepAnnotation>();
+            return *m_package;
+        }
         return annotator == Annotator::Lint ? m_lint : m_sourceCheck;
+    }
+    bool hasAnnotation(Annotator annotator) const
+    {
+        return annotator != Annotator::Package || m_package;
+    }
+    void setAnnotation(Annotator annotator, const StepAnnotation &annotation)
+    {
+        if (annotator == Annotator::Package && annotation.attention == Attention::None &&
+            annotation.lines.isEmpty())
+            m_package.reset(); // most steps upload nothing: nothing kept for them
+        else
+            this->annotation(annotator) = annotation;
     }
 
     QVariant data(int column, int role) const override
@@ -53,13 +71,18 @@ public:
             return shownText();
         case Qt::ToolTipRole: {
             QString tip = Paragraph(QStringList{shownText()} + m_lint.lines);
+            if (m_package && !m_package->lines.isEmpty())
+                tip += Paragraph(m_package->lines);
             if (!m_sourceCheck.lines.isEmpty())
                 tip += Paragraph(m_sourceCheck.lines);
             return tip;
         }
         case Qt::DecorationRole: {
+            const StepAnnotation *most = &m_lint;
+            if (m_package && m_package->attention >= most->attention)
+                most = m_package.get();
             const StepAnnotation &shown =
-                m_lint.attention > m_sourceCheck.attention ? m_lint : m_sourceCheck;
+                most->attention > m_sourceCheck.attention ? *most : m_sourceCheck;
             if (shown.attention == Attention::None)
                 return QVariant();
             return shown.icon;
@@ -86,6 +109,8 @@ private:
     QString m_written;
     StepAnnotation m_lint;
     StepAnnotation m_sourceCheck;
+    // The package's findings stand on its UPLOAD steps only: made when said.
+    std::unique_ptr<StepAnnotation> m_package;
 };
 
 StepList::StepList(QWidget *parent) : QTreeWidget(parent)
@@ -215,14 +240,17 @@ bool StepList::annotate(QTreeWidgetItem *entry, Annotator annotator,
     auto *step = dynamic_cast<StepEntry *>(entry);
     if (!step)
         return false;
-    step->annotation(annotator) = annotation;
+    step->setAnnotation(annotator, annotation);
     return true;
 }
 
 const StepAnnotation *StepList::annotation(const QTreeWidgetItem *entry, Annotator annotator)
 {
     auto *step = dynamic_cast<StepEntry *>(const_cast<QTreeWidgetItem *>(entry));
-    return step ? &step->annotation(annotator) : nullptr;
+    if (!step)
+        return nullptr;
+    static const StepAnnotation none;
+    return step->hasAnnotation(annotator) ? &step->annotation(annotator) : &none;
 }
 
 StepList::Batch::Batch(QTreeWidget &list) : m_list(list), m_blocker(list.model()) {}

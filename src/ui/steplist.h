@@ -22,7 +22,7 @@ struct StepAnnotation
     QStringList lines;
 };
 
-enum class Annotator { Lint, SourceCheck };
+enum class Annotator { Lint, SourceCheck, Package };
 
 // The step list: one entry per step of the document, beneath a few entries
 // that belong to no step (the summary of the readme's problems and the
@@ -37,7 +37,8 @@ enum class Annotator { Lint, SourceCheck };
 // number as its marker writes it ("29bis"), or its position from 1 for a
 // marker without one, and carries what each annotator says of the step: its icon
 // is that of the mark asking for the most attention (the source check's on a
-// tie), its tooltip the full title and then every annotator's lines.
+// tie, then the package's), its tooltip the full title and then every
+// annotator's lines.
 class StepList : public QTreeWidget
 {
     Q_OBJECT

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace quillmark;
 using namespace Qt::StringLiterals;
 
@@ -83,6 +85,8 @@ private slots:
     void checkAgreesWithLint_data() { AddCorpusRows(); }
     void checkAgreesWithLint();
     void checkStatuses();
+    void refusesTheInputFile_data();
+    void refusesTheInputFile();
 
     void latin1FileName();
     void fileNamesPrintedAsTheirBytes();
@@ -439,6 +443,51 @@ void TestCli::checkStatuses()
     QCOMPARE(missing.status, 2);
     QVERIFY(missing.out.isEmpty());
     QVERIFY(missing.err.contains("none.txt"));
+}
+
+// Each file the readers refuse: the file layer's words on standard error,
+// nothing on standard output, status 2.
+void TestCli::refusesTheInputFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << u"missing"_s << u"there is no such file"_s;
+    QTest::newRow("folder") << u"folder"_s << u"it is a folder, not a file"_s;
+    QTest::newRow("pipe") << u"pipe"_s
+                          << u"it is not an ordinary file (it may be a device or a pipe)"_s;
+    QTest::newRow("too large") << u"too large"_s
+                               << u"it is larger than 64 MB, more than the editor can hold"_s;
+    QTest::newRow("too many lines")
+        << u"too many lines"_s
+        << u"it has more than 4,000,000 lines, more than the editor can hold"_s;
+    QTest::newRow("UTF-16 without BOM")
+        << u"UTF-16 without BOM"_s
+        << u"it looks like UTF-16 or UTF-32 text (what Windows editors call \"Unicode\") without "
+           "the byte-order mark that says which kind; save it again as UTF-8, or as Unicode with "
+           "a byte-order mark"_s;
+}
+
+void TestCli::refusesTheInputFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    const QString file = path(u"refused-"_s + kind);
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(file));
+    } else if (kind == u"pipe") {
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == u"too large") {
+        QFile sparse(file);
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(kMaxOpenBytes + 1));
+    } else if (kind == u"too many lines") {
+        QVERIFY(WriteFileBytes(file, QByteArray("x\r\n").repeated(kMaxOpenLines) + "\r"));
+    } else if (kind == u"UTF-16 without BOM") {
+        QVERIFY(WriteFileBytes(file, QByteArray("#\0#\0\r\0\n\0", 8)));
+    }
+    const Run run = RunCli({u"steps"_s, file});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.err), u"Cannot open \"%1\": %2.\n"_s.arg(file, why));
 }
 
 // A file name whose bytes are Latin-1, not UTF-8, reaches its file.

@@ -69,6 +69,7 @@ class TestCliPackage : public QObject
 private slots:
     void checkFindsMissingUploads();
     void installShowsNewFiles();
+    void installDiffIsTakenByPatchAndGitApply();
     void draftUploadsFromThePackageAndPassesCheck();
     void packageRefusesOnAnError();
     void packageWritesAZipThatGivesThePackageBack();
@@ -107,7 +108,8 @@ void TestCliPackage::installShowsNewFiles()
                            "<?php\ndefine('FORUM_VERSION', '1.5.11');\n"));
     const Run run = Cli({"install", "mod/readme.txt", "--source", "forum", "--diff"}, dir.path());
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, QStringLiteral("--- a/include/new.php\n+++ b/include/new.php\n"
+    QCOMPARE(run.out, QStringLiteral("diff --git a/include/new.php b/include/new.php\n"
+                                     "new file mode 100644\n--- /dev/null\n+++ b/include/new.php\n"
                                      "@@ -0,0 +1,3 @@\n+<?php\n+echo 2;\n+echo 1;\n"));
     // Without the package, UPLOAD brings nothing and the OPEN fails.
     QCOMPARE(
@@ -121,6 +123,64 @@ void TestCliPackage::installShowsNewFiles()
     QVERIFY(patch.waitForFinished());
     QCOMPARE(patch.exitCode(), 0);
     QCOMPARE(Files(dir.filePath("forum")).value("include/new.php"), "<?php\necho 2;\necho 1;\n");
+}
+
+// An install that creates files (one of them empty, one named with a space),
+// edits one, deletes a forum file and uploads, runs and deletes the
+// installer: patch -p1 and git apply both turn the forum into what the play
+// made, and the installer is nowhere in the diff.
+void TestCliPackage::installDiffIsTakenByPatchAndGitApply()
+{
+    QTemporaryDir dir;
+    const auto step = [](int number, const char *type, const QByteArray &body) {
+        return "\r\n#\r\n#---------[ " + QByteArray::number(number) + ". " + type +
+               " ]-------------------------------------------------------\r\n#\r\n\r\n" + body +
+               "\r\n";
+    };
+    const QByteArray readme =
+        "##\r\n##        Mod title:  Test mod\r\n##  Works on FluxBB:  1.5.11\r\n##\r\n" +
+        step(1, "UPLOAD",
+             "files/include/new.php to /include/\r\nfiles/img/index.html to /img/\r\n"
+             "files/my notes.php to /\r\nfiles/install_mod.php to /") +
+        step(2, "RUN", "install_mod.php") + step(3, "DELETE", "install_mod.php\r\nold.php") +
+        step(4, "OPEN", "index.php") + step(5, "FIND", "<?php") +
+        step(6, "AFTER, ADD", "require 'include/new.php';") + step(7, "SAVE/UPLOAD", "");
+    QVERIFY(WriteFileBytes(dir.filePath("mod/readme.txt"), readme));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/include/new.php"), "<?php\necho 1;\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/img/index.html"), ""));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/my notes.php"), "<?php\n"));
+    QVERIFY(WriteFileBytes(dir.filePath("mod/files/install_mod.php"), "<?php\ninstall();\n"));
+    const QMap<QString, QByteArray> forum{
+        {"index.php", "<?php\nheader();\n"},
+        {"old.php", "<?php\n// old\n"},
+        {"include/common.php", "<?php\ndefine('FORUM_VERSION', '1.5.11');\n"}};
+    for (const auto &[path, bytes] : forum.asKeyValueRange())
+        for (const char *copy : {"patch", "git"})
+            QVERIFY(WriteFileBytes(dir.filePath(copy + (u'/' + path)), bytes));
+
+    const Run run = Cli({"install", "mod/readme.txt", "--source", "patch", "--diff"}, dir.path());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(!run.out.contains(u"install_mod"), qPrintable(run.out));
+    QVERIFY(WriteFileBytes(dir.filePath("install.diff"), run.out.toUtf8()));
+
+    QMap<QString, QByteArray> expected = forum;
+    expected.remove("old.php");
+    expected.insert("index.php", "<?php\nrequire 'include/new.php';\nheader();\n");
+    expected.insert("include/new.php", "<?php\necho 1;\n");
+    expected.insert("img/index.html", "");
+    expected.insert("my notes.php", "<?php\n");
+    const QStringList patch{"patch",    "-p1", "--batch",
+                            "--fuzz=0", "-i",  dir.filePath("install.diff")};
+    const QStringList git{"git", "apply", dir.filePath("install.diff")};
+    for (const QStringList &tool : {patch, git}) {
+        QProcess process;
+        process.setWorkingDirectory(dir.filePath(tool.first()));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(tool.first(), tool.mid(1));
+        QVERIFY(process.waitForFinished());
+        QVERIFY2(process.exitCode() == 0, process.readAll().constData());
+        QCOMPARE(Files(dir.filePath(tool.first())), expected);
+    }
 }
 
 // A draft made with the package: the header as given, the UPLOAD in the

@@ -76,8 +76,10 @@ void TestCliSource::installPrintsDiffAndLeavesTheFolder()
         RunCli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree, u"--diff"_s});
     QCOMPARE(diff.status, 0);
     // index.php is CR LF: each line keeps its CR, as patch(1) expects.
-    QCOMPARE(diff.out, QByteArray("--- a/index.php\n+++ b/index.php\n@@ -1,2 +1,3 @@\n <?php\r\n"
-                                  " echo 'x';\r\n+echo 'y';\r\n"));
+    QCOMPARE(diff.out,
+             QByteArray("diff --git a/index.php b/index.php\n--- a/index.php\n+++ b/index.php\n"
+                        "@@ -1,2 +1,3 @@\n <?php\r\n"
+                        " echo 'x';\r\n+echo 'y';\r\n"));
     const Run steps = RunCli({u"install"_s, kData + u"/install.txt"_s, u"--source"_s, tree});
     QCOMPARE(steps.status, 0);
     // The readme's step numbers and marker lines.

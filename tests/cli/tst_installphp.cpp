@@ -1,10 +1,13 @@
-// PHP is the judge of an install: every corpus readme whose install changes a
-// file is installed with quillmark-cli install --diff and patch -p1 into a
-// scratch copy of its forum tree, and every changed PHP file whose stock
-// version parses is linted with php -l. A file whose steps were all reported
-// OK must still parse.
+// PHP is the judge of an install: every corpus readme and every mod package
+// whose install changes a file is installed with quillmark-cli install
+// --diff and patch -p1 into a scratch copy of its forum tree (and checked
+// with git apply --check), and every changed PHP file whose stock version
+// parses is linted with php -l. A file whose steps were all reported OK must
+// still parse.
 
 #include "files/readmefile.h"
+#include "package/modpackage.h"
+#include "package/packagecheck.h"
 #include "sourcecheck/player.h"
 
 #include "cli/patchtree.h"
@@ -71,65 +74,137 @@ void TestInstallPhp::rewritesOnlyThePhp5Forms()
                    "$e = isset($a) ? intval($a) : ($g) ? '1' : '0';\n"));
 }
 
+namespace {
+
+// One install to judge: a readme, the forum tree it is played on, and the
+// mod's package when it has one.
+struct Install
+{
+    QString set; // "corpus" or "mods"
+    QString name;
+    QString readme;
+    QString tree;
+    QString package;
+};
+
+QList<Install> Installs()
+{
+    QList<Install> installs;
+    for (const QString &readme : CorpusReadmes()) {
+        const CorpusTree tree = CorpusTreeFor(OpenReadme(readme).decoded.text);
+        installs.append({tree.named ? u"corpus"_s : u"corpus without a version"_s,
+                         QFileInfo(readme).fileName(), readme, ForumSourceDir() + u'/' + tree.name,
+                         QString()});
+    }
+    const QDir mods(ModsDir());
+    for (const QString &folder : mods.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const ModPackageReadResult read = ReadModPackage(mods.filePath(folder));
+        if (!read.ok)
+            continue;
+        for (const QString &readme : PackageReadmes(read.package)) {
+            const QString path = read.package.folder + u'/' + readme;
+            const QString tree = ForumTreeFor(OpenReadme(path).decoded.text);
+            if (!tree.isEmpty())
+                installs.append({u"mods"_s, folder + u'/' + readme, path,
+                                 ForumSourceDir() + u'/' + tree, read.package.folder});
+        }
+    }
+    return installs;
+}
+
+struct Figures
+{
+    int installs = 0, patched = 0, gitApplied = 0, phpFiles = 0, stockBroken = 0, broken = 0,
+        brokenAllOk = 0;
+};
+
+} // namespace
+
+// Every corpus readme, and every mod of ../shared/mods with its package:
+// its install --diff is taken by patch -p1 and by git apply --check, and the
+// PHP files it changes still parse.
 void TestInstallPhp::corpusInstallsParse()
 {
     QUILLMARK_REQUIRE_SHARED_DATA("corpus");
     QUILLMARK_REQUIRE_SHARED_DATA("forum-src");
-    if (QStandardPaths::findExecutable(u"php"_s).isEmpty() ||
-        QStandardPaths::findExecutable(u"patch"_s).isEmpty())
-        QSKIP("php or patch is not installed");
+    QUILLMARK_REQUIRE_SHARED_DATA("mods");
+    for (const char *tool : {"php", "patch", "git"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QSKIP("php, patch or git is not installed");
 
-    int installs = 0, phpFiles = 0, stockBroken = 0, broken = 0, brokenAllOk = 0;
-    QStringList brokenOk, brokenOther, notPatched;
+    QMap<QString, Figures> figures;
+    QStringList brokenOk, brokenOther, notPatched, notGitApplied;
     QMap<QString, SourceTree> trees;
-    for (const QString &readme : CorpusReadmes()) {
-        const QString name = QFileInfo(readme).fileName();
-        const QString tree =
-            ForumSourceDir() + u'/' + CorpusTreeFor(OpenReadme(readme).decoded.text).name;
-        const CliRun run = RunCli({u"install"_s, readme, u"--source"_s, tree, u"--diff"_s});
-        QVERIFY2(run.status == 0 || run.status == 1, qPrintable(name + u": "_s + run.err));
-        if (run.out.isEmpty())
+    for (const Install &install : Installs()) {
+        QStringList arguments{u"install"_s, install.readme, u"--source"_s, install.tree,
+                              u"--diff"_s};
+        if (!install.package.isEmpty())
+            arguments << u"--package"_s << install.package;
+        const CliRun run = RunCli(arguments);
+        QVERIFY2(run.status == 0 || run.status == 1, qPrintable(install.name + u": "_s + run.err));
+        // A diff of images alone (the installer uploaded, run and deleted)
+        // holds nothing for the tools to apply.
+        if (!run.out.contains("\n@@ "))
             continue;
-        ++installs;
-        const Patched patched = ApplyWithPatch(tree, run.out);
+        Figures &counts = figures[install.set];
+        ++counts.installs;
+        QByteArray log;
+        if (GitApplyChecks(install.tree, run.out, &log))
+            ++counts.gitApplied;
+        else
+            notGitApplied << install.name + u": "_s + QString::fromUtf8(log).trimmed();
+        const Patched patched = ApplyWithPatch(install.tree, run.out);
         if (!patched.ok) {
-            notPatched << name;
+            notPatched << install.name;
             continue;
         }
+        ++counts.patched;
         // Which files had every step reported OK.
-        if (!trees.contains(tree))
-            trees.insert(tree, ReadSourceTree(tree).tree);
-        const PlayResult played = PlayReadme(OpenReadme(readme).decoded.text, trees[tree]);
+        if (!trees.contains(install.tree))
+            trees.insert(install.tree, ReadSourceTree(install.tree).tree);
+        const QString text = OpenReadme(install.readme).decoded.text;
+        const PlayResult played = install.package.isEmpty()
+                                      ? PlayReadme(text, trees[install.tree])
+                                      : PlayWithPackage(text, trees[install.tree],
+                                                        ReadModPackage(install.package).package);
         QSet<QString> withFinding;
         for (const StepResult &step : played.steps)
             if (!step.file.isEmpty() && (IsFinding(step) || step.outcome != StepOutcome::Ok))
                 withFinding.insert(step.file);
+        // What the play deleted, patch deleted.
+        for (const QString &path : played.deletedFiles)
+            QVERIFY2(!patched.files.contains(path), qPrintable(install.name + u": "_s + path));
         for (const auto &[path, bytes] : patched.files.asKeyValueRange()) {
             if (!path.endsWith(u".php"_s))
                 continue;
-            ++phpFiles;
-            if (!Parses(ReadFileBytes(tree + u'/' + path))) {
-                ++stockBroken;
+            ++counts.phpFiles;
+            if (!Parses(ReadFileBytes(install.tree + u'/' + path))) {
+                ++counts.stockBroken;
                 continue;
             }
             if (Parses(bytes))
                 continue;
-            ++broken;
-            const QString where = name + u": "_s + path;
+            ++counts.broken;
+            const QString where = install.name + u": "_s + path;
             if (withFinding.contains(path)) {
                 brokenOther << where;
             } else {
-                ++brokenAllOk;
+                ++counts.brokenAllOk;
                 brokenOk << where;
             }
         }
     }
-    qInfo("installs that change a file: %d; changed PHP files: %d (stock does not parse: %d); "
-          "broken by the install: %d, of them with every step OK: %d",
-          installs, phpFiles, stockBroken, broken, brokenAllOk);
+    for (const auto &[set, counts] : figures.asKeyValueRange())
+        qInfo("%s: installs that change a text file: %d; taken by patch -p1: %d, by git apply "
+              "--check: %d; changed PHP files: %d (stock does not parse: %d); broken by the "
+              "install: %d, of them with every step OK: %d",
+              qPrintable(set), counts.installs, counts.patched, counts.gitApplied, counts.phpFiles,
+              counts.stockBroken, counts.broken, counts.brokenAllOk);
     for (const QString &where : std::as_const(brokenOther))
         qInfo("broken, with findings: %s", qPrintable(where));
     QVERIFY2(notPatched.isEmpty(), qPrintable(u"patch refused: "_s + notPatched.join(u", ")));
+    QVERIFY2(notGitApplied.isEmpty(),
+             qPrintable(u"git apply refused: "_s + notGitApplied.join(u"; ")));
     QVERIFY2(brokenOk.isEmpty(),
              qPrintable(u"broken with every step OK: "_s + brokenOk.join(u", ")));
 }

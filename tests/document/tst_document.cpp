@@ -627,6 +627,30 @@ void TestDocument::renumberSteps()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(RenumberSteps(input), expected);
+
+    // The same text, with exactly the lines that differ, where they stand.
+    const RenumberedText renumbered = RenumberStepsWithChanges(input);
+    QCOMPARE(renumbered.text, expected);
+    const QStringList before = SplitLines(input);
+    const QStringList after = SplitLines(expected);
+    QCOMPARE(after.size(), before.size());
+    size_t listed = 0;
+    qsizetype oldStart = 0;
+    qsizetype newStart = 0;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i]) {
+            QVERIFY(listed < renumbered.rewritten.size());
+            const RewrittenLine &line = renumbered.rewritten[listed++];
+            QCOMPARE(line.number, i);
+            QCOMPARE(line.oldStart, oldStart);
+            QCOMPARE(line.oldLength, before[i].size());
+            QCOMPARE(line.newStart, newStart);
+            QCOMPARE(line.newLength, after[i].size());
+        }
+        oldStart += before[i].size() + kLineBreak.size();
+        newStart += after[i].size() + kLineBreak.size();
+    }
+    QCOMPARE(listed, renumbered.rewritten.size());
 }
 
 void TestDocument::renumberTwiceChangesNothing_data()

@@ -1,3 +1,4 @@
+#include "document/lines.h"
 #include "editor/editorcontrol.h"
 #include "editor/linediff.h"
 #include "editor/nowrapmargin.h"
@@ -99,6 +100,24 @@ QStringList Applied(const QStringList &oldLines, const QStringList &newLines,
     return result;
 }
 
+// The lines in which after differs from before (as many lines, CR LF
+// between them), as rewriteLines takes them, each numbered skew lines off.
+std::vector<RewrittenLine> RewrittenLines(const QString &before, const QString &after, int skew = 0)
+{
+    std::vector<RewrittenLine> lines;
+    const QStringList a = before.split(QStringLiteral("\r\n"));
+    const QStringList b = after.split(QStringLiteral("\r\n"));
+    qsizetype oldStart = 0;
+    qsizetype newStart = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            lines.push_back({i + skew, oldStart, a[i].size(), newStart, b[i].size()});
+        oldStart += a[i].size() + 2;
+        newStart += b[i].size() + 2;
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestEditorControl : public QObject
@@ -110,6 +129,8 @@ private slots:
     void textRoundTrip();
     void assignmentTouchesOnlyChangedLines_data();
     void assignmentTouchesOnlyChangedLines();
+    void rewriteLinesEditsThoseLinesOnly_data();
+    void rewriteLinesEditsThoseLinesOnly();
     void appendEditsOnlyTheEnd();
     void newLongestLineLaysOutNothingElse();
     void joinPreviousUndoesAsOneStep();
@@ -311,6 +332,75 @@ void TestEditorControl::assignmentTouchesOnlyChangedLines()
         editor.redo();
         QCOMPARE(editor.documentText(), after);
     }
+}
+
+void TestEditorControl::rewriteLinesEditsThoseLinesOnly_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // How many lines off the list numbers its lines: a list that does not
+    // fit the text is put in as setText would, never at the wrong place.
+    QTest::addColumn<int>("skew");
+    // Whether the document changes between reading the text and the rewrite.
+    QTest::addColumn<bool>("changedSince");
+
+    const QString marker = "#---------[ %1. FIND ]---";
+    const QString body = NumberedLines(6, "body %1");
+    const QString kept = "line \u2029 kept";
+    const QString before = QStringList{marker.arg(7),
+                                       body,
+                                       marker.arg(9) + "\u2029",
+                                       kept,
+                                       marker.arg(3) + " the longest line of them all",
+                                       "end"}
+                               .join("\r\n");
+    const QString after =
+        QStringList{marker.arg(1), body,          marker.arg(10) + "\u2029",
+                    kept,          marker.arg(3), "end of the text, now the longest line"}
+            .join("\r\n");
+    QTest::newRow("digits, a kept character, the longest line shrinks and grows")
+        << before << after << 0 << false;
+    QTest::newRow("a line emptied, at the end of the text") << "a\r\nb\r\nc"
+                                                            << "a\r\n\r\nc2" << 0 << false;
+    QTest::newRow("numbered a line off") << before << after << 1 << false;
+    QTest::newRow("the text changed since") << before << after << 0 << true;
+}
+
+void TestEditorControl::rewriteLinesEditsThoseLinesOnly()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, skew);
+    QFETCH(bool, changedSince);
+
+    EditorControl editor;
+    editor.loadText(before);
+    int number = 0;
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
+        block.setUserState(1000 + number++);
+    const QString old = editor.text();
+    if (changedSince)
+        InsertAt(editor, 0, "x");
+
+    QSignalSpy changes(editor.document(), &QTextDocument::contentsChange);
+    editor.rewriteLines(old, after, RewrittenLines(before, after, skew));
+    QCOMPARE(editor.documentText(), after);
+    QCOMPARE(editor.text(), after);
+    QCOMPARE(editor.longestDisplayLineLength(), LongestByWalking(editor));
+    if (skew == 0 && !changedSince) {
+        // In place: one change, and every line keeps its block.
+        QCOMPARE(changes.size(), 1);
+        for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
+            QCOMPARE(block.userState(), 1000 + block.blockNumber());
+    }
+
+    // One step, right after the load (and the typed character), that gives
+    // the text back character for character.
+    editor.undo();
+    QCOMPARE(editor.documentText(), changedSince ? "x" + before : before);
+    QCOMPARE(editor.longestDisplayLineLength(), LongestByWalking(editor));
+    editor.redo();
+    QCOMPARE(editor.documentText(), after);
 }
 
 void TestEditorControl::appendEditsOnlyTheEnd()

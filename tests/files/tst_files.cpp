@@ -3,6 +3,7 @@
 #include "files/atomicwrite.h"
 #include "files/document.h"
 #include "files/nativepath.h"
+#include "files/rawlineends.h"
 #include "files/readmefile.h"
 #include "files/textencoding.h"
 #include "support/shareddata.h"
@@ -1264,6 +1265,11 @@ private slots:
                                                << "more than 4,000,000 lines";
         QTest::newRow("UTF-16 without BOM") << "UTF-16 without BOM"
                                             << "UTF-16 or UTF-32 text";
+        // Files of more bytes than the most lines: refused from their pages.
+        QTest::newRow("large UTF-16 without BOM") << "large UTF-16 without BOM"
+                                                  << "UTF-16 or UTF-32 text";
+        QTest::newRow("too many lines after a NUL") << "too many lines after a NUL"
+                                                    << "more than 4,000,000 lines";
     }
     void openErrors()
     {
@@ -1294,6 +1300,10 @@ private slots:
                                              Bytes("\n\0"sv).repeated(kMaxOpenLines + 1)));
         } else if (kind == "UTF-16 without BOM") {
             QVERIFY(WriteFileBytes(file, Bytes("#\0#\0\r\0\n\0"sv)));
+        } else if (kind == "large UTF-16 without BOM") {
+            QVERIFY(WriteFileBytes(file, Bytes("#\0#\0\r\0\n\0"sv).repeated(kMaxOpenLines / 4)));
+        } else if (kind == "too many lines after a NUL") {
+            QVERIFY(WriteFileBytes(file, '\0' + QByteArray(kMaxOpenLines + 1, '\n')));
         }
         if (kind != "missing" && !QFileInfo::exists(file))
             QSKIP("No such file here.");
@@ -1358,6 +1368,156 @@ private slots:
         QCOMPARE(opened.decoded.text.size(), textSize);
         QCOMPARE(Name(opened.decoded.encoding),
                  Name(bytes.startsWith("\xe2") ? TextEncoding::Utf8 : TextEncoding::Windows1252));
+    }
+    // The count from the bytes is the count the decoded text has: random runs
+    // of CR, LF, NUL and other bytes, long enough to cross every block the
+    // count works in, with each size's last bytes left to the end of the loop.
+    void rawLineEndsAgreeWithTheText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QRandomGenerator random(28);
+        for (const QByteArray &alphabet : {Bytes("\r\nx"sv), Bytes("\r\nxxxxxxx\0"sv)}) {
+            for (const qsizetype size :
+                 {0, 1, 2, 15, 16, 17, 31, 32, 33, 100, 8160, 8161, 8193, 70000}) {
+                QByteArray bytes(size, 'x');
+                for (char &c : bytes)
+                    c = alphabet[random.bounded(int(alphabet.size()))];
+                QTest::addRow("%lld bytes of %d letters", qlonglong(size), int(alphabet.size()))
+                    << bytes;
+            }
+        }
+        // A CR LF split across two of the blocks, and a lone CR at the very end.
+        QTest::newRow("CR LF across a block")
+            << QByteArray(8159, 'x') + "\r\n" + QByteArray(99, 'x');
+        QTest::newRow("CR last") << QByteArray(8160, '\n') + '\r';
+    }
+    void rawLineEndsAgreeWithTheText()
+    {
+        QFETCH(QByteArray, bytes);
+        const RawLineEnds ends = CountRawLineEnds(bytes, bytes.size());
+        QCOMPARE(ends.count, CountLineEnds(QString::fromLatin1(bytes)).total());
+        QCOMPARE(ends.nul, bytes.contains('\0'));
+    }
+
+    // Past the limit the count stops, but a NUL after it is still found.
+    void rawLineEndsPastTheLimit()
+    {
+        const QByteArray bytes = QByteArray(100000, '\n') + '\0';
+        const RawLineEnds ends = CountRawLineEnds(bytes, 10);
+        QVERIFY2(ends.count > 10 && ends.count <= 100000, qPrintable(QString::number(ends.count)));
+        QVERIFY(ends.nul);
+    }
+
+    // How the decoder will read bytes, told before decoding them.
+    void lookBeforeDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("look"); // "bytewise", "decoded" or the problem's words
+        const QByteArray wide = Bytes("#\0#\0\r\0\n\0"sv).repeated(100);
+        QTest::newRow("ASCII") << QByteArray("a\r\nb\n") << "bytewise";
+        QTest::newRow("NULs here and there")
+            << QByteArray("a\r\nb\n").repeated(50) + Bytes("\0\0"sv) << "bytewise";
+        QTest::newRow("UTF-16 without BOM") << wide << "UTF-16 or UTF-32 text";
+        // The decoder takes bytes after a UTF-8 BOM as UTF-8 or Windows-1252.
+        QTest::newRow("UTF-8 BOM, then NULs") << Bytes("\xef\xbb\xbf"sv) + wide << "bytewise";
+        // A UTF-16 text need not hold a NUL: U+0A41 is the bytes 41 0A.
+        QTest::newRow("UTF-16 LE BOM")
+            << Bytes("\xff\xfe"sv) + QByteArray("A\n").repeated(9) << "decoded";
+        QTest::newRow("UTF-16 BE BOM")
+            << Bytes("\xfe\xff"sv) + QByteArray("\nA").repeated(9) << "decoded";
+        QTest::newRow("UTF-32 LE BOM") << Bytes("\xff\xfe\0\0"sv) + wide << "decoded";
+        QTest::newRow("UTF-32 BE BOM") << Bytes("\0\0\xfe\xff"sv) + wide << "decoded";
+    }
+    void lookBeforeDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, look);
+        const BeforeDecoding before = LookBeforeDecoding(bytes);
+        if (look == "bytewise" || look == "decoded") {
+            QVERIFY2(before.problem.isEmpty(), qPrintable(before.problem));
+            QCOMPARE(before.bytewise, look == "bytewise");
+        } else {
+            QVERIFY2(before.problem.contains(look), qPrintable(before.problem));
+            QCOMPARE(DecodeText(bytes).problem, before.problem);
+        }
+    }
+
+    // Text without a BOM looks like UTF-16 by its units as Save writes them back
+    // (every line end CR LF): checked against that copy itself, on random
+    // bytes with fewer and more NULs, across the blocks the look works in.
+    void looksLikeUtf16ByItsSavedUnits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("looks");
+        const auto asSaved = [](const QByteArray &bytes) {
+            const QByteArray saved = ToCrLf(bytes);
+            qsizetype little = 0;
+            qsizetype big = 0;
+            for (qsizetype i = 0; i + 1 < saved.size(); i += 2) {
+                little += saved[i] != '\0' && saved[i + 1] == '\0';
+                big += saved[i] == '\0' && saved[i + 1] != '\0';
+            }
+            const qsizetype patterned = std::max(little, big);
+            return saved.size() % 2 == 0 && patterned >= 2 && 4 * patterned >= saved.size() / 2;
+        };
+        // UTF-16 LE units among line ends, lone bytes and units the other way
+        // round, more and fewer of them, so that the share falls either side.
+        QRandomGenerator random(16);
+        const QByteArray pieces[] = {Bytes("\0a"sv),  Bytes("\r"sv), Bytes("\n"sv),
+                                     Bytes("\r\n"sv), Bytes("x"sv),  Bytes("\0"sv)};
+        for (const int unitsIn10 : {4, 6, 8}) {
+            for (const qsizetype size : {65, 129, 1000, 4097}) {
+                for (int round = 0; round < 4; ++round) {
+                    QByteArray bytes;
+                    while (bytes.size() < size) {
+                        bytes += random.bounded(10) < unitsIn10
+                                     ? Bytes("a\0"sv)
+                                     : pieces[random.bounded(int(std::size(pieces)))];
+                    }
+                    QTest::addRow("%lld bytes, %d in 10 units, %d", qlonglong(size), unitsIn10,
+                                  round)
+                        << bytes << asSaved(bytes);
+                }
+            }
+        }
+        // Exactly at the share, with a CR LF across the first two blocks: taken
+        // as two lone line ends, it would make the copy two bytes longer.
+        const QByteArray atTheShare =
+            QByteArray(63, 'x') + "\r\nx" + Bytes("a\0"sv).repeated(20) + QByteArray(54, 'x');
+        // Exactly at the share too, with units after a lone LF (the copy has
+        // them one place later) and one across the first two blocks, in both
+        // byte orders; a unit fewer, and they would not look like UTF-16.
+        const QByteArray lfThenLittle =
+            "\n" + QByteArray(62, 'x') + Bytes("a\0"sv).repeated(20) + QByteArray(56, '\0');
+        const QByteArray lfThenBig =
+            "\n" + QByteArray(62, 'x') + Bytes("\0a"sv).repeated(20) + QByteArray(56, 'x');
+        const std::pair<const char *, QByteArray> atTheShareRows[] = {
+            {"at the share, CR LF across blocks", atTheShare},
+            {"at the share, LE after a lone LF", lfThenLittle},
+            {"at the share, BE after a lone LF", lfThenBig}};
+        for (const auto &[name, row] : atTheShareRows) {
+            QVERIFY(asSaved(row));
+            QTest::newRow(name) << row << true;
+        }
+    }
+    void looksLikeUtf16ByItsSavedUnits()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, looks);
+        QCOMPARE(!LookBeforeDecoding(bytes).problem.isEmpty(), looks);
+    }
+
+    // A UTF-16 file whose code units hold more 0x0A bytes than the most lines,
+    // all on one line, is no file of too many lines.
+    void openUtf16OfManyLineFeedBytes()
+    {
+        const QString file = path("r.txt");
+        QVERIFY(WriteFileBytes(file, Bytes("\xff\xfe"sv) +
+                                         QByteArray("A\n").repeated(kMaxOpenLines + 1)));
+        const OpenResult opened = OpenReadme(file);
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QCOMPARE(Name(opened.decoded.encoding), "Utf16LE");
+        QCOMPARE(opened.decoded.lineEnds.total(), 0);
     }
 };
 

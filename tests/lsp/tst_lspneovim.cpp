@@ -8,6 +8,7 @@
 #include "support/shareddata.h"
 #include "support/testfiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,9 +58,12 @@ struct Editor
     QJsonObject shown;
 };
 
-Editor RunNeovim(const QString &readme, int actionLine, const QString &dir,
-                 const QMap<QString, QString> &more = {})
+// Neovim's output and home are kept out of the readme's folder, which may be
+// the mod's package.
+Editor RunNeovim(const QString &readme, int actionLine, const QMap<QString, QString> &more = {})
 {
+    static QTemporaryDir home;
+    const QString dir = home.path();
     const QString out = dir + u"/nvim-out.json"_s;
     QFile::remove(out);
     QProcess nvim;
@@ -128,11 +132,11 @@ QString Compare(const QJsonArray &shownAsGiven, const QJsonArray &checkedAsGiven
     return {};
 }
 
-// check --json's findings: the lint's, as the server gives them (no package
-// beside it), and with the config the source check's.
+// check --json's findings: the lint's, the package's when the readme's folder
+// is its package, and with the config the source check's.
 QJsonArray Checked(const QString &readme, bool config = false)
 {
-    QStringList arguments{u"check"_s, u"--json"_s, u"--no-package"_s, readme};
+    QStringList arguments{u"check"_s, u"--json"_s, readme};
     if (!config)
         arguments << u"--no-config"_s;
     return QJsonDocument::fromJson(RunCli(arguments).out).array();
@@ -170,8 +174,11 @@ private slots:
     void initTestCase();
     void typingAndMending();
     void forumFromTheConfig();
+    void packageBesideTheReadme();
     void corpusAsTheCheckSeesIt_data();
     void corpusAsTheCheckSeesIt();
+    void modsAsTheCheckSeesIt_data();
+    void modsAsTheCheckSeesIt();
 
 private:
     QTemporaryDir m_dir;
@@ -188,7 +195,7 @@ void TestLspNeovim::typingAndMending()
 {
     const QString readme = m_dir.filePath(u"readme.txt"_s);
     QVERIFY(WriteFileBytes(readme, kFixture));
-    const Editor editor = RunNeovim(readme, 15, m_dir.path());
+    const Editor editor = RunNeovim(readme, 15);
     QVERIFY2(editor.ok, qPrintable(editor.error));
     const QJsonObject &shown = editor.shown;
 
@@ -227,9 +234,8 @@ void TestLspNeovim::forumFromTheConfig()
     // The second FIND's code is not in the forum's file.
     QVERIFY(WriteFileBytes(readme, QByteArray(kFixture).replace("3 FIND", "3. FIND") +
                                        "\r\n#---------[ 5. FIND ]---\r\n\r\necho 9;\r\n"));
-    const Editor editor =
-        RunNeovim(readme, -1, dir.path(),
-                  {{u"QUILLMARK_PUBLICATIONS"_s, u"2"_s}, {u"QUILLMARK_FIND_LINE"_s, u"17"_s}});
+    const Editor editor = RunNeovim(
+        readme, -1, {{u"QUILLMARK_PUBLICATIONS"_s, u"2"_s}, {u"QUILLMARK_FIND_LINE"_s, u"17"_s}});
     QVERIFY2(editor.ok, qPrintable(editor.error));
     const QJsonArray checked = Checked(readme, true);
     QVERIFY(QJsonDocument(checked).toJson().contains("source-not-found"));
@@ -242,6 +248,29 @@ void TestLspNeovim::forumFromTheConfig()
     QCOMPARE(definition.size(), 1);
     QVERIFY(definition[0][u"uri"].toString().endsWith(u"/forum/index.php"));
     QCOMPARE(definition[0][u"range"][u"start"][u"line"].toInt(), 2);
+}
+
+// The readme's folder is its package: the editor shows the package's
+// findings on the UPLOAD's lines, as check prints them.
+void TestLspNeovim::packageBesideTheReadme()
+{
+    QTemporaryDir dir;
+    QVERIFY(WriteFileBytes(dir.filePath(u"files/demo.php"_s), "<?php\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"files/img/a.png"_s), "PNG"));
+    const QString readme = dir.filePath(u"readme.txt"_s);
+    QVERIFY(WriteFileBytes(
+        readme, QByteArray(kFixture).replace("files/demo.php to /", "files/dmo.php to /")));
+    const Editor editor = RunNeovim(readme, -1);
+    QVERIFY2(editor.ok, qPrintable(editor.error));
+    const QJsonArray checked = Checked(readme);
+    const QString difference = Compare(editor.shown[u"diagnostics"].toArray(), checked);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QStringList rules;
+    for (const QJsonValue &finding : checked)
+        rules << u"%1:%2"_s.arg(finding[u"rule"].toString()).arg(finding[u"line"].toInt());
+    rules.sort();
+    QCOMPARE(rules, (QStringList{u"marker-number-separator:16"_s, u"package-missing-file:10"_s,
+                                 u"package-not-uploaded:8"_s}));
 }
 
 void TestLspNeovim::corpusAsTheCheckSeesIt_data()
@@ -260,12 +289,35 @@ void TestLspNeovim::corpusAsTheCheckSeesIt()
     const QString readme = m_dir.filePath(u"corpus.txt"_s);
     QFile::remove(readme);
     QVERIFY(WriteFileBytes(readme, ReadFileBytes(path)));
-    const Editor editor = RunNeovim(readme, -1, m_dir.path());
+    const Editor editor = RunNeovim(readme, -1);
     QVERIFY2(editor.ok, qPrintable(editor.error));
     const QString difference = Compare(editor.shown[u"diagnostics"].toArray(), Checked(readme));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCOMPARE(StepsOf(editor.shown[u"symbols"].toArray()),
              QJsonDocument::fromJson(RunCli({u"steps"_s, u"--json"_s, readme}).out).array());
+}
+
+void TestLspNeovim::modsAsTheCheckSeesIt_data()
+{
+    QTest::addColumn<QString>("path");
+    QUILLMARK_REQUIRE_SHARED_DATA(u"mods"_s);
+    const QDir mods(ModsDir());
+    for (const QString &mod : mods.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        for (const QString &name : QDir(mods.filePath(mod)).entryList(QDir::Files, QDir::Name))
+            if (name.compare(u"readme.txt", Qt::CaseInsensitive) == 0 ||
+                name.compare(u"lisezmoi.txt", Qt::CaseInsensitive) == 0)
+                QTest::newRow(qPrintable(mod + u'/' + name)) << mods.filePath(mod + u'/' + name);
+}
+
+// Every real package, its readme opened where it lies: what the editor shows
+// is what check prints, the package's findings among them.
+void TestLspNeovim::modsAsTheCheckSeesIt()
+{
+    QFETCH(QString, path);
+    const Editor editor = RunNeovim(path, -1);
+    QVERIFY2(editor.ok, qPrintable(editor.error));
+    const QString difference = Compare(editor.shown[u"diagnostics"].toArray(), Checked(path));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TestLspNeovim)

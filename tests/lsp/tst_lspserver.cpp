@@ -20,6 +20,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
+
+#include <unistd.h>
 
 using namespace quillmark;
 using namespace Qt::StringLiterals;
@@ -114,11 +117,11 @@ public:
                                                            {u"text"_s, text}}}}));
     }
 
-    void change(const QJsonArray &changes, int version)
+    void change(const QJsonArray &changes, int version, const QString &uri = kUri)
     {
         send(Notification(
             u"textDocument/didChange"_s,
-            {{u"textDocument"_s, QJsonObject{{u"uri"_s, kUri}, {u"version"_s, version}}},
+            {{u"textDocument"_s, QJsonObject{{u"uri"_s, uri}, {u"version"_s, version}}},
              {u"contentChanges"_s, changes}}));
     }
 
@@ -183,7 +186,7 @@ QString Applied(QString text, const QJsonArray &edits)
 std::unique_ptr<SourceCheckRunner> SlowRunner(std::atomic<int> &plays, int milliseconds)
 {
     return std::make_unique<SourceCheckRunner>(
-        [&plays, milliseconds](QStringView readme, const SourceTree &tree) {
+        [&plays, milliseconds](QStringView readme, const SourceTree &tree, const ModPackage &) {
             QThread::msleep(milliseconds);
             ++plays;
             return PlayReadme(readme, tree);
@@ -214,6 +217,9 @@ private slots:
     void hoverWaitsAndCanBeCancelled();
     void badConfigIsShown();
     void fillLineNumbers();
+    void packageOnTheUploadLines();
+    void unreadablePackageIsSaidOnce();
+    void sourceCheckUploadsThePackage();
 
 private:
     QString forumWithConfig(QTemporaryDir &dir, const QString &readme);
@@ -487,15 +493,16 @@ void TestLspServer::renumberAndFormatting()
     QVERIFY(client.reply(3)[u"result"].toArray().isEmpty());
 }
 
-// A forum folder beside the readme, named by its .quillmark.toml; the readme's URI.
+// A forum folder named by a .quillmark.toml above the readme's folder (which
+// holds nothing else, so is no package); the readme's URI.
 QString TestLspServer::forumWithConfig(QTemporaryDir &dir, const QString &readme)
 {
     using quillmark::test::WriteFileBytes;
     WriteFileBytes(dir.filePath(u"forum/index.php"_s), "<?php\n\necho 1;\n");
     WriteFileBytes(dir.filePath(u"forum/footer.php"_s), "<?php\necho 4;\n");
     WriteFileBytes(dir.filePath(u".quillmark.toml"_s), "source = \"forum\"\n");
-    WriteFileBytes(dir.filePath(u"readme.txt"_s), readme.toUtf8());
-    return UriOfLocalPath(dir.filePath(u"readme.txt"_s));
+    WriteFileBytes(dir.filePath(u"mod/readme.txt"_s), readme.toUtf8());
+    return UriOfLocalPath(dir.filePath(u"mod/readme.txt"_s));
 }
 
 // A slow play never holds up the next request, and its findings join the
@@ -632,6 +639,109 @@ void TestLspServer::hoverWaitsAndCanBeCancelled()
     params.insert(u"position"_s, PositionJson(13, 0));
     client.send(Request(4, u"textDocument/hover"_s, params));
     QVERIFY(client.reply(4, 0)[u"result"].isNull());
+}
+
+// The diagnostics' rule, line and severity, in their order.
+QStringList Placed(const QJsonObject &publication)
+{
+    QStringList placed;
+    for (const QJsonValue &d : publication.value(u"diagnostics").toArray())
+        placed << u"%1 %2 %3"_s.arg(d[u"code"].toString())
+                      .arg(d[u"range"][u"start"][u"line"].toInt())
+                      .arg(d[u"severity"].toInt());
+    return placed;
+}
+
+// The readme's folder holds its mod's files: as `check` does without
+// --package, the package's findings are published on the UPLOAD's lines,
+// and follow the text as the author types.
+void TestLspServer::packageOnTheUploadLines()
+{
+    using quillmark::test::WriteFileBytes;
+    QTemporaryDir dir;
+    QVERIFY(WriteFileBytes(dir.filePath(u"files/demo.php"_s), "<?php\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"files/helper.php"_s), "<?php\n"));
+    QVERIFY(WriteFileBytes(dir.filePath(u"licence.txt"_s), "GPL\n")); // a document: no finding
+    const QString uri = UriOfLocalPath(dir.filePath(u"readme.txt"_s));
+    const QString text = QString(kReadme).replace(
+        u"files/demo.php to /\r\n"_s, u"files/demo.php to /\r\nfiles/helpr.php to /include/\r\n"_s);
+    Client client;
+    client.initialize();
+    client.open(text, uri);
+    const QJsonObject published = client.publications().last();
+    // helper.php is the name the error suggests, so it is not also "not uploaded".
+    QCOMPARE(Placed(published), QStringList{u"package-missing-file 10 1"_s});
+    QCOMPARE(published[u"diagnostics"][0][u"message"].toString(),
+             u"\"files/helpr.php\" is not in the package; did you mean \"files/helper.php\"?"_s);
+    QCOMPARE(published[u"diagnostics"][0][u"source"].toString(), u"quillmark"_s);
+
+    // The name put right, then its line removed: helper.php is not uploaded.
+    const auto edit = [&](const QJsonObject &range, const QString &typed, int version) {
+        client.change({QJsonObject{{u"range"_s, range}, {u"text"_s, typed}}}, version, uri);
+        return Placed(client.publications().last());
+    };
+    QCOMPARE(edit(RangeJson(10, 10, 10, 10), u"e"_s, 2), QStringList());
+    QCOMPARE(edit(RangeJson(10, 0, 11, 0), u""_s, 3), QStringList{u"package-not-uploaded 7 2"_s});
+
+    // A readme that uploads nothing does not own the files around it.
+    client.open(QString(kReadme).replace(u"[ 1. UPLOAD ]"_s, u"[ 1. OPEN ]"_s), uri);
+    QVERIFY(!Codes(client.publications().last()).join(u' ').contains(u"package-"));
+}
+
+// A package folder that cannot be read (a name not UTF-8) is said once, in
+// the words `check` prints, and the lint goes on; a save lists it again.
+void TestLspServer::unreadablePackageIsSaidOnce()
+{
+    using quillmark::test::WriteFileBytes;
+    QTemporaryDir dir;
+    QVERIFY(WriteFileBytes(dir.filePath(u"files/demo.php"_s), "<?php\n"));
+    const QByteArray latin1 = QFile::encodeName(dir.filePath(u"files"_s)) + "/caf\xe9.png";
+    std::FILE *file = std::fopen(latin1.constData(), "wb");
+    QVERIFY(file);
+    std::fclose(file);
+    const QString uri = UriOfLocalPath(dir.filePath(u"readme.txt"_s));
+    Client client;
+    const auto said = [&] {
+        QCoreApplication::processEvents(); // the publication, and what it had to say
+        QStringList messages;
+        for (const QJsonObject &message : std::as_const(client.sent))
+            if (message[u"method"].toString() == u"window/showMessage")
+                messages << message[u"params"][u"message"].toString();
+        return messages;
+    };
+    client.initialize();
+    client.open(QString(kReadme).replace(u"[ 3. FIND ]"_s, u"[ 3 FIND ]"_s), uri);
+    QCOMPARE(said().size(), 1);
+    QVERIFY2(said().first().contains(u", whose name is not UTF-8"), qPrintable(said().first()));
+    QCOMPARE(Codes(client.publications().last()), QStringList{u"marker-number-separator"_s});
+    client.change({QJsonObject{{u"range"_s, RangeJson(15, 13, 15, 13)}, {u"text"_s, u"."_s}}}, 2,
+                  uri);
+    QCOMPARE(Codes(client.publications().last()), QStringList());
+    QCOMPARE(said().size(), 1);
+    client.send(Notification(u"textDocument/didSave"_s, TextDocument(uri)));
+    QCOMPARE(Codes(client.publications().last()), QStringList());
+    QCOMPARE(said().size(), 2);
+    QCOMPARE(::unlink(latin1.constData()), 0); // which QTemporaryDir could not reach
+}
+
+// With a forum configured, the play uploads the package's files: the OPEN
+// of an uploaded file edits it, as `check` plays it.
+void TestLspServer::sourceCheckUploadsThePackage()
+{
+    using quillmark::test::WriteFileBytes;
+    QTemporaryDir dir;
+    const QString readme =
+        QString(kReadme).replace(u"index.php"_s, u"demo.php"_s).replace(u"echo 1;"_s, u"echo 5;"_s);
+    const QString uri = forumWithConfig(dir, readme);
+    QVERIFY(WriteFileBytes(dir.filePath(u"mod/files/demo.php"_s), "<?php\necho 5;\n"));
+    Client client;
+    client.initialize();
+    client.open(readme, uri);
+    QTRY_COMPARE_WITH_TIMEOUT(client.publications().size(), 2, 5000);
+    // Without the package, demo.php would be missing from the forum.
+    QCOMPARE(Codes(client.publications().last()), QStringList{u"source-not-found"_s});
+    QCOMPARE(client.publications().last()[u"diagnostics"][0][u"range"][u"start"][u"line"].toInt(),
+             29);
 }
 
 QTEST_GUILESS_MAIN(TestLspServer)

@@ -124,9 +124,12 @@ void TestModCorpus::checksAndInstallsEveryPackage()
     QTemporaryDir scratch;
     QVERIFY(Run("cp", {"-a", forum + QStringLiteral("/."), scratch.path()}));
     const QString diffPath = scratch.filePath(".install.diff");
-    QVERIFY(quillmark::test::WriteFileBytes(
-        diffPath, PackageInstallDiff(tree.tree, tree.encodings, played).diff));
-    QVERIFY(Run("patch", {"-p1", "-s", "-i", diffPath}, scratch.path()));
+    const QByteArray diff = PackageInstallDiff(tree.tree, tree.encodings, played).diff;
+    QVERIFY(quillmark::test::WriteFileBytes(diffPath, diff));
+    // A diff of images alone (the installer uploaded, run and deleted) has
+    // nothing for patch to do.
+    if (diff.contains("diff --git "))
+        QVERIFY(Run("patch", {"-p1", "-s", "-i", diffPath}, scratch.path()));
     // An OPEN of the mod may edit an uploaded file afterwards.
     QSet<QString> openedLater;
     for (const StepResult &step : played.steps)
@@ -137,6 +140,11 @@ void TestModCorpus::checksAndInstallsEveryPackage()
         for (const UploadTarget &target : upload.targets) {
             uploadedFrom.insert(target.file);
             QFile copy(scratch.filePath(target.path));
+            // Uploaded, then deleted by the readme: not in the forum.
+            if (played.deletedFiles.contains(target.path)) {
+                QVERIFY2(!copy.exists(), qPrintable(target.path));
+                continue;
+            }
             bool ok = false;
             const QByteArray bytes = ReadPackageFile(package, target.file, &ok);
             QVERIFY(ok);
@@ -148,9 +156,14 @@ void TestModCorpus::checksAndInstallsEveryPackage()
         }
     // Drafted back from the installed tree: the draft uploads from the
     // package, plays back to the same tree and passes the check.
+    // The author's forum, as it stands before the DELETE steps: it still
+    // has the installer.
     const DraftFolder stock = ReadDraftFolder(forum);
-    const PackageDraft draft =
-        DraftWithPackage(QString(), stock, PlayedFolder(stock, played, package), package);
+    DraftFolder authors = PlayedFolder(stock, played, package);
+    for (const UploadedFile &file : played.uploaded)
+        if (!file.opaque && played.deletedFiles.contains(file.path))
+            authors.tree.insert(file.path, file.text);
+    const PackageDraft draft = DraftWithPackage(QString(), stock, authors, package);
     if (qEnvironmentVariableIsSet("SHOW_DRAFT"))
         qInfo().noquote() << draft.text;
     QVERIFY2(draft.reproduced, qPrintable((draft.findings + draft.differing).join(u'\n')));

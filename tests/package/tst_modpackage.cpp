@@ -139,6 +139,8 @@ void TestModPackage::resolvesUploadNames_data()
     QTest::newRow("bare name, remark, bullet")
         << beside << "- install_mod.php     (with english descriptions)"
         << "install_mod.php>install_mod.php";
+    QTest::newRow("a name, then words") << beside << "install_mod.php or install_mod_g.php"
+                                        << "install_mod.php>install_mod.php";
     QTest::newRow("file to a folder") << beside << "AP_Awards.php to /plugins/"
                                       << "AP_Awards.php>plugins/AP_Awards.php";
     QTest::newRow("file to a tree folder without slash") << beside << "AP_Awards.php to include"
@@ -175,6 +177,25 @@ void TestModPackage::resolvesUploadNames_data()
     QTest::newRow("a document may be uploaded")
         << (beside + QStringList{"howto.html"}) << "howto.html to /docs/"
         << "howto.html>docs/howto.html";
+    // Names with spaces, read whole: as the package has them, quoted, or a
+    // path the package lacks (reported whole, with the nearest name).
+    const QStringList spaced{"readme.txt", "files/my notes.php", "files/img/My Logo.png",
+                             "files/my img/a.gif"};
+    QTest::newRow("a name with a space") << spaced << "files/my notes.php to /"
+                                         << "files/my notes.php>my notes.php";
+    QTest::newRow("a name with a space, bare, with a remark")
+        << spaced << "my notes.php   (the notes page)"
+        << "files/my notes.php>my notes.php";
+    QTest::newRow("a quoted name with a space to a folder with a space")
+        << spaced << "\"files/img/My Logo.png\" to /img/my logos/"
+        << "files/img/My Logo.png>img/my logos/My Logo.png";
+    QTest::newRow("a folder with a space") << spaced << "files/my img/ to /img/"
+                                           << "files/my img/a.gif>img/my img/a.gif";
+    QTest::newRow("a path with a space the package lacks")
+        << spaced << "files/img/My Logo.gif to /img/"
+        << "!files/img/My Logo.gif";
+    QTest::newRow("a name with a space a letter off") << spaced << "my note.php to /"
+                                                      << "!my note.php?files/my notes.php";
     QTest::newRow("a missing letter") << beside << "AP_Award.php to /plugins/"
                                       << "!AP_Award.php?AP_Awards.php";
     QTest::newRow("letter case counts") << beside << "Install_Mod.php"

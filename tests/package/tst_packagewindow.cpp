@@ -66,7 +66,7 @@ void TestPackageWindow::checkAsksForThePackageAndUploadsItsFiles()
     trigger("ShowInstallDiff");
     const auto *diff = window.findChild<QPlainTextEdit *>("InstallDiffText");
     QVERIFY(diff);
-    QCOMPARE(diff->toPlainText(), QStringLiteral("--- a/include/new.php\n+++ b/include/new.php\n"
+    QCOMPARE(diff->toPlainText(), QStringLiteral("--- /dev/null\n+++ b/include/new.php\n"
                                                  "@@ -0,0 +1,3 @@\n+<?php\n+echo 2;\n+echo 1;\n"));
 }
 

@@ -74,10 +74,12 @@ private slots:
     void sourceFilesComeBackInTheirOwnBytes();
     void forumTreesComeBackInTheirOwnBytes();
     void unifiedDiffOfAnInstall();
+    void deleteOfFilesRemovesThem();
     void fillsLineNumbers();
     void findingsInTheLintsTerms();
     void corpusFillRoundTrips_data();
     void corpusFillRoundTrips();
+    void corpusSecondPlayChangesNothing();
 };
 
 void TestSourceCheck::locatesFind_data()
@@ -309,8 +311,8 @@ void TestSourceCheck::editsWhatTheAuthorMeant_data()
     // pms_new update 172 to 180: DELETE with code right after the OPEN.
     row("DELETE with code deletes it", "a\nb\nc\n", {{"DELETE", "b"}}, "OK", "a\nc\n");
     row("SUPPRIMER with code deletes it", "a\nb\nc\n", {{"SUPPRIMER", "b\nc"}}, "OK", "a\n");
-    row("DELETE naming a file of the tree deletes no code", "a\n", {{"DELETE", "a.php"}},
-        "NOT_APPLICABLE", "a\n");
+    row("DELETE naming a file of the tree deletes the file, not code", "a\n", {{"DELETE", "a.php"}},
+        "OK", "");
     // Readmes with an install part and an update part.
     row("already applied after", "a\nx\nb\n", {{"FIND", "a"}, {"AFTER, ADD", "x"}}, "OK OK",
         "a\nx\nb\n");
@@ -322,6 +324,15 @@ void TestSourceCheck::editsWhatTheAuthorMeant_data()
         "\t$r = q('SELECT a, b, x, c FROM t');\n",
         {{"FIND", "$r = q('SELECT a, b,"}, {"REPLACE WITH", "$r = q('SELECT a, b, x,"}}, "OK OK",
         "\t$r = q('SELECT a, b, x, c FROM t');\n");
+    // hide-lastvisit header.php, played twice: the replacement puts "//" in front.
+    row("already applied replacement around a fragment (the install played twice)",
+        "\t//$p = f($a);\n", {{"FIND", "$p = f($a);"}, {"REPLACE WITH", "//$p = f($a);"}}, "OK OK",
+        "\t//$p = f($a);\n");
+    // poll viewtopic.php, played twice: the FIND's line kept, lines put around it.
+    row("already applied replacement of whole lines around the FIND", "a\nx\nb\nc\n",
+        {{"FIND", "x"}, {"REPLACE WITH", "a\nx\n  b"}}, "OK OK", "a\nx\nb\nc\n");
+    row("a replacement that changes the FIND's line is applied", "a\nx\nb\n",
+        {{"FIND", "x"}, {"REPLACE WITH", "x2\nb"}}, "OK OK", "a\nx2\nb\nb\n");
     row("already applied at the end", "a\nend\n", {{"AT THE END OF FILE ADD", "end"}}, "OK",
         "a\nend\n");
     row("already applied inside the line", "SELECT a, b, c FROM t\n",
@@ -714,6 +725,49 @@ void TestSourceCheck::unifiedDiffOfAnInstall()
                 .isEmpty());
 }
 
+// A DELETE outside an opened file removes the files it names from the tree
+// the later steps see, and the diff shows each as deleted.
+void TestSourceCheck::deleteOfFilesRemovesThem()
+{
+    const SourceTree tree{{QStringLiteral("a.php"), QStringLiteral("x\n")},
+                          {QStringLiteral("old.php"), QStringLiteral("<?php\n// old\n")},
+                          {QStringLiteral("img/old/a.css"), QStringLiteral("a {}\n")},
+                          {QStringLiteral("img/old/b.css"), QStringLiteral("b {}\n")}};
+    const PlayResult result =
+        PlayReadme(Readme({{"OPEN", "a.php"},
+                           {"FIND", "x"},
+                           {"AFTER, ADD", "y"},
+                           {"DELETE", "/old.php\ninstall_mod.php (or install_mod_g.php)"},
+                           {"OPEN", "old.php"},
+                           {"DELETE", "img/old/ (the old style)"},
+                           {"DELETE", "install_mod.php"}}),
+                   tree);
+    QStringList outcomes;
+    for (const StepResult &step : result.steps)
+        outcomes.append(OutcomeName(step.outcome).toString() + QStringLiteral(": ") + step.message);
+    QCOMPARE(outcomes,
+             (QStringList{"OK: Opened a.php", "OK: Found at stock line 1",
+                          "OK: Added 1 line after stock line 1",
+                          "OK: Deleted old.php; not in the forum, nothing to delete: "
+                          "install_mod.php",
+                          "FAILED: \"old.php\" is not in the tree: step 4 deleted it",
+                          "OK: Deleted 2 files: img/old/a.css, img/old/b.css",
+                          "NOT APPLICABLE: Not in the forum, nothing to delete: install_mod.php"}));
+    QCOMPARE(result.files.keys(), QStringList{"a.php"});
+    QCOMPARE(result.files.value("a.php"), "x\ny\n");
+    QCOMPARE(result.deletedFiles, (QStringList{"img/old/a.css", "img/old/b.css", "old.php"}));
+    QCOMPARE(InstallDiff(tree, result),
+             QStringLiteral("--- a/a.php\n+++ b/a.php\n@@ -1 +1,2 @@\n x\n+y\n"
+                            "--- a/old.php\n+++ /dev/null\n@@ -1,2 +0,0 @@\n-<?php\n-// old\n"
+                            "--- a/img/old/a.css\n+++ /dev/null\n@@ -1 +0,0 @@\n-a {}\n"
+                            "--- a/img/old/b.css\n+++ /dev/null\n@@ -1 +0,0 @@\n-b {}\n"));
+    // The file that is open, deleted: its edits go with it.
+    const PlayResult open = PlayReadme(
+        Readme({{"OPEN", "a.php"}, {"FIND", "x"}, {"AFTER, ADD", "y"}, {"DELETE", "a.php"}}), tree);
+    QVERIFY(!open.files.contains("a.php"));
+    QVERIFY(open.editedFiles.contains("a.php"));
+}
+
 void TestSourceCheck::fillsLineNumbers()
 {
     // Markers 2 and 4 are padded to 78 and 80 columns, as many readmes pad them.
@@ -819,6 +873,35 @@ void TestSourceCheck::corpusFillRoundTrips()
     const QString once = FillLineNumbers(readme, result);
     QCOMPARE(FillLineNumbers(once, PlayReadme(once, tree)), once);
     QCOMPARE(SplitLines(once).size(), SplitLines(readme).size());
+}
+
+// Every real readme played on the forum its own install made: code that
+// stands already is not put in again. What still changes is listed.
+void TestSourceCheck::corpusSecondPlayChangesNothing()
+{
+    QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("corpus"));
+    QUILLMARK_REQUIRE_SHARED_DATA(QStringLiteral("forum-src"));
+    QMap<QString, SourceTree> trees;
+    QStringList changed;
+    const QDir corpus(QStringLiteral(QUILLMARK_CORPUS_DIR));
+    for (const QString &name :
+         corpus.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        const QString readme = OpenReadme(corpus.filePath(name)).decoded.text;
+        const QString treeName = TreeFor(readme);
+        if (!trees.contains(treeName))
+            trees.insert(
+                treeName,
+                ReadSourceTree(QStringLiteral(QUILLMARK_CORPUS_DIR "/../forum-src/") + treeName)
+                    .tree);
+        const PlayResult first = PlayReadme(readme, trees[treeName]);
+        const PlayResult second = PlayReadme(readme, first.files);
+        for (const QString &path : second.editedFiles)
+            changed.append(name + QStringLiteral(": ") + path);
+    }
+    // daris sub-forum puts in code that holds the crumbs its "FIND (same as
+    // before, bottom crumbs)" repeats: played again, that FIND finds the copy
+    // inside the added code, and the AFTER, ADD after it is not there yet.
+    QCOMPARE(changed, QStringList{"daris+fluxbb-sub-forum__readme.txt: viewforum.php"});
 }
 
 QTEST_APPLESS_MAIN(TestSourceCheck)

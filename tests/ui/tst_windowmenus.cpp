@@ -121,8 +121,6 @@ private slots:
     {
         QSet<QString> seen;
         for (QAction *action : m_window->menus()->actions()) {
-            if (action->objectName() == u"actionPackage")
-                continue; // unavailable until packaging lands
             QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->objectName()));
             for (const QKeySequence &keys : action->shortcuts()) {
                 const QString k = keys.toString();
@@ -525,6 +523,9 @@ QHash<QString, TestWindowMenus::Case> TestWindowMenus::cases()
     c["DraftStepsFromChanges"] = {{}, [](T &t) {
                                       QCOMPARE(t.m_prompts->folderCaptions.size(), 1);
                                   }};
+    c["actionPackage"] = {{}, [](T &t) {
+                              QCOMPARE(t.m_prompts->folderCaptions.size(), 1);
+                          }};
     const auto threeLines = [](T &t) {
         t.m_window->readme()->setText(QStringLiteral("one\r\ntwo\r\none"));
         t.m_window->readme()->setSelStart(0);
