@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -921,6 +922,59 @@ bool EditorControl::viewportEvent(QEvent *event)
         }
     }
     return QPlainTextEdit::viewportEvent(event);
+}
+
+void EditorControl::keyPressEvent(QKeyEvent *event)
+{
+    if (!stepOverElidedLine(event))
+        QPlainTextEdit::keyPressEvent(event);
+}
+
+// The arrow keys step over an elided line to the line beyond, at the same
+// column where it has one: Qt's own move would first put the caret into the
+// line, and show it there, which analyses all of its characters.
+bool EditorControl::stepOverElidedLine(QKeyEvent *event)
+{
+    const bool down = event->matches(QKeySequence::MoveToNextLine) ||
+                      event->matches(QKeySequence::SelectNextLine);
+    const bool up = event->matches(QKeySequence::MoveToPreviousLine) ||
+                    event->matches(QKeySequence::SelectPreviousLine);
+    const bool right = event->matches(QKeySequence::MoveToNextChar) ||
+                       event->matches(QKeySequence::SelectNextChar);
+    const bool left = event->matches(QKeySequence::MoveToPreviousChar) ||
+                      event->matches(QKeySequence::SelectPreviousChar);
+    if (!down && !up && !right && !left)
+        return false;
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QTextBlock elided = down || right ? block.next() : block.previous();
+    if (!IsElided(block.next()) && !IsElided(block.previous()))
+        return false;
+    if (!IsElided(elided) || IsElided(block))
+        return false;
+    const int column = cursor.positionInBlock();
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(column) : QTextLine();
+    const bool onEdge = down    ? !line.isValid() || line.lineNumber() + 1 >= layout->lineCount()
+                        : up    ? !line.isValid() || line.lineNumber() == 0
+                        : right ? column == block.length() - 1
+                                : column == 0;
+    if (!onEdge)
+        return false;
+    const QTextBlock beyond = down || right ? elided.next() : elided.previous();
+    if (!beyond.isValid())
+        return false; // Qt's move, and the caret kept off the line after it
+    const int inBeyond = right  ? 0
+                         : left ? beyond.length() - 1
+                                : std::min(column, beyond.length() - 1);
+    const bool select = event->modifiers() & Qt::ShiftModifier;
+    cursor.setPosition(beyond.position() + inBeyond,
+                       select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    m_caret = cursor.position();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return true;
 }
 
 // A double or triple click on an elided line selects it whole: a word in it

@@ -108,6 +108,7 @@ protected:
     void changeEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // They work on the lines in view: the numbers in the viewport's margin, the colours.
@@ -135,6 +136,7 @@ private:
     void keepCaretOffElidedLines();
     void paintElidedLines(const QRect &area);
     QTextBlock elidedBlockAt(const QPoint &viewportPoint) const;
+    bool stepOverElidedLine(QKeyEvent *event);
 
     float m_rightMargin = 0;
     bool m_wrapLongLines = false;

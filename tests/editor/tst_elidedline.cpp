@@ -112,9 +112,15 @@ void TestElidedLine::caretGoesOverIt()
     editor->setSelStart(editor->lineStart(kLongLine - 1));
     QTest::keyClick(editor.get(), Qt::Key_Down);
     QCOMPARE(CaretLine(*editor), kLongLine + 1);
-    QTest::keyClick(editor.get(), Qt::Key_Up);
+    QTest::keyClick(editor.get(), Qt::Key_Right);
+    QTest::keyClick(editor.get(), Qt::Key_Up); // at the same column
     QCOMPARE(CaretLine(*editor), kLongLine - 1);
-    QCOMPARE(editor->textCursor().positionInBlock(), LongBlock(*editor).previous().length() - 1);
+    QCOMPARE(editor->textCursor().positionInBlock(), 1);
+    QTest::keyClick(editor.get(), Qt::Key_End);
+    QTest::keyClick(editor.get(), Qt::Key_Right);
+    QCOMPARE(editor->textCursor().position(), LongBlock(*editor).next().position());
+    QTest::keyClick(editor.get(), Qt::Key_Left);
+    QCOMPARE(editor->textCursor().position(), LongBlock(*editor).position() - 1);
 
     // Put there by a program, or clicked: it goes past it, also from far
     // away, and up onto it from the top of the view.
@@ -122,7 +128,9 @@ void TestElidedLine::caretGoesOverIt()
     QCOMPARE(CaretLine(*editor), kLongLine + 1);
     editor->scrollLineToTop(0);
     editor->setSelStart(0);
-    editor->setSelStart(editor->lineStart(kLongLine) + 20);
+    QTextCursor inside(editor->document());
+    inside.setPosition(LongBlock(*editor).position() + 20);
+    editor->setTextCursor(inside);
     QCOMPARE(CaretLine(*editor), kLongLine + 1);
     editor->scrollLineToTop(kLongLine + 1);
     QTest::keyClick(editor.get(), Qt::Key_Up);
