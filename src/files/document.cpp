@@ -4,12 +4,22 @@
 #include "files/nativepath.h"
 
 #include <QDir>
+#include <QHash>
 
 namespace quillmark {
 
 OpenResult Document::read(const QString &path)
 {
     return OpenReadme(path);
+}
+
+Document::TextPrint Document::TextPrint::of(QStringView text)
+{
+    // Two hashes of independent seeds: a text edited into another of the
+    // same size passes for clean by chance once in 2^128.
+    return {
+        text.size(),
+        {qHash(text, size_t(0x51ed270b27f9e8a3ULL)), qHash(text, size_t(0x9e3779b97f4a7c15ULL))}};
 }
 
 void Document::reset()
@@ -22,7 +32,7 @@ void Document::take(const QString &path, const OpenResult &opened)
     m_path = path == u"-" ? QString() : path;
     m_format = FormatOf(opened.decoded);
     m_mixedLineEnds = opened.decoded.lineEnds.mixed();
-    m_cleanText = opened.decoded.text;
+    m_clean = TextPrint::of(opened.decoded.text);
     m_stamp = m_path.isEmpty() ? FileStamp() : opened.stamp;
 }
 
@@ -34,6 +44,14 @@ qsizetype Document::unencodableCount(const QString &text) const
 }
 
 Document::Encoded Document::encode(const QString &text, UnencodableChoice choice) const
+{
+    Encoded encoded = formatFor(text, choice);
+    if (encoded.ok)
+        encoded.bytes = ReadmeFileBytes(text, encoded.format);
+    return encoded;
+}
+
+Document::Encoded Document::formatFor(const QString &text, UnencodableChoice choice) const
 {
     Encoded encoded;
     encoded.format = m_format;
@@ -50,7 +68,6 @@ Document::Encoded Document::encode(const QString &text, UnencodableChoice choice
         }
     }
     encoded.ok = true;
-    encoded.bytes = ReadmeFileBytes(text, encoded.format);
     return encoded;
 }
 
@@ -58,7 +75,8 @@ Document::SaveOutcome Document::save(const QString &text, const QString &path,
                                      const SaveOptions &options)
 {
     SaveOutcome outcome;
-    const Encoded encoded = encode(text, options.unencodable);
+    // The format only: the bytes are made once, as they are written.
+    const Encoded encoded = formatFor(text, options.unencodable);
     if (!encoded.ok) {
         outcome.status = SaveStatus::Unencodable;
         outcome.unencodable = encoded.unencodable;
@@ -78,7 +96,7 @@ Document::SaveOutcome Document::save(const QString &text, const QString &path,
     m_path = path;
     m_format = encoded.format;
     m_mixedLineEnds = false;
-    m_cleanText = text;
+    m_clean = TextPrint::of(text);
     m_stamp = saved.stamp;
     outcome.status = SaveStatus::Saved;
     return outcome;
