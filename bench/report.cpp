@@ -361,6 +361,7 @@ void AddWindow(Table &table, const QHash<QString, Result> &window)
         {"KeystrokeTop", "keystroke at the top"},
         {"KeystrokeMiddle", "keystroke in the middle"},
         {"KeystrokeEnd", "keystroke at the end"},
+        {"KeystrokeBack", "Backspace of a key just typed in the middle"},
     };
     for (const auto &[name, label] : keystrokes) {
         for (const QString &size : kWindowSizes + QStringList{"1Mlines"})
@@ -462,6 +463,7 @@ void AddWindowOnX(Table &table, const QHash<QString, Result> &window)
         {"KeystrokeTop", "keystroke at the top (Xvfb)"},
         {"KeystrokeMiddle", "keystroke in the middle (Xvfb)"},
         {"KeystrokeEnd", "keystroke at the end (Xvfb)"},
+        {"KeystrokeBack", "Backspace of a key just typed in the middle (Xvfb)"},
     };
     for (const auto &[name, label] : keystrokes) {
         for (const QString &size : kWindowSizes + QStringList{"1Mlines"})
@@ -628,7 +630,9 @@ const char *const kMethod = R"md(## How it is measured
   times up to the end of the events the operation queues (repaint, the scroll
   range). Floors: a keystroke is set against the same keystroke at the same
   place in a bare, shown `QPlainTextEdit` of the editor's size holding the same
-  text (the keystroke is undone, untimed, after each); Cancel against a
+  text (the keystroke is undone, untimed, after each; "Backspace of a key just
+  typed" types the key untimed and times the Backspace that brings the text
+  back to the file's); Cancel against a
   fresh, shown, bare `QPlainTextEdit`'s `setPlainText` of the same text;
   Open (in a window that has just started) against such a `QPlainTextEdit`
   opening the same file (its bytes read and decoded, then `setPlainText`, up

@@ -357,6 +357,33 @@ double Keystroke(QPlainTextEdit &editor, Where where, bool floor = false)
     return t;
 }
 
+// Types one character in the middle of the text, untimed, then takes it
+// back with Backspace, timed to the end of its repaint: the text is then as
+// opened again, which the window's title tells.
+double KeyTakenBack(QPlainTextEdit &editor, bool floor)
+{
+    editor.setFocus();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(CaretAt(editor.document(), Where::Middle));
+    editor.setTextCursor(cursor);
+    QTest::keyClick(&editor, Qt::Key_X);
+    Settle();
+    const auto back = [&] {
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+    };
+    return floor ? TimedFloor(back) : Timed(back);
+}
+
+Round KeystrokeBack(Session &s)
+{
+    Round round;
+    round.floor = KeyTakenBack(*s.bare, true);
+    round.operation = KeyTakenBack(*s.window->readme(), false);
+    if (s.window->readme()->document()->characterCount() != s.bare->document()->characterCount())
+        s.failure = "the key taken back did not come back out";
+    return round;
+}
+
 Iteration KeystrokeAt(Where where)
 {
     return [where](Session &s) {
@@ -801,6 +828,10 @@ Round Freezes(Session &s)
          [&] {
              KeystrokeAt(Where::End)(s);
          }},
+        {"Backspace of a key just typed",
+         [&] {
+             KeystrokeBack(s);
+         }},
         {"keystroke and the step list's refresh",
          [&] {
              KeyThenLint(s);
@@ -894,6 +925,7 @@ void RegisterAll()
         {"KeystrokeTop", KeystrokeAt(Where::Top)},
         {"KeystrokeMiddle", KeystrokeAt(Where::Middle)},
         {"KeystrokeEnd", KeystrokeAt(Where::End)},
+        {"KeystrokeBack", KeystrokeBack},
     };
     const std::pair<const char *, Iteration> operations[] = {
         {"KeyThenLint", KeyThenLint},
