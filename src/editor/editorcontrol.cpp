@@ -1,6 +1,7 @@
 #include "editor/editorcontrol.h"
 
 #include "document/lines.h"
+#include "editor/elidedline.h"
 #include "editor/keptcharacters.h"
 #include "editor/linediff.h"
 #include "editor/linelengthtracker.h"
@@ -9,7 +10,11 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -19,6 +24,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -105,50 +111,6 @@ bool HasOnlyCrLf(QStringView text)
     return true;
 }
 
-// Whether the lines, rewritten in old, make text: in order, each a whole line
-// of both texts and without a line break, at the number of line breaks before
-// it, and everything between them the same in both texts. Linear, but only
-// comparisons of memory: no lines are listed.
-bool RewritesInPlace(QStringView old, QStringView text, const std::vector<RewrittenLine> &lines)
-{
-    const auto isWholeLine = [](QStringView in, qsizetype start, qsizetype length) {
-        return start >= 0 && length >= 0 && start + length <= in.size() &&
-               (start == 0 || (start >= 2 && in.sliced(start - 2, 2) == kLineBreak)) &&
-               (start + length == in.size() || in.sliced(start + length).startsWith(kLineBreak));
-    };
-    const auto sameStretch = [](QStringView a, QStringView b) {
-        return a.size() == b.size() &&
-               (a.isEmpty() ||
-                std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
-    };
-    const auto breaks = [](QStringView stretch) {
-        qsizetype count = 0;
-        for (const QChar c : stretch)
-            count += c == u'\n' ? 1 : 0;
-        return count;
-    };
-    qsizetype oldFrom = 0;
-    qsizetype newFrom = 0;
-    qsizetype previous = -1; // the line rewritten before
-    for (const RewrittenLine &line : lines) {
-        if (line.number <= previous || line.oldStart < oldFrom || line.newStart < newFrom ||
-            !isWholeLine(old, line.oldStart, line.oldLength) ||
-            !isWholeLine(text, line.newStart, line.newLength))
-            return false;
-        const QStringView between = old.sliced(oldFrom, line.oldStart - oldFrom);
-        if (!sameStretch(between, text.sliced(newFrom, line.newStart - newFrom)) ||
-            breaks(between) != line.number - std::max<qsizetype>(previous, 0))
-            return false;
-        const QStringView rewritten = text.sliced(line.newStart, line.newLength);
-        if (rewritten.contains(u'\r') || rewritten.contains(u'\n'))
-            return false;
-        oldFrom = line.oldStart + line.oldLength;
-        newFrom = line.newStart + line.newLength;
-        previous = line.number;
-    }
-    return sameStretch(old.sliced(oldFrom), text.sliced(newFrom));
-}
-
 // A block's raw text joined to the next with CR LF.
 QString JoinWithCrLf(const QString &raw, qsizetype breaks)
 {
@@ -200,7 +162,7 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
         ++m_revision;
         // A copy of the text from before the change is of no more use.
         m_text = QString();
-        if (m_tracker->longestRevision() != m_widthRevision)
+        if (m_tracker->widest() != m_widthApplied)
             scheduleWidthUpdate();
         // The blocks that hold the changed characters now replaced as many
         // blocks, less those the change added, as there were before.
@@ -219,6 +181,8 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
         if (!m_assigning)
             emit changed();
     });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+            &EditorControl::keepCaretOffElidedLines);
 }
 
 EditorControl::~EditorControl() = default;
@@ -530,47 +494,45 @@ bool EditorControl::isTextNow(const QString &text) const
     return (m_textRevision == m_revision && m_text.isSharedWith(text)) || this->text() == text;
 }
 
-void EditorControl::rewriteLines(const QString &old, const QString &text,
-                                 const std::vector<RewrittenLine> &lines)
+void EditorControl::rewriteLines(const RewrittenText &rewrite)
 {
-    // (A text() has CR LF breaks only, and so has text then.)
-    if (!isTextNow(old) || !RewritesInPlace(old, text, lines)) {
+    const QString &old = rewrite.old;
+    const QString &text = rewrite.text;
+    if (!rewrite.fits || !isTextNow(old)) {
         setText(text);
         return;
     }
-    if (!lines.empty()) {
+    if (!rewrite.lines.empty()) {
         const QScopedValueRollback assigning(m_assigning, true);
-        // The lengths of the rewritten lines are told to the tracker below:
-        // hearing of the one change that spans them all, it would measure
-        // every line in between.
+        // The lengths of the rewritten lines are told to the tracker as they
+        // go in: hearing of the one change that spans them all, it would
+        // measure every line in between.
         m_tracker->suspend();
         QTextCursor cursor(document());
         cursor.beginEditBlock();
         // A line's first character in the document: its line breaks before
-        // count one character each there, and the lines above have grown or
-        // shrunk by shift.
+        // count one character each there (a text() has CR LF breaks only),
+        // and the lines above have grown or shrunk by shift.
         qsizetype shift = 0;
-        for (const RewrittenLine &line : lines) {
+        for (const RewrittenLine &line : rewrite.lines) {
             const QStringView before = QStringView(old).sliced(line.oldStart, line.oldLength);
             const QStringView after = QStringView(text).sliced(line.newStart, line.newLength);
             // Only the characters that differ: a caret in the line stays put.
             const auto [head, tail] = CommonEnds(before, after);
-            const qsizetype from = line.oldStart - line.number + shift + head;
-            cursor.setPosition(int(from));
-            cursor.setPosition(int(from + before.size() - head - tail), QTextCursor::KeepAnchor);
+            const qsizetype start = line.oldStart - line.number + shift;
+            cursor.setPosition(int(start + head));
+            cursor.setPosition(int(start + before.size() - tail), QTextCursor::KeepAnchor);
             const QStringView replacement = after.sliced(head, after.size() - head - tail);
             if (replacement.isEmpty())
                 cursor.removeSelectedText();
             else
                 InsertKeepingCharacters(cursor, replacement);
+            m_tracker->measureRewritten(line.number, after);
             shift += after.size() - before.size();
         }
         cursor.endEditBlock();
-        for (const RewrittenLine &line : lines)
-            m_tracker->measureRewritten(line.number,
-                                        QStringView(text).sliced(line.newStart, line.newLength));
         m_tracker->resume();
-        if (m_tracker->longestRevision() != m_widthRevision)
+        if (m_tracker->widest() != m_widthApplied)
             scheduleWidthUpdate();
     }
     m_text = text;
@@ -611,10 +573,13 @@ int EditorControl::clampedPosition(qsizetype offset) const
     return int(std::clamp<qsizetype>(offset, 0, document()->characterCount() - 1));
 }
 
+// Never put into an elided line, even for a moment: a cursor there makes
+// Qt analyse all of the line's characters.
 void EditorControl::setSelStart(qsizetype offset)
 {
     QTextCursor cursor = textCursor();
-    cursor.setPosition(clampedPosition(offset));
+    cursor.setPosition(
+        CaretPositionOffElided(*document(), clampedPosition(offset), cursor.position()));
     setTextCursor(cursor);
 }
 
@@ -624,8 +589,8 @@ void EditorControl::setSelLength(qsizetype length)
     const int start = cursor.selectionStart();
     const qsizetype available = document()->characterCount() - 1 - start;
     cursor.setPosition(start);
-    cursor.setPosition(start + int(std::clamp<qsizetype>(length, 0, available)),
-                       QTextCursor::KeepAnchor);
+    const int end = start + int(std::clamp<qsizetype>(length, 0, available));
+    cursor.setPosition(CaretPositionOffElided(*document(), end, start), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
 }
 
@@ -792,40 +757,17 @@ void EditorControl::scheduleWidthUpdate()
     });
 }
 
-qreal EditorControl::longestLineWidth()
-{
-    if (m_widthRevision == m_tracker->longestRevision() && m_longestWidth >= 0)
-        return m_longestWidth;
-    m_widthRevision = m_tracker->longestRevision();
-    const QTextBlock block = document()->findBlockByNumber(int(m_tracker->longestBlock()));
-    m_longestWidth = 0;
-    if (!block.isValid())
-        return m_longestWidth;
-    // Laying out a line of millions of characters to measure it would take
-    // seconds: so long a line is reckoned at the fixed font's advance per
-    // character; once on the screen, its laid-out width counts too.
-    constexpr int kLongestLaidOut = 10'000;
-    if (block.length() > kLongestLaidOut) {
-        m_longestWidth = QFontMetricsF(font()).horizontalAdvance(u'M') * (block.length() - 1) +
-                         2 * document()->documentMargin();
-        return m_longestWidth;
-    }
-    m_layout->blockBoundingRect(block); // lays this one line out if it is not yet
-    m_longestWidth = LaidOutWidth(block, document()->documentMargin());
-    return m_longestWidth;
-}
-
-// The scroll range reaches the longest line, measured alone, or a wider line
-// on the screen (tabs and wide characters make a line wider than its
-// length says).
+// The scroll range reaches the widest line, as measured from its characters,
+// or a wider line on the screen, should the layout make one wider.
 void EditorControl::updateContentWidth()
 {
     if (lineWrapMode() != NoWrap) {
         m_layout->setContentWidth(-1);
         return;
     }
-    qreal width = longestLineWidth();
     const qreal margin = document()->documentMargin();
+    m_widthApplied = m_tracker->widest();
+    qreal width = qreal(m_widthApplied) + 2 * margin;
     const int bottom = viewport()->height();
     // Down from the first line in view by each line's height: the geometry
     // of each line would walk from the first one again, the square of the
@@ -858,6 +800,7 @@ void EditorControl::resizeEvent(QResizeEvent *event)
 void EditorControl::paintEvent(QPaintEvent *event)
 {
     QPlainTextEdit::paintEvent(event);
+    paintElidedLines(event->rect());
     // Painting has laid out the lines on the screen.
     updateContentWidth();
 }
@@ -865,10 +808,172 @@ void EditorControl::paintEvent(QPaintEvent *event)
 void EditorControl::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        m_longestWidth = -1;
+    if (event->type() == QEvent::FontChange && m_tracker) {
+        m_tracker->measureWidthsAgain();
         scheduleWidthUpdate();
     }
+}
+
+QTextBlock EditorControl::elidedBlockAt(const QPoint &viewportPoint) const
+{
+    // Down from the first line in view by each line's height, as below.
+    QTextBlock block = firstVisibleBlock();
+    for (qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+         block.isValid() && top <= viewportPoint.y(); block = block.next()) {
+        top += blockBoundingRect(block).height();
+        if (top > viewportPoint.y())
+            return IsElided(block) ? block : QTextBlock();
+    }
+    return QTextBlock();
+}
+
+void EditorControl::paintElidedLines(const QRect &area)
+{
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    const qreal margin = document()->documentMargin();
+    const QTextCursor caret = textCursor();
+    QTextBlock block = firstVisibleBlock();
+    const qreal left = blockBoundingGeometry(block).translated(contentOffset()).left();
+    for (qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+         block.isValid() && top <= area.bottom(); block = block.next()) {
+        const QRectF rect(QPointF(left, top), blockBoundingRect(block).size());
+        top += rect.height();
+        if (!IsElided(block) || !block.isVisible() || rect.bottom() < area.top())
+            continue;
+        const bool selected = caret.selectionStart() < block.position() + block.length() - 1 &&
+                              caret.selectionEnd() > block.position();
+        PaintElidedLine(painter, rect.topLeft() + QPointF(margin, 0), viewport()->width(),
+                        document()->defaultFont(), document()->defaultTextOption(), palette(),
+                        block.text(), selected);
+    }
+}
+
+// The layout of a line too long to lay out is never made: a caret in it
+// would need it to be drawn and moved. The caret goes on past the line the
+// way it was going, as over a folded line; a selection may still reach into
+// it from either side. While the selection holds part of such a line (not
+// all of it), the view takes no edits: they would change characters that
+// are not shown.
+void EditorControl::keepCaretOffElidedLines()
+{
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    if (IsElided(block)) {
+        const int to = CaretPositionOffElided(*document(), cursor.position(), m_caret);
+        if (to != cursor.position()) {
+            cursor.setPosition(to, cursor.hasSelection() ? QTextCursor::KeepAnchor
+                                                         : QTextCursor::MoveAnchor);
+            m_caret = to;
+            setTextCursor(cursor); // comes back here once, with the caret off the line
+            return;
+        }
+    }
+    m_caret = cursor.position();
+    const auto holdsPart = [this](int position) {
+        const QTextBlock b = document()->findBlock(position);
+        return IsElided(b) && position > b.position();
+    };
+    const bool lock = cursor.hasSelection() &&
+                      (holdsPart(cursor.selectionStart()) || holdsPart(cursor.selectionEnd()));
+    if (lock == m_lockedByElision)
+        return;
+    m_lockedByElision = lock;
+    setTextInteractionFlags(lock ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                 : Qt::TextEditorInteraction);
+}
+
+bool EditorControl::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QTextBlock block = elidedBlockAt(help->pos());
+        if (block.isValid()) {
+            QToolTip::showText(help->globalPos(), ElisionExplanation(block.length() - 1),
+                               viewport());
+            return true;
+        }
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+void EditorControl::keyPressEvent(QKeyEvent *event)
+{
+    if (!stepOverElidedLine(event))
+        QPlainTextEdit::keyPressEvent(event);
+}
+
+// The arrow keys step over an elided line to the line beyond, at the same
+// column where it has one: Qt's own move would first put the caret into the
+// line, and show it there, which analyses all of its characters.
+bool EditorControl::stepOverElidedLine(QKeyEvent *event)
+{
+    const bool down = event->matches(QKeySequence::MoveToNextLine) ||
+                      event->matches(QKeySequence::SelectNextLine);
+    const bool up = event->matches(QKeySequence::MoveToPreviousLine) ||
+                    event->matches(QKeySequence::SelectPreviousLine);
+    const bool right = event->matches(QKeySequence::MoveToNextChar) ||
+                       event->matches(QKeySequence::SelectNextChar);
+    const bool left = event->matches(QKeySequence::MoveToPreviousChar) ||
+                      event->matches(QKeySequence::SelectPreviousChar);
+    if (!down && !up && !right && !left)
+        return false;
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QTextBlock elided = down || right ? block.next() : block.previous();
+    if (!IsElided(block.next()) && !IsElided(block.previous()))
+        return false;
+    if (!IsElided(elided) || IsElided(block))
+        return false;
+    const int column = cursor.positionInBlock();
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(column) : QTextLine();
+    const bool onEdge = down    ? !line.isValid() || line.lineNumber() + 1 >= layout->lineCount()
+                        : up    ? !line.isValid() || line.lineNumber() == 0
+                        : right ? column == block.length() - 1
+                                : column == 0;
+    if (!onEdge)
+        return false;
+    const QTextBlock beyond = down || right ? elided.next() : elided.previous();
+    if (!beyond.isValid())
+        return false; // Qt's move, and the caret kept off the line after it
+    const int inBeyond = right  ? 0
+                         : left ? beyond.length() - 1
+                                : std::min(column, beyond.length() - 1);
+    const bool select = event->modifiers() & Qt::ShiftModifier;
+    cursor.setPosition(beyond.position() + inBeyond,
+                       select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    m_caret = cursor.position();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return true;
+}
+
+// A double or triple click on an elided line selects it whole: a word in it
+// would need the analysis of all its characters.
+void EditorControl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QTextBlock block = elidedBlockAt(event->position().toPoint());
+    if (!block.isValid()) {
+        QPlainTextEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    // From its start to the start of the next line; the last line from its
+    // end back to the end of the line above, the caret always off it.
+    QTextCursor cursor(document());
+    const QTextBlock next = block.next();
+    if (next.isValid() || !block.previous().isValid()) {
+        cursor.setPosition(block.position());
+        cursor.setPosition(next.isValid() ? next.position() : block.position(),
+                           QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(block.position() + block.length() - 1);
+        cursor.setPosition(block.position() - 1, QTextCursor::KeepAnchor);
+    }
+    m_caret = cursor.position();
+    setTextCursor(cursor);
+    event->accept();
 }
 
 bool EditorControl::canInsertFromMimeData(const QMimeData *source) const

@@ -7,7 +7,7 @@
 
 namespace quillmark {
 
-struct RewrittenLine;
+struct RewrittenText;
 class LineLengthTracker;
 class UnwrappedLayout;
 struct DiffHunk;
@@ -40,14 +40,13 @@ public:
     // changed().
     void setText(const QString &text, bool joinPrevious = false);
 
-    // Replaces the text with text, which is old (the text() it was made from)
-    // with the given lines rewritten where they stand: only the characters
-    // that differ in those lines change, as one undoable step, and nothing
-    // else of the two texts is compared. When the text is no longer old, or
-    // the lines do not make text out of old, text is assigned as by setText.
-    // Always emits changed().
-    void rewriteLines(const QString &old, const QString &text,
-                      const std::vector<RewrittenLine> &lines);
+    // Replaces the text with rewrite.text, made from rewrite.old (the text()
+    // it was read from) by rewriting the lines it lists where they stand:
+    // only the characters that differ in those lines change, as one undoable
+    // step, and nothing else of the two texts is read. When the lines do not
+    // fit the texts, or the text is no longer rewrite.old, rewrite.text is
+    // assigned as by setText. Always emits changed().
+    void rewriteLines(const RewrittenText &rewrite);
 
     // Replaces the whole content as a fresh load: no line diff, undo cleared.
     void loadText(const QString &text);
@@ -107,6 +106,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // They work on the lines in view: the numbers in the viewport's margin, the colours.
@@ -128,7 +130,13 @@ private:
     const std::vector<qsizetype> &displayLineStarts() const;
     void scheduleWidthUpdate();
     void updateContentWidth();
-    qreal longestLineWidth();
+    // Lines too long to lay out (elidedline.h): the caret kept off them, the
+    // view read-only while the selection holds part of one, their start and
+    // mark painted.
+    void keepCaretOffElidedLines();
+    void paintElidedLines(const QRect &area);
+    QTextBlock elidedBlockAt(const QPoint &viewportPoint) const;
+    bool stepOverElidedLine(QKeyEvent *event);
 
     float m_rightMargin = 0;
     bool m_wrapLongLines = false;
@@ -141,8 +149,9 @@ private:
     mutable QString m_text;   // the text at m_textRevision
     mutable quint64 m_textRevision = 0;
     bool m_widthUpdatePending = false;
-    quint64 m_widthRevision = 0; // the tracker's revision the width was measured at
-    qreal m_longestWidth = -1;   // pixel width of the longest line, or -1 when unknown
+    qsizetype m_widthApplied = -1; // the tracker's widest line the scroll range was set for
+    int m_caret = 0;               // where the caret was, to know which way it went
+    bool m_lockedByElision = false;
     // Where each display line starts, for the revision and layout it was built for.
     struct DisplayLineIndex
     {
