@@ -37,20 +37,23 @@ Document::Encoded Document::encode(const QString &text, UnencodableChoice choice
 {
     Encoded encoded;
     encoded.format = m_format;
-    encoded.unencodable = unencodableCount(text);
+    // One pass makes the bytes and counts what the encoding cannot hold.
+    EncodedText made = ReadmeFileBytesCounted(text, m_format);
+    encoded.unencodable = m_format.encoding == TextEncoding::Windows1252 ? made.unencodable : 0;
     if (encoded.unencodable > 0) {
         switch (choice) {
         case UnencodableChoice::Refuse:
             return encoded;
         case UnencodableChoice::SaveAsUtf8:
             encoded.format.encoding = TextEncoding::Utf8;
+            made = ReadmeFileBytesCounted(text, encoded.format);
             break;
         case UnencodableChoice::WriteQuestionMarks:
             break;
         }
     }
     encoded.ok = true;
-    encoded.bytes = ReadmeFileBytes(text, encoded.format);
+    encoded.bytes = std::move(made.bytes);
     return encoded;
 }
 
@@ -68,7 +71,7 @@ Document::SaveOutcome Document::save(const QString &text, const QString &path,
     // chosen under another name is replaced as the user asked.
     const bool ownFile = !m_path.isEmpty() && path == m_path && m_stamp.exists;
     const FileStamp *expected = ownFile && !options.overwriteChanges ? &m_stamp : nullptr;
-    const SaveResult saved = SaveReadme(path, text, encoded.format, expected);
+    const SaveResult saved = SaveReadmeBytes(path, encoded.bytes, expected);
     if (!saved.ok) {
         outcome.status = saved.changedOnDisk ? SaveStatus::ChangedOnDisk : SaveStatus::Failed;
         outcome.error = saved.error;

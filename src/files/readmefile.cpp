@@ -205,11 +205,16 @@ ReadmeFormat NewDocumentFormat(TextEncoding encoding)
     return {encoding, LineEnd::CrLf, true};
 }
 
-QByteArray ReadmeFileBytes(const QString &text, const ReadmeFormat &format)
+EncodedText ReadmeFileBytesCounted(const QString &text, const ReadmeFormat &format)
 {
     const bool add = format.addFinalLineEnd && !text.endsWith(u"\r\n");
-    return EncodeReadme(WithLineEnds(add ? text + QStringLiteral("\r\n") : text, format.lineEnd),
-                        format.encoding);
+    return EncodeReadmeCounted(
+        WithLineEnds(add ? text + QStringLiteral("\r\n") : text, format.lineEnd), format.encoding);
+}
+
+QByteArray ReadmeFileBytes(const QString &text, const ReadmeFormat &format)
+{
+    return ReadmeFileBytesCounted(text, format).bytes;
 }
 
 QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding)
@@ -220,7 +225,11 @@ QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding)
 SaveResult SaveReadme(const QString &path, const QString &text, const ReadmeFormat &format,
                       const FileStamp *expected)
 {
-    const QByteArray bytes = ReadmeFileBytes(text, format);
+    return SaveReadmeBytes(path, ReadmeFileBytes(text, format), expected);
+}
+
+SaveResult SaveReadmeBytes(const QString &path, const QByteArray &bytes, const FileStamp *expected)
+{
     WriteOutcome written;
     if (path.isEmpty())
         written.why = QStringLiteral("no file name was given");

@@ -473,12 +473,17 @@ qsizetype CountUnencodable(const QString &text, TextEncoding encoding)
     return Encode(text, encoding).unencodable;
 }
 
+EncodedText EncodeReadmeCounted(const QString &text, TextEncoding encoding)
+{
+    Encoded encoded = Encode(text, encoding);
+    if (const ByteOrderMark *mark = MarkOf(encoding))
+        encoded.bytes.prepend(mark->bytes.data(), mark->bytes.size());
+    return {std::move(encoded.bytes), encoded.unencodable};
+}
+
 QByteArray EncodeReadme(const QString &text, TextEncoding encoding)
 {
-    QByteArray bytes = Encode(text, encoding).bytes;
-    if (const ByteOrderMark *mark = MarkOf(encoding))
-        bytes.prepend(mark->bytes.data(), mark->bytes.size());
-    return bytes;
+    return EncodeReadmeCounted(text, encoding).bytes;
 }
 
 } // namespace quillmark
