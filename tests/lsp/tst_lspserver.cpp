@@ -686,6 +686,14 @@ void TestLspServer::packageOnTheUploadLines()
     // A readme that uploads nothing does not own the files around it.
     client.open(QString(kReadme).replace(u"[ 1. UPLOAD ]"_s, u"[ 1. OPEN ]"_s), uri);
     QVERIFY(!Codes(client.publications().last()).join(u' ').contains(u"package-"));
+
+    // The config's ignore applies to them as to the lint's.
+    QVERIFY(WriteFileBytes(dir.filePath(u".quillmark.toml"_s),
+                           "ignore = [\"package-missing-file\"]\n"));
+    Client configured;
+    configured.initialize();
+    configured.open(text, uri);
+    QCOMPARE(Placed(configured.publications().last()), QStringList());
 }
 
 // A package folder that cannot be read (a name not UTF-8) is said once, in
