@@ -1,6 +1,7 @@
 #include "firstshow.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
@@ -62,13 +63,50 @@ double MillisecondsSinceLaunch()
     return ok ? double(MonotonicNs() - launched) * 1e-6 : -1.0;
 }
 
-void ReportAndQuit(const QString &extra)
+void ReportAndQuit(const QString &extra, double shownMs)
 {
-    std::printf("shown_ms=%.3f peak_rss_kb=%lld%s%s\n", MillisecondsSinceLaunch(),
-                static_cast<long long>(PeakResidentKb()), extra.isEmpty() ? "" : " ",
-                qPrintable(extra));
+    std::printf(
+        "shown_ms=%.3f peak_rss_kb=%lld%s%s\n", shownMs >= 0 ? shownMs : MillisecondsSinceLaunch(),
+        static_cast<long long>(PeakResidentKb()), extra.isEmpty() ? "" : " ", qPrintable(extra));
     std::fflush(stdout);
     QCoreApplication::quit();
+}
+
+namespace {
+
+class PaintWatch : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+} // namespace
+
+void ProcessUntilPainted(QWidget &widget)
+{
+    PaintWatch watch;
+    widget.installEventFilter(&watch);
+    widget.update();
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The paint itself is over once the event loop is back.
+    widget.removeEventFilter(&watch);
+}
+
+void ProcessFor(int ms, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && !(done && done()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace quillmark::bench

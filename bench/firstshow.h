@@ -33,7 +33,14 @@ qint64 PeakResidentKb();
 // clock in QUILLMARK_BENCH_LAUNCH_NS.
 double MillisecondsSinceLaunch();
 
-// Prints the result line and quits the application.
-void ReportAndQuit(const QString &extra = QString());
+// Prints the result line and quits the application; shownMs, when not
+// below 0, is reported in place of the time now.
+void ReportAndQuit(const QString &extra = QString(), double shownMs = -1);
+
+// Runs the event loop until the widget has been painted once more.
+void ProcessUntilPainted(QWidget &widget);
+
+// Runs the event loop for this long, or until the condition holds.
+void ProcessFor(int ms, const std::function<bool()> &done = {});
 
 } // namespace quillmark::bench

@@ -318,7 +318,10 @@ void AddFreezes(Table &table, const QHash<QString, Result> &window, const QStrin
 void AddWindow(Table &table, const QHash<QString, Result> &window)
 {
     const QString bareKeystroke = QStringLiteral("bare QPlainTextEdit's keystroke");
+    const QString bareKeyAfterPause =
+        QStringLiteral("bare QPlainTextEdit's key typed after the same pause");
     const QString bareSet = QStringLiteral("bare setPlainText");
+    const QString bareOpen = QStringLiteral("bare QPlainTextEdit opening the file");
     const QString coreScan = QStringLiteral("CR LF scan");
     const std::pair<const char *, const char *> keystrokes[] = {
         {"KeystrokeTop", "keystroke at the top"},
@@ -348,7 +351,7 @@ void AddWindow(Table &table, const QHash<QString, Result> &window)
         AddAgainstFloor(table, window, QStringLiteral("KeyAfterPause"),
                         QStringLiteral("a key typed as the refresh after a pause starts, until "
                                        "shown"),
-                        size, bareKeystroke,
+                        size, bareKeyAfterPause,
                         size == u"16MB" ? std::optional<double>(2.0) : std::nullopt);
     for (const QString &size : kWindowSizes)
         AddAgainstLimit(table, window, QStringLiteral("ReNumber"),
@@ -357,7 +360,8 @@ void AddWindow(Table &table, const QHash<QString, Result> &window)
                         size, size == u"16MB" ? std::optional<double>(150.0) : std::nullopt);
     const Operation operations[] = {
         {"Cancel", "Cancel", &bareSet, 1.5},
-        {"Open", "Open until the layout is done", &bareSet, 1.0},
+        {"Open", "Open until the text is shown", &bareOpen, 1.0},
+        {"OpenWithList", "Open until the step list is complete", &bareOpen, std::nullopt},
         {"InsertAdd", "Insert + Add", &coreScan, 3.0},
         {"InsertAddLongest", "Insert + Add of a new longest line", &coreScan, 3.0},
         {"InsertAddAfterOpen", "Insert + Add, first step after Open", &coreScan, std::nullopt},
@@ -471,9 +475,46 @@ void AddStartup(Table &table, const QString &path, const QString &where)
     table.add({named("peak memory: bare QPlainTextEdit, text shown"), memorySize,
                FormatMb(kb("bare_16mb")), FormatRatio(1), QStringLiteral("—"),
                QStringLiteral("—")});
-    table.check(named("peak memory: Quillmark after Open"), memorySize,
+    table.check(named("peak memory: Quillmark after Open, step list complete"), memorySize,
                 FormatMb(kb("app_open_16mb")), kb("app_open_16mb") / kb("bare_16mb"),
                 QStringLiteral("≤ 1.2× bare QPlainTextEdit"), 1.2, std::nullopt);
+    if (s.contains(u"app_session_16mb")) {
+        table.add({named("peak memory over a session: bare QPlainTextEdit (open, type, save)"),
+                   memorySize, FormatMb(kb("bare_session_16mb")), FormatRatio(1),
+                   QStringLiteral("—"), QStringLiteral("—")});
+        table.check(named("peak memory over a session: Quillmark (open, type, Re-Number, "
+                          "Insert + Add, Save)"),
+                    memorySize, FormatMb(kb("app_session_16mb")),
+                    kb("app_session_16mb") / kb("bare_session_16mb"),
+                    QStringLiteral("≤ 1.2× bare QPlainTextEdit's session"), 1.2, std::nullopt);
+    }
+    table.add({named("launch to text shown: bare QPlainTextEdit"), memorySize,
+               FormatTime(ms("bare_16mb")), FormatRatio(1), QStringLiteral("—"),
+               QStringLiteral("—")});
+    table.add({named("launch to text shown: Quillmark, through Open"), memorySize,
+               FormatTime(ms("app_open_16mb")), FormatRatio(ms("app_open_16mb") / ms("bare_16mb")),
+               QStringLiteral("—"), QStringLiteral("—")});
+
+    const int largeRuns = int(s[u"app_open_64mb"][u"ms"].toArray().size());
+    if (largeRuns == 0)
+        return;
+    const QString largeSize =
+        QStringLiteral("%1 MB (%2 lines), median of %3")
+            .arg(QString::number(s[u"large_chars"].toDouble() / (1024 * 1024), 'f', 0),
+                 QLocale(QLocale::English).toString(qint64(s[u"large_lines"].toDouble())))
+            .arg(largeRuns);
+    table.add({named("launch to text shown: bare QPlainTextEdit"), largeSize,
+               FormatTime(ms("bare_64mb")), FormatRatio(1), QStringLiteral("—"),
+               QStringLiteral("—")});
+    table.check(named("launch to text shown: Quillmark, through Open"), largeSize,
+                FormatTime(ms("app_open_64mb")), ms("app_open_64mb") / ms("bare_64mb"),
+                QStringLiteral("≤ 1× bare QPlainTextEdit"), 1.0, std::nullopt);
+    table.add({named("peak memory: bare QPlainTextEdit, text shown"), largeSize,
+               FormatMb(kb("bare_64mb")), FormatRatio(1), QStringLiteral("—"),
+               QStringLiteral("—")});
+    table.add({named("peak memory: Quillmark after Open, step list complete"), largeSize,
+               FormatMb(kb("app_open_64mb")), FormatRatio(kb("app_open_64mb") / kb("bare_64mb")),
+               QStringLiteral("—"), QStringLiteral("—")});
 }
 
 QString FirstMatch(const QString &path, const QString &key)
@@ -551,10 +592,16 @@ const char *const kMethod = R"md(## How it is measured
   times up to the end of the events the operation queues (repaint, the scroll
   range). Floors: a keystroke is set against the same keystroke at the same
   place in a bare, shown `QPlainTextEdit` of the editor's size holding the same
-  text (the keystroke is undone, untimed, after each); Cancel and Open (in a
-  window that has just started) against a fresh, shown, bare
-  `QPlainTextEdit`'s `setPlainText` of the same text; Insert + Add against one
-  CR LF scan of the text. Re-Number puts in (or takes out again) a marker
+  text (the keystroke is undone, untimed, after each); Cancel against a
+  fresh, shown, bare `QPlainTextEdit`'s `setPlainText` of the same text;
+  Open (in a window that has just started) against such a `QPlainTextEdit`
+  opening the same file (its bytes read and decoded, then `setPlainText`, up
+  to the end of the events that queues, its paint among them); Insert + Add
+  against one CR LF scan of the text. "Open until the text is shown" stops at
+  the end of the editor's first paint after the click: a large file's step
+  list is then made in slices of about 8 ms on the event loop, which "Open
+  until the step list is complete" includes (and the freeze row watches).
+  Re-Number puts in (or takes out again) a marker
   numbered 2 above the first step, itself a 1, so that every marker's number
   changes; each round checks that the lines Re-Number changed are all the
   marker lines, and the row gives their count. "A key ... refresh" types one
@@ -563,7 +610,9 @@ const char *const kMethod = R"md(## How it is measured
   longest freeze of all that, its floor the same in the bare editor. "A key
   typed as the refresh starts" is the turn of the event loop in which that
   refresh runs (what a key pressed then waits for) plus the key itself,
-  against the bare editor's keystroke. "A new longest line" adds a body
+  against the bare editor's key typed after the same pause (one key, then
+  the event loop run as long; the first key after a pause costs the bare
+  editor too about three times a key typed among others). "A new longest line" adds a body
   line 100 characters longer than any in the document (Add refits the margin
   to it), then undoes the step, untimed. Targets apply at 16 MB, the
   keystrokes' at every size; the smaller sizes show how each cost grows.
@@ -585,10 +634,17 @@ const char *const kMethod = R"md(## How it is measured
   process's VmHWM then. The minimal program shows one empty `QWidget`; the row
   with one label shows what the font set-up that any window with text needs
   adds to it. The "(Xvfb)" rows run the same programs on an X server (Xvfb)
-  when one can be started. Peak memory with a document: the program opens the
-  16 MB file through its Open button; the bare program reads the same file
-  into a `QPlainTextEdit` of the editor's size; both report once the text is
-  shown.
+  when one can be started. With a document: the program opens the 16 MB file
+  through its Open button, the bare program reads the same file into a
+  `QPlainTextEdit` of the editor's size; the time runs from the launch to the
+  end of the first paint of the text, the peak memory is taken once the step
+  list is complete (the bare program: once its events have run). Over a
+  session the program then types two keys in the middle (and lets the step
+  list's refresh after them run), Re-Numbers, inserts and adds a step and
+  saves the file; the bare program types the same keys and saves its text
+  (CR LF, Windows-1252), all it can do of those. The 64 MB rows open the
+  largest readme Open takes: the generated 64 MB cut at the last line end
+  within the 64 MB limit on a file's size.
 - The machine may be shared: the load average above says how busy it was.
 )md";
 

@@ -1,10 +1,13 @@
 // Runs the start-up and memory programs as whole processes, several times and
 // interleaved, and writes what they reported to a JSON file for the report.
 // Usage: startuprunner --app P --minimal P --bare P --out FILE [--runs N]
-//        [--memory-runs N] [--platform NAME]
+//        [--memory-runs N] [--large-runs N] [--platform NAME]
+// Memory runs open the 16 MB readme, and go through a session with it; large
+// runs open the largest readme Open takes (64 MB).
 // The platform (offscreen unless given, "xcb" for an X server such as Xvfb
 // named by DISPLAY) is the one the programs run on.
 
+#include "files/readmefile.h"
 #include "readmegenerator.h"
 
 #include <QCoreApplication>
@@ -96,11 +99,12 @@ int main(int argc, char *argv[])
     const QString outPath = option("--out");
     const int runs = option("--runs", QStringLiteral("11")).toInt();
     const int memoryRuns = option("--memory-runs", QStringLiteral("3")).toInt();
+    const int largeRuns = option("--large-runs", QStringLiteral("2")).toInt();
     g_platform = option("--platform", g_platform);
     if (appPath.isEmpty() || minimalPath.isEmpty() || barePath.isEmpty() || outPath.isEmpty()) {
         std::fprintf(stderr,
                      "usage: %s --app P --minimal P --bare P --out FILE [--runs N] "
-                     "[--memory-runs N]\n",
+                     "[--memory-runs N] [--large-runs N]\n",
                      argv[0]);
         return 2;
     }
@@ -127,9 +131,34 @@ int main(int argc, char *argv[])
         qFatal("cannot write %s", qPrintable(document));
     Series appOpen;
     Series bare;
+    Series appSession;
+    Series bareSession;
     for (int i = 0; i < memoryRuns; ++i) {
         appOpen.add(Launch(appPath, {QStringLiteral("--open"), document}));
         bare.add(Launch(barePath, {document}));
+        appSession.add(Launch(appPath, {QStringLiteral("--work"), document}));
+        bareSession.add(Launch(barePath, {QStringLiteral("--work"), document}));
+    }
+
+    // The largest readme Open takes: the generated 64 MB cut at the last
+    // line end within the limit on a file's size.
+    const QString large = dir.filePath(QStringLiteral("readme-64mb.txt"));
+    double largeChars = 0;
+    double largeLines = 0;
+    Series appLarge;
+    Series bareLarge;
+    if (largeRuns > 0) {
+        GeneratedReadme big = GenerateReadme(64 * 1024 * 1024);
+        const qsizetype cut = big.text.lastIndexOf(u"\r\n", quillmark::kMaxOpenBytes - 2);
+        big.text.truncate(cut + 2);
+        largeChars = double(big.text.size());
+        largeLines = double(big.text.count(u"\r\n"));
+        if (!WriteReadmeFile(large, big.text))
+            qFatal("cannot write %s", qPrintable(large));
+    }
+    for (int i = 0; i < largeRuns; ++i) {
+        appLarge.add(Launch(appPath, {QStringLiteral("--open"), large}));
+        bareLarge.add(Launch(barePath, {large}));
     }
 
     const QJsonObject result{
@@ -140,6 +169,12 @@ int main(int argc, char *argv[])
         {QStringLiteral("platform"), g_platform},
         {QStringLiteral("app_open_16mb"), appOpen.json()},
         {QStringLiteral("bare_16mb"), bare.json()},
+        {QStringLiteral("app_session_16mb"), appSession.json()},
+        {QStringLiteral("bare_session_16mb"), bareSession.json()},
+        {QStringLiteral("large_chars"), largeChars},
+        {QStringLiteral("large_lines"), largeLines},
+        {QStringLiteral("app_open_64mb"), appLarge.json()},
+        {QStringLiteral("bare_64mb"), bareLarge.json()},
     };
     QFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||

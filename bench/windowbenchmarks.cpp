@@ -3,8 +3,9 @@
 // Every round measures a floor and the operation alternately, in the same
 // process and on the same text, so that their ratio holds on a busy machine:
 // a keystroke against the same keystroke in a bare QPlainTextEdit holding the
-// text; Re-Number, Cancel and Open against a bare QPlainTextEdit's
-// setPlainText of the text; Insert + Add against one CR LF scan of the text.
+// text; Re-Number and Cancel against a bare QPlainTextEdit's setPlainText of
+// the text, Open against a bare QPlainTextEdit opening the file; Insert + Add
+// against one CR LF scan of the text.
 // Each round prepares the window untimed and times only the operation, up to
 // the end of the events it queues (repaint, the scroll range).
 
@@ -23,8 +24,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -108,6 +111,16 @@ double TimedFloor(const std::function<void()> &operation)
     timer.start();
     operation();
     Settle();
+    return Seconds(timer);
+}
+
+// Seconds the operation itself takes, with nothing run after it.
+double TimedUntil(const std::function<void()> &operation)
+{
+    Settle();
+    QElapsedTimer timer;
+    timer.start();
+    operation();
     return Seconds(timer);
 }
 
@@ -203,10 +216,24 @@ struct Session
     }
 
     void click(const char *button) { Child<QPushButton>(window.get(), button)->click(); }
-    void open(MainWindow &form)
+    // Open through the button, as far as the click itself goes: a large
+    // file's step list is made in slices after it.
+    void startOpen(MainWindow &form)
     {
         prompts.openAnswers.enqueue(openPath);
         Child<QPushButton>(&form, "Openbtn")->click();
+    }
+    // Open, and on until the step list is complete.
+    void open(MainWindow &form)
+    {
+        startOpen(form);
+        WaitForStepList(form);
+    }
+    static void WaitForStepList(MainWindow &form)
+    {
+        const auto *list = form.findChild<StepListProblems *>();
+        while (list->isRefreshing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     QTreeWidget *tree() { return Child<QTreeWidget>(window.get(), "TreeList"); }
 
@@ -303,6 +330,31 @@ double BareSetPlainText(Session &s)
     if (!QTest::qWaitForWindowExposed(edit.get()))
         qFatal("the bare QPlainTextEdit was never exposed");
     const double t = TimedFloor([&] { edit->setPlainText(s.readme.text); });
+    edit.reset();
+    Settle();
+    return t;
+}
+
+// A fresh, shown, bare QPlainTextEdit opening the file as a plain editor
+// does: its bytes read, decoded (Windows-1252, as the generated file is) and
+// set as the text, up to the end of the events that causes (its paint
+// among them).
+double BareOpen(Session &s)
+{
+    auto edit = std::make_unique<QPlainTextEdit>();
+    edit->resize(s.window->readme()->size());
+    edit->setFont(s.window->readme()->font());
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->show();
+    if (!QTest::qWaitForWindowExposed(edit.get()))
+        qFatal("the bare QPlainTextEdit was never exposed");
+    const double t = TimedFloor([&] {
+        QFile file(s.openPath);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(s.openPath));
+        QStringDecoder decoder("windows-1252");
+        edit->setPlainText(decoder.decode(file.readAll()));
+    });
     edit.reset();
     Settle();
     return t;
@@ -526,19 +578,66 @@ Round HighlighterOpen(Session &s)
     return round;
 }
 
-// Open in a window that has just started, as a user's first Open is.
-Round OpenFile(Session &s)
+// Runs the event loop until the widget has been painted (the paint included).
+void ProcessUntilPainted(QWidget &widget)
+{
+    struct PaintWatch : QObject
+    {
+        bool painted = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            painted = painted || event->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    widget.installEventFilter(&watch);
+    while (!watch.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    widget.removeEventFilter(&watch);
+}
+
+// Open in a window that has just started, as a user's first Open is: until
+// its text is shown (the editor's first paint after the click, against a bare
+// editor opening the same file), or until the step list is complete as well.
+// Under the freeze watch both run on until the list is complete, the slices
+// it is made in included.
+Round OpenFileUntil(Session &s, bool listComplete)
 {
     Round round;
-    round.floor = BareSetPlainText(s);
+    round.floor = BareOpen(s);
     std::unique_ptr<MainWindow> fresh = Session::newWindow(s.prompts);
     Settle();
-    round.operation = Timed([&] { s.open(*fresh); });
+    const auto shown = [&] {
+        s.startOpen(*fresh);
+        ProcessUntilPainted(*fresh->readme()->viewport());
+    };
+    if (g_longestFreeze || listComplete) {
+        round.operation = Timed([&] {
+            shown();
+            Session::WaitForStepList(*fresh);
+        });
+    } else {
+        round.operation = TimedUntil(shown);
+        Session::WaitForStepList(*fresh);
+    }
     if (fresh->readme()->lineCount() != s.readme.lineCount)
         s.failure = "Open did not show the file";
+    else if (StepList::stepCount(*Child<QTreeWidget>(fresh.get(), "TreeList")) !=
+             StepList::stepCount(*s.tree()))
+        s.failure = "Open did not make the step list";
     fresh.reset();
     Settle();
     return round;
+}
+
+Round OpenFile(Session &s)
+{
+    return OpenFileUntil(s, false);
+}
+
+Round OpenFileWithList(Session &s)
+{
+    return OpenFileUntil(s, true);
 }
 
 // The first step a user adds right after opening the file.
@@ -584,24 +683,50 @@ Round KeyThenLint(Session &s)
     return round;
 }
 
-// A key typed just as the refresh after the typing pause starts: it is
-// shown once the refresh and the key itself have run.
-Round KeyAfterPause(Session &s)
+// One key typed in the middle of the text, then the event loop run until
+// just before the step list's refresh after the typing pause would start.
+// Returns the undo steps there were before the key.
+int KeyThenWait(QPlainTextEdit &editor)
 {
-    Round round;
-    round.floor = Keystroke(*s.bare, Where::Middle, true);
-    EditorControl *editor = s.window->readme();
-    editor->setFocus();
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(CaretAt(editor->document(), Where::Middle));
-    editor->setTextCursor(cursor);
-    // The two keys may merge into one undo step: undone back to this count.
-    const int undoSteps = editor->document()->availableUndoSteps();
-    QTest::keyClick(editor, Qt::Key_X);
+    editor.setFocus();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(CaretAt(editor.document(), Where::Middle));
+    editor.setTextCursor(cursor);
+    const int undoSteps = editor.document()->availableUndoSteps();
+    QTest::keyClick(&editor, Qt::Key_X);
     QElapsedTimer pause;
     pause.start();
     while (pause.elapsed() < StepListProblems::kTypingDelayMs - 20)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return undoSteps;
+}
+
+// Takes back the keys typed since there were that many undo steps (the
+// keys of a pause may merge into one step), then lets the event loop run
+// what that causes, untimed.
+void UndoKeys(QPlainTextEdit &editor, int undoSteps)
+{
+    while (editor.document()->availableUndoSteps() > undoSteps)
+        editor.undo();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A key typed just as the refresh after the typing pause starts: it is
+// shown once the refresh and the key itself have run. The floor is the
+// bare editor's key typed after the same pause: the first key after a
+// pause costs even the bare editor about three times a key typed among others.
+Round KeyAfterPause(Session &s)
+{
+    Round round;
+    const int bareUndoSteps = KeyThenWait(*s.bare);
+    round.floor = TimedFloor([&] { QTest::keyClick(s.bare.get(), Qt::Key_Y); });
+    UndoKeys(*s.bare, bareUndoSteps);
+
+    EditorControl *editor = s.window->readme();
+    const int undoSteps = KeyThenWait(*editor);
     auto *problems = s.window->findChild<StepListProblems *>();
     bool refreshed = false;
     const QMetaObject::Connection heard = QObject::connect(problems, &StepListProblems::refreshed,
@@ -622,12 +747,7 @@ Round KeyAfterPause(Session &s)
         s.failure = "the step list was not refreshed after the pause";
     // The refresh is the wait for the key; the key itself is a keystroke.
     round.operation = wait + TimedFloor([&] { QTest::keyClick(editor, Qt::Key_Y); });
-    while (editor->document()->availableUndoSteps() > undoSteps)
-        editor->undo();
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    UndoKeys(*editor, undoSteps);
     return round;
 }
 
@@ -751,7 +871,7 @@ Round Freezes(Session &s)
          [&] {
              Renumber(s);
          }},
-        {"Open",
+        {"Open, until the step list is complete",
          [&] {
              OpenFile(s);
          }},
@@ -829,6 +949,7 @@ void RegisterAll()
         {"KeyThenLint", KeyThenLint},
         {"KeyAfterPause", KeyAfterPause},
         {"Open", OpenFile},
+        {"OpenWithList", OpenFileWithList},
         {"InsertAddAfterOpen", InsertAndAddAfterOpen},
         {"Refresh", Refresh},
         {"StepListClick", StepListClick},

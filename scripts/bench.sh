@@ -63,7 +63,7 @@ if command -v Xvfb >/dev/null && { wants startup || wants window; }; then
         DISPLAY=$display run startup-xvfb "$bin/quillmark-bench-startup" --platform xcb \
             --app "$bin/quillmark-bench-startup-app" --minimal "$bin/quillmark-bench-minimal-window" \
             --bare "$bin/quillmark-bench-bare-plaintextedit" --out "$results/startup-xvfb.json" \
-            --memory-runs 0
+            --memory-runs 0 --large-runs 0
     fi
     if wants window; then
         echo "== keystrokes and freezes under Xvfb (about a minute)"

@@ -51,6 +51,7 @@ void ShiftLines(LintStep &step, qsizetype delta)
 
 void ReadmeCheckSession::reset(QStringView text)
 {
+    m_scan.reset();
     LintStepScanner scanner;
     for (LineReader reader(text); reader.next();)
         scanner.feed(qint32(reader.number()), reader.line());
@@ -62,6 +63,7 @@ void ReadmeCheckSession::reset(QStringView text)
 
 void ReadmeCheckSession::reset(LineSource &lines)
 {
+    m_scan.reset();
     LintStepScanner scanner;
     for (qsizetype n = 0; n < lines.lineCount(); ++n)
         scanner.feed(qint32(n), lines.line(n));
@@ -71,8 +73,71 @@ void ReadmeCheckSession::reset(LineSource &lines)
     finishReset();
 }
 
+void ReadmeCheckSession::beginReset(const QString &text)
+{
+    m_scan = std::make_unique<Scan>();
+    m_scan->text = text;
+}
+
+bool ReadmeCheckSession::continueReset(LineSource &lines, qsizetype lineBudget)
+{
+    if (!m_scan)
+        return true;
+    Scan &scan = *m_scan;
+    const qsizetype end = std::min(lines.lineCount(), scan.next + lineBudget);
+    if (!scan.text.isNull()) {
+        const QStringView text = scan.text;
+        for (qsizetype n = scan.next; n < end; ++n) {
+            const qsizetype lineEnd = text.indexOf(kLineBreak, scan.textPosition);
+            const qsizetype stop = lineEnd < 0 ? text.size() : lineEnd;
+            scan.scanner.feed(qint32(n), text.sliced(scan.textPosition, stop - scan.textPosition));
+            scan.textPosition = stop + kLineBreak.size();
+        }
+    } else {
+        for (qsizetype n = scan.next; n < end; ++n)
+            scan.scanner.feed(qint32(n), lines.line(n));
+    }
+    scan.next = end;
+    if (end < lines.lineCount())
+        return false;
+    scan.scanner.finish();
+    resetSteps(scan.scanner.steps());
+    const QString text = std::move(scan.text);
+    m_scan.reset();
+    if (!text.isNull())
+        m_header = CheckLintHeader(text);
+    else
+        checkHeader(lines);
+    finishReset();
+    return true;
+}
+
+void ReadmeCheckSession::scanned(const LineChange &change)
+{
+    // The scanner cannot take back lines it has read: a change to one of
+    // them is read again from the top. Lines below it are read as they are.
+    if (!m_scan)
+        return;
+    if (change.first < m_scan->next)
+        m_scan = std::make_unique<Scan>();
+    // The lines go on from the source, as they are now.
+    m_scan->text = QString();
+}
+
+void ReadmeCheckSession::cancelReset()
+{
+    m_scan.reset();
+}
+
 void ReadmeCheckSession::resetSteps(QList<LintStep> &scanned)
 {
+    // A first check keeps nothing: the scanned list becomes the steps,
+    // without a second array of them.
+    if (m_steps.isEmpty()) {
+        m_steps.swap(scanned);
+        m_resetRange = {0, 0, m_steps.size()};
+        return;
+    }
     m_resetRange = {0, m_steps.size(), scanned.size()};
     qsizetype head = 0;
     qsizetype tail = 0;

@@ -2,6 +2,7 @@
 
 #include "document/checkreadmeparts.h"
 
+#include <memory>
 #include <vector>
 
 namespace quillmark {
@@ -53,6 +54,23 @@ public:
     // Checks again after a change; the lines are those of the text after it.
     void update(const LineChange &change, LineSource &lines);
 
+    // A reset done a piece at a time, for a text too large to check at once
+    // without a pause: begin, then scan until the scan says it is done. Each
+    // piece reads the lines as the text is then; an edit to lines already
+    // read (heard through scanned()) starts the scan again from the top, and
+    // one below them is read when the scan gets there. Until it is done the
+    // session holds what it held before it began. The text, when given, is
+    // the one the lines hold now: it is read in their place (faster than
+    // most sources of lines) until the first change.
+    void beginReset(const QString &text = QString());
+    bool isResetting() const { return m_scan != nullptr; }
+    // Reads up to this many lines more; true once every line is read and the
+    // session is checked (the reset then is over, as reset() would leave it).
+    bool continueReset(LineSource &lines, qsizetype lineBudget);
+    // The text changed while a reset runs.
+    void scanned(const LineChange &change);
+    void cancelReset();
+
     qsizetype stepCount() const { return m_steps.size(); }
     const LintStep &step(qsizetype position) const { return m_steps[position]; }
     // The header's findings (and those of the files it lists), sorted.
@@ -82,6 +100,17 @@ private:
     void checkHeader(LineSource &lines);
     void checkSteps(qsizetype first, qsizetype removed, qsizetype added, bool listedMayChange,
                     qsizetype from = 0, qsizetype until = -1);
+
+    // The reset done a piece at a time: the steps scanned so far, and the
+    // first line not read yet.
+    struct Scan
+    {
+        LintStepScanner scanner;
+        qsizetype next = 0;
+        QString text;               // the lines' text while it is theirs, else empty
+        qsizetype textPosition = 0; // of line `next` in it
+    };
+    std::unique_ptr<Scan> m_scan;
 
     QList<LintStep> m_steps;
     LintHeader m_header;

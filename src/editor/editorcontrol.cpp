@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -197,6 +198,8 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
     m_tracker = std::make_unique<LineLengthTracker>(document);
     connect(document, &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         ++m_revision;
+        // A copy of the text from before the change is of no more use.
+        m_text = QString();
         if (m_tracker->longestRevision() != m_widthRevision)
             scheduleWidthUpdate();
         // The blocks that hold the changed characters now replaced as many
@@ -598,12 +601,8 @@ void EditorControl::loadText(const QString &text)
         m_tracker->measureText(text);
         scheduleWidthUpdate();
     }
-    // The text given is the text(), when its breaks are those text() writes:
-    // kept, it shares the caller's copy instead of making a second one.
-    if (HasOnlyCrLf(text)) {
-        m_text = text;
-        m_textRevision = m_revision;
-    }
+    // The text given is not kept as text(): the document holds the text, and
+    // a second copy of a large file would outlive the load for nothing.
     emit changed();
 }
 
@@ -828,13 +827,32 @@ void EditorControl::updateContentWidth()
     qreal width = longestLineWidth();
     const qreal margin = document()->documentMargin();
     const int bottom = viewport()->height();
-    const QPointF offset = contentOffset();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-        if (blockBoundingGeometry(block).translated(offset).top() > bottom)
-            break;
+    // Down from the first line in view by each line's height: the geometry
+    // of each line would walk from the first one again, the square of the
+    // lines in view on every paint.
+    QTextBlock block = firstVisibleBlock();
+    for (qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+         block.isValid() && top <= bottom; block = block.next()) {
         width = std::max(width, LaidOutWidth(block, margin));
+        top += blockBoundingRect(block).height();
     }
     m_layout->setContentWidth(std::ceil(width));
+}
+
+void EditorControl::resizeEvent(QResizeEvent *event)
+{
+    // The plain-text layout forgets every block's layout when the width
+    // changes (and makes a layout object for each to do so: for a large
+    // file, a pause and far more memory than its text). Unwrapped, a line's
+    // layout does not depend on the width: the scroll bars follow the new
+    // size, and the lines stay laid out as they are.
+    if (lineWrapMode() == NoWrap && event->oldSize().width() != event->size().width()) {
+        QResizeEvent sameWidth(event->size(),
+                               QSize(event->size().width(), event->oldSize().height()));
+        QPlainTextEdit::resizeEvent(&sameWidth);
+        return;
+    }
+    QPlainTextEdit::resizeEvent(event);
 }
 
 void EditorControl::paintEvent(QPaintEvent *event)

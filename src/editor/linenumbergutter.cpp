@@ -2,6 +2,7 @@
 
 #include "editor/editorcontrol.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,13 +21,11 @@ constexpr int kPadding = 4; // on each side of the numbers
 LineNumberGutter::LineNumberGutter(EditorControl &editor) : QWidget(&editor), m_editor(editor)
 {
     setObjectName(QStringLiteral("LineNumbers"));
+    // Every paint fills what it paints: the editor's frame beneath is never
+    // painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&editor, &QPlainTextEdit::blockCountChanged, this, &LineNumberGutter::updateWidth);
-    connect(&editor, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
-        if (dy != 0)
-            scroll(0, dy);
-        else
-            update(0, rect.y(), width(), rect.height());
-    });
+    connect(&editor, &QPlainTextEdit::updateRequest, this, &LineNumberGutter::editorUpdated);
     editor.installEventFilter(this);
     updateWidth();
 }
@@ -44,11 +43,38 @@ int LineNumberGutter::neededWidth() const
     for (int n = std::max(1, m_editor.blockCount()); n >= 10; n /= 10)
         ++digits;
     digits = std::max(digits, 3);
-    return 2 * kPadding + m_editor.fontMetrics().horizontalAdvance(u'9') * digits;
+    return 2 * kPadding + m_digitWidth * digits;
+}
+
+LineNumberGutter::Placement LineNumberGutter::placement() const
+{
+    const QTextBlock first = m_editor.firstVisibleBlock();
+    return {m_editor.blockCount(), m_editor.document()->documentLayout()->documentSize().height(),
+            first.blockNumber(),
+            m_editor.blockBoundingGeometry(first).translated(m_editor.contentOffset()).top()};
+}
+
+void LineNumberGutter::editorUpdated(const QRect &rect, int dy)
+{
+    if (!isVisible())
+        return;
+    if (dy != 0) {
+        scroll(0, dy);
+        return;
+    }
+    // The whole view is updated when lines came or went or changed height;
+    // a part of it (the line a key was typed in, the caret) moves no number
+    // unless the lines did change.
+    if (rect.top() > 0 || rect.bottom() < m_editor.viewport()->height() - 1) {
+        if (placement() == m_painted)
+            return;
+    }
+    update(0, rect.y(), width(), rect.height());
 }
 
 void LineNumberGutter::updateWidth()
 {
+    m_digitWidth = m_editor.fontMetrics().horizontalAdvance(u'9');
     const int width = m_shown ? neededWidth() : 0;
     if (m_editor.viewportMargins().left() != width)
         m_editor.setViewportMargins(width, 0, 0, 0);
@@ -81,8 +107,9 @@ void LineNumberGutter::paintEvent(QPaintEvent *event)
     painter.setPen(pal.color(QPalette::PlaceholderText));
     const int lineHeight = m_editor.fontMetrics().height();
 
+    m_painted = placement();
     QTextBlock block = m_editor.firstVisibleBlock();
-    qreal top = m_editor.blockBoundingGeometry(block).translated(m_editor.contentOffset()).top();
+    qreal top = m_painted.top;
     while (block.isValid() && top <= event->rect().bottom()) {
         const qreal bottom = top + m_editor.blockBoundingRect(block).height();
         if (block.isVisible() && bottom >= event->rect().top()) {

@@ -4,12 +4,22 @@
 #include "files/nativepath.h"
 
 #include <QDir>
+#include <QHash>
 
 namespace quillmark {
 
 OpenResult Document::read(const QString &path)
 {
     return OpenReadme(path);
+}
+
+Document::TextPrint Document::TextPrint::of(QStringView text)
+{
+    // Two hashes of independent seeds: a text edited into another of the
+    // same size passes for clean by chance once in 2^128.
+    return {
+        text.size(),
+        {qHash(text, size_t(0x51ed270b27f9e8a3ULL)), qHash(text, size_t(0x9e3779b97f4a7c15ULL))}};
 }
 
 void Document::reset()
@@ -22,7 +32,7 @@ void Document::take(const QString &path, const OpenResult &opened)
     m_path = path == u"-" ? QString() : path;
     m_format = FormatOf(opened.decoded);
     m_mixedLineEnds = opened.decoded.lineEnds.mixed();
-    m_cleanText = opened.decoded.text;
+    m_clean = TextPrint::of(opened.decoded.text);
     m_stamp = m_path.isEmpty() ? FileStamp() : opened.stamp;
 }
 
@@ -35,25 +45,29 @@ qsizetype Document::unencodableCount(const QString &text) const
 
 Document::Encoded Document::encode(const QString &text, UnencodableChoice choice) const
 {
+    Encoded encoded = formatFor(text, choice);
+    if (encoded.ok)
+        encoded.bytes = ReadmeFileBytes(text, encoded.format);
+    return encoded;
+}
+
+Document::Encoded Document::formatFor(const QString &text, UnencodableChoice choice) const
+{
     Encoded encoded;
     encoded.format = m_format;
-    // One pass makes the bytes and counts what the encoding cannot hold.
-    EncodedText made = ReadmeFileBytesCounted(text, m_format);
-    encoded.unencodable = m_format.encoding == TextEncoding::Windows1252 ? made.unencodable : 0;
+    encoded.unencodable = unencodableCount(text);
     if (encoded.unencodable > 0) {
         switch (choice) {
         case UnencodableChoice::Refuse:
             return encoded;
         case UnencodableChoice::SaveAsUtf8:
             encoded.format.encoding = TextEncoding::Utf8;
-            made = ReadmeFileBytesCounted(text, encoded.format);
             break;
         case UnencodableChoice::WriteQuestionMarks:
             break;
         }
     }
     encoded.ok = true;
-    encoded.bytes = std::move(made.bytes);
     return encoded;
 }
 
@@ -61,7 +75,8 @@ Document::SaveOutcome Document::save(const QString &text, const QString &path,
                                      const SaveOptions &options)
 {
     SaveOutcome outcome;
-    const Encoded encoded = encode(text, options.unencodable);
+    // The format only: the bytes are made once, as they are written.
+    const Encoded encoded = formatFor(text, options.unencodable);
     if (!encoded.ok) {
         outcome.status = SaveStatus::Unencodable;
         outcome.unencodable = encoded.unencodable;
@@ -71,7 +86,7 @@ Document::SaveOutcome Document::save(const QString &text, const QString &path,
     // chosen under another name is replaced as the user asked.
     const bool ownFile = !m_path.isEmpty() && path == m_path && m_stamp.exists;
     const FileStamp *expected = ownFile && !options.overwriteChanges ? &m_stamp : nullptr;
-    const SaveResult saved = SaveReadmeBytes(path, encoded.bytes, expected);
+    const SaveResult saved = SaveReadme(path, text, encoded.format, expected);
     if (!saved.ok) {
         outcome.status = saved.changedOnDisk ? SaveStatus::ChangedOnDisk : SaveStatus::Failed;
         outcome.error = saved.error;
@@ -81,7 +96,7 @@ Document::SaveOutcome Document::save(const QString &text, const QString &path,
     m_path = path;
     m_format = encoded.format;
     m_mixedLineEnds = false;
-    m_cleanText = text;
+    m_clean = TextPrint::of(text);
     m_stamp = saved.stamp;
     outcome.status = SaveStatus::Saved;
     return outcome;

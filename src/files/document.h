@@ -34,9 +34,13 @@ public:
     // the one most of its lines use (format().lineEnd) throughout.
     bool mixedLineEnds() const { return m_mixedLineEnds; }
 
-    // The text last opened or saved (empty for a new document).
-    const QString &cleanText() const { return m_cleanText; }
-    bool isClean(const QString &text) const { return text == m_cleanText; }
+    // Whether the text is the one last opened or saved (the empty text for a
+    // new document). Only the text's size and a 128-bit hash of it are kept,
+    // not a second copy of a large file's text.
+    bool isClean(QStringView text) const
+    {
+        return text.size() == m_clean.size && TextPrint::of(text) == m_clean;
+    }
 
     // Characters of the text that a Windows-1252 document cannot hold; 0 in
     // every other encoding.
@@ -85,10 +89,22 @@ public:
     void removeStaleTemporaries() const;
 
 private:
+    // encode() without the bytes.
+    Encoded formatFor(const QString &text, UnencodableChoice choice) const;
+
+    // What tells one text from another without keeping it.
+    struct TextPrint
+    {
+        qsizetype size = 0;
+        size_t hash[2] = {};
+        static TextPrint of(QStringView text);
+        friend bool operator==(const TextPrint &, const TextPrint &) = default;
+    };
+
     QString m_path;
     ReadmeFormat m_format;
     bool m_mixedLineEnds = false;
-    QString m_cleanText;
+    TextPrint m_clean = TextPrint::of(QStringView());
     FileStamp m_stamp;
 };
 

@@ -205,16 +205,11 @@ ReadmeFormat NewDocumentFormat(TextEncoding encoding)
     return {encoding, LineEnd::CrLf, true};
 }
 
-EncodedText ReadmeFileBytesCounted(const QString &text, const ReadmeFormat &format)
-{
-    const bool add = format.addFinalLineEnd && !text.endsWith(u"\r\n");
-    return EncodeReadmeCounted(
-        WithLineEnds(add ? text + QStringLiteral("\r\n") : text, format.lineEnd), format.encoding);
-}
-
 QByteArray ReadmeFileBytes(const QString &text, const ReadmeFormat &format)
 {
-    return ReadmeFileBytesCounted(text, format).bytes;
+    const bool add = format.addFinalLineEnd && !text.endsWith(u"\r\n");
+    return EncodeReadme(WithLineEnds(add ? text + QStringLiteral("\r\n") : text, format.lineEnd),
+                        format.encoding);
 }
 
 QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding)
@@ -225,11 +220,7 @@ QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding)
 SaveResult SaveReadme(const QString &path, const QString &text, const ReadmeFormat &format,
                       const FileStamp *expected)
 {
-    return SaveReadmeBytes(path, ReadmeFileBytes(text, format), expected);
-}
-
-SaveResult SaveReadmeBytes(const QString &path, const QByteArray &bytes, const FileStamp *expected)
-{
+    const QByteArray bytes = ReadmeFileBytes(text, format);
     WriteOutcome written;
     if (path.isEmpty())
         written.why = QStringLiteral("no file name was given");

@@ -62,9 +62,6 @@ struct SaveResult
 // The bytes of a readme file: the text in the format's encoding, its line ends
 // as the format says.
 QByteArray ReadmeFileBytes(const QString &text, const ReadmeFormat &format);
-// The same bytes and, from the same pass, how many characters the encoding
-// cannot hold (written as "?").
-EncodedText ReadmeFileBytesCounted(const QString &text, const ReadmeFormat &format);
 // The same for a new document in the encoding.
 QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding);
 
@@ -75,8 +72,5 @@ QByteArray ReadmeFileBytes(const QString &text, TextEncoding encoding);
 SaveResult SaveReadme(const QString &path, const QString &text, const ReadmeFormat &format,
                       const FileStamp *expected = nullptr);
 SaveResult SaveReadme(const QString &path, const QString &text, TextEncoding encoding);
-// SaveReadme of the bytes ReadmeFileBytes made, for a caller that has them.
-SaveResult SaveReadmeBytes(const QString &path, const QByteArray &bytes,
-                           const FileStamp *expected = nullptr);
 
 } // namespace quillmark

@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -257,10 +258,56 @@ DecodedText Refused(const QString &problem)
     return refused;
 }
 
+// The single-byte code decodes each byte on its own: the character the
+// codec itself gives each of the 256, or nothing if one of them does not
+// come out as one UTF-16 unit.
+const std::optional<std::array<char16_t, 256>> &SingleByteTable()
+{
+    static const std::optional<std::array<char16_t, 256>> table =
+        []() -> std::optional<std::array<char16_t, 256>> {
+        std::array<char16_t, 256> characters{};
+        for (int b = 0; b < 256; ++b) {
+            QStringDecoder decoder(SingleByteCodec(), kDecodeFlags);
+            const char byte = static_cast<char>(b);
+            const QString one = decoder.decode(QByteArrayView(&byte, 1));
+            if (one.size() != 1)
+                return std::nullopt;
+            characters[size_t(b)] = one[0].unicode();
+        }
+        return characters;
+    }();
+    return table;
+}
+
+// Through the table: the text's exact size (the codec's own decoding keeps
+// room for twice the characters), the same characters.
 QString DecodeSingleByte(QByteArrayView bytes)
 {
-    QStringDecoder decoder(SingleByteCodec(), kDecodeFlags);
-    return decoder.decode(bytes);
+    const std::optional<std::array<char16_t, 256>> &table = SingleByteTable();
+    if (!table) {
+        QStringDecoder decoder(SingleByteCodec(), kDecodeFlags);
+        return decoder.decode(bytes);
+    }
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (const char byte : bytes)
+        *out++ = (*table)[static_cast<unsigned char>(byte)];
+    return text;
+}
+
+// Whether the bytes decode to the text, without a decoded copy.
+bool SingleByteDecodesTo(QByteArrayView bytes, QStringView text)
+{
+    const std::optional<std::array<char16_t, 256>> &table = SingleByteTable();
+    if (!table)
+        return DecodeSingleByte(bytes) == text;
+    if (bytes.size() != text.size())
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if ((*table)[static_cast<unsigned char>(bytes[i])] != text[i].unicode())
+            return false;
+    }
+    return true;
 }
 
 // Turns lone CR and lone LF into CR LF; a text that has none is returned as is.
@@ -342,7 +389,7 @@ Encoded EncodeSingleByte(QStringView text)
     {
         QStringEncoder encoder(SingleByteCodec(), QStringConverter::Flag::Stateless);
         result.bytes = encoder.encode(text);
-        if (!encoder.hasError() && DecodeSingleByte(result.bytes) == text)
+        if (!encoder.hasError() && SingleByteDecodesTo(result.bytes, text))
             return result;
     }
 
@@ -473,17 +520,12 @@ qsizetype CountUnencodable(const QString &text, TextEncoding encoding)
     return Encode(text, encoding).unencodable;
 }
 
-EncodedText EncodeReadmeCounted(const QString &text, TextEncoding encoding)
-{
-    Encoded encoded = Encode(text, encoding);
-    if (const ByteOrderMark *mark = MarkOf(encoding))
-        encoded.bytes.prepend(mark->bytes.data(), mark->bytes.size());
-    return {std::move(encoded.bytes), encoded.unencodable};
-}
-
 QByteArray EncodeReadme(const QString &text, TextEncoding encoding)
 {
-    return EncodeReadmeCounted(text, encoding).bytes;
+    QByteArray bytes = Encode(text, encoding).bytes;
+    if (const ByteOrderMark *mark = MarkOf(encoding))
+        bytes.prepend(mark->bytes.data(), mark->bytes.size());
+    return bytes;
 }
 
 } // namespace quillmark

@@ -59,12 +59,4 @@ qsizetype CountUnencodable(const QString &text, TextEncoding encoding);
 // and UTF-32 encodings; characters the encoding cannot hold become "?".
 QByteArray EncodeReadme(const QString &text, TextEncoding encoding);
 
-// EncodeReadme's bytes and, from the same pass, CountUnencodable's count.
-struct EncodedText
-{
-    QByteArray bytes;
-    qsizetype unencodable = 0;
-};
-EncodedText EncodeReadmeCounted(const QString &text, TextEncoding encoding);
-
 } // namespace quillmark

@@ -835,7 +835,8 @@ void MainWindow::showOpened(const QString &path, const OpenResult &opened)
     markClean();
     if (!path.isEmpty())
         m_recentFiles->remember(path);
-    reloadList();
+    // A large file's list is made once its text is on the screen.
+    m_stepListProblems->refreshAfterOpen(opened.decoded.text);
     // A file opens at its top, whatever the previous one showed.
     m_readme->setSelStart(0);
     m_readme->horizontalScrollBar()->setValue(0);
@@ -952,6 +953,11 @@ bool MainWindow::isDocumentModified() const
 {
     if (m_readme->document()->characterCount() != m_cleanCharacterCount)
         return true;
+    // Undone back to where it was marked clean: the same text, without
+    // reading it. Edits that came back to the same text otherwise (typed and
+    // taken out again) are told by the text.
+    if (!m_readme->document()->isModified())
+        return false;
     return !m_document.isClean(m_readme->text());
 }
 
@@ -976,6 +982,7 @@ void MainWindow::markClean()
     if (m_documentStatus)
         m_documentStatus->setFormat(m_document.format(), m_document.mixedLineEnds());
     m_cleanCharacterCount = m_readme->document()->characterCount();
+    m_readme->document()->setModified(false);
     updateTitle();
 }
 

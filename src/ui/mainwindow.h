@@ -209,9 +209,9 @@ private:
     QTextCursor m_composedEnd;
     qint32 m_marginWidth = 0;
 
-    // The file, its format and its clean text; and the clean text's size in
-    // the editor's characters, which settles most comparisons without
-    // reading the text.
+    // The file, its format and what tells its clean text; and the clean
+    // text's size in the editor's characters, which settles most comparisons
+    // without reading the text.
     Document m_document;
     int m_cleanCharacterCount = 1;
     FileWatch *m_fileWatch = nullptr;

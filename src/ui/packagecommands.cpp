@@ -163,13 +163,14 @@ bool PackageCommands::havePackage() const
 
 QString PackageCommands::startFolder() const
 {
-    if (havePackage())
-        return m_package.folder;
+    // The memory has the package last chosen, here or by the source check.
     if (m_folders) {
         QString remembered = m_folders->folder(FolderMemory::Kind::Package);
         if (!remembered.isEmpty())
             return remembered;
     }
+    if (havePackage())
+        return m_package.folder;
     const QString document = m_documentPath();
     QString own = ReadmePackageFolder(document, m_readme.text());
     if (!own.isEmpty() || document.isEmpty())

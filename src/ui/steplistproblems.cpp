@@ -4,6 +4,8 @@
 #include "ui/steplist.h"
 #include "ui/steplistlines.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -79,16 +81,130 @@ StepListProblems::StepListProblems(StepList &list, EditorControl &editor)
     connect(&m_editor, &EditorControl::linesChanged, this, &StepListProblems::linesChanged);
     connect(&m_editor, &EditorControl::changed, &m_typingTimer, qOverload<>(&QTimer::start));
     connect(&m_typingTimer, &QTimer::timeout, this, &StepListProblems::refreshAfterTyping);
+    // A timer, not a posted call: the window paints and takes input between slices.
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &StepListProblems::nextSlice);
 }
 
 void StepListProblems::linesChanged(qsizetype first, qsizetype removed, qsizetype added)
 {
     const LineChange change{first, removed, added};
+    // While the lines are read for the first time, the scan takes the change
+    // in; the entries made afterwards are of the text it read to the end.
+    if (m_slicing == Slicing::Scanning) {
+        m_session.scanned(change);
+        return;
+    }
     m_pending = m_pending ? m_pending->then(change) : change;
+}
+
+void StepListProblems::refreshAfterOpen(const QString &text)
+{
+    cancelSlices();
+    if (m_editor.lineCount() < kSlicedFromLines) {
+        refresh();
+        return;
+    }
+    m_typingTimer.stop();
+    m_pending.reset();
+    // The entries of the document set aside go now, with what it said of them.
+    m_list.replaceSteps(0, StepList::stepCount(m_list), {});
+    m_stepFindingCount = 0;
+    m_session = ReadmeCheckSession();
+    m_session.beginReset(text);
+    m_slicing = Slicing::Scanning;
+    // The slices start once the text is on the screen: after the editor's
+    // next paint, or at once when it is not shown.
+    if (!m_editor.isVisible()) {
+        m_sliceTimer.start();
+        return;
+    }
+    m_editor.viewport()->installEventFilter(this);
+    // A window that is shown but not painted (covered, minimised) starts
+    // them a little later all the same.
+    QTimer::singleShot(100, this, [this] {
+        if (m_slicing != Slicing::None)
+            m_sliceTimer.start();
+    });
+}
+
+bool StepListProblems::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_editor.viewport()) {
+        watched->removeEventFilter(this);
+        if (m_slicing != Slicing::None)
+            m_sliceTimer.start();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StepListProblems::nextSlice()
+{
+    // About one frame's worth at a time.
+    constexpr qint64 kSliceNs = 8'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_slicing != Slicing::None && clock.nsecsElapsed() < kSliceNs) {
+        if (!sliceStep())
+            break;
+    }
+}
+
+// One piece of the work; false once the list is complete.
+bool StepListProblems::sliceStep()
+{
+    constexpr qsizetype kLinesAtOnce = 4096;
+    constexpr qsizetype kEntriesAtOnce = 1024;
+    if (m_slicing == Slicing::Scanning) {
+        EditorLines lines(*m_editor.document());
+        if (m_session.continueReset(lines, kLinesAtOnce)) {
+            m_slicing = Slicing::Entries;
+            m_entriesMade = 0;
+        }
+        return true;
+    }
+    // The entries are made as a first refresh makes them, a run at a time.
+    const qsizetype from = m_entriesMade;
+    const qsizetype to = std::min(m_session.stepCount(), from + kEntriesAtOnce);
+    ReadmeCheckSession::StepChange run;
+    run.first = from;
+    run.added = to - from;
+    showSteps(run);
+    m_entriesMade = to;
+    if (to < m_session.stepCount())
+        return true;
+    m_slicing = Slicing::None;
+    m_sliceTimer.stop();
+    showAboveTheSteps();
+    m_list.resetView();
+    emit refreshed();
+    return false;
+}
+
+void StepListProblems::completeSlices()
+{
+    while (m_slicing != Slicing::None)
+        sliceStep();
+    m_editor.viewport()->removeEventFilter(this);
+}
+
+// What the slices did goes, with nothing shown for it: the list and the
+// session are then those of a window that has shown no document.
+void StepListProblems::cancelSlices()
+{
+    if (m_slicing == Slicing::None)
+        return;
+    m_slicing = Slicing::None;
+    m_sliceTimer.stop();
+    m_editor.viewport()->removeEventFilter(this);
+    m_list.replaceSteps(0, StepList::stepCount(m_list), {});
+    m_stepFindingCount = 0;
+    m_session = ReadmeCheckSession();
 }
 
 void StepListProblems::refresh()
 {
+    cancelSlices();
     m_typingTimer.stop();
     m_pending.reset();
     m_session.reset(m_editor.text());
@@ -99,6 +215,7 @@ void StepListProblems::refresh()
 
 void StepListProblems::refreshAfterTyping()
 {
+    completeSlices();
     m_typingTimer.stop();
     if (!m_pending)
         return;
@@ -131,6 +248,20 @@ std::optional<qint32> StepListProblems::stepLine(int position) const
 
 void StepListProblems::show(const ReadmeCheckSession::StepChange &change)
 {
+    const qsizetype countBefore = m_stepFindingCount;
+    showSteps(change);
+    Q_ASSERT(m_stepFindingCount + m_session.headerFindings().size() == m_session.findingCount());
+    // A key typed in a step's text mostly changes no problem: the entries
+    // above the steps stay as they are.
+    if (m_stepFindingCount != countBefore || change.headerChanged ||
+        StepList::firstStepRow(m_list) == 0)
+        showAboveTheSteps();
+}
+
+void StepListProblems::showSteps(const ReadmeCheckSession::StepChange &change)
+{
+    for (qsizetype i = change.first; i < change.first + change.removed; ++i)
+        m_stepFindingCount -= lintFindingsShown(i);
     QStringList titles;
     QStringList numbers;
     titles.reserve(change.added);
@@ -154,12 +285,20 @@ void StepListProblems::show(const ReadmeCheckSession::StepChange &change)
             batch.touched(top + int(i));
         }
     }
-    showAboveTheSteps();
+}
+
+qsizetype StepListProblems::lintFindingsShown(qsizetype position) const
+{
+    const StepAnnotation *shown =
+        StepList::annotation(StepList::stepEntry(m_list, int(position)), Annotator::Lint);
+    return shown ? shown->lines.size() : 0;
 }
 
 void StepListProblems::annotate(qsizetype position)
 {
     const Findings &findings = m_session.step(position).findings;
+    // Each finding is one line of the entry's lint annotation.
+    m_stepFindingCount += findings.size() - lintFindingsShown(position);
     StepAnnotation annotation;
     if (!findings.isEmpty()) {
         Severity worst = Severity::Note;
@@ -185,7 +324,7 @@ void StepListProblems::showAboveTheSteps()
         std::optional<Severity> severity;
         std::optional<qint32> line;
     };
-    const qsizetype count = m_session.findingCount();
+    const qsizetype count = m_stepFindingCount + m_session.headerFindings().size();
     const QString summary = count == 0   ? tr("No problems")
                             : count == 1 ? tr("1 problem")
                                          : tr("%1 problems").arg(count);

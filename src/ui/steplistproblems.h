@@ -33,9 +33,21 @@ public:
 
     StepListProblems(StepList &list, EditorControl &editor);
 
+    // From this many lines on, refreshAfterOpen() works in slices.
+    static constexpr qsizetype kSlicedFromLines = 20'000;
+
     // Reads the whole document again and shows its steps and problems, the
     // list's view as a new list's: no current entry, at the top.
     void refresh();
+    // The same for a document just opened. A large one is read and its
+    // entries made a slice of a few milliseconds at a time once the window
+    // is back in its event loop, so that its text is shown first and the
+    // window answers meanwhile; refreshed() says when the list is complete.
+    // Whatever else asks the list for its state first completes it. The
+    // text, when given, is the one the editor was loaded with.
+    void refreshAfterOpen(const QString &text = QString());
+    // Whether the slices of refreshAfterOpen() are still running.
+    bool isRefreshing() const { return m_slicing != Slicing::None; }
     // Shows what the changes since the last refresh changed.
     void refreshAfterTyping();
     // The same, the list's view then as a new list's (after Add).
@@ -50,10 +62,21 @@ signals:
     // After every refresh: the entries are those of the document's steps.
     void refreshed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    enum class Slicing { None, Scanning, Entries };
+    void nextSlice();
+    bool sliceStep();
+    void completeSlices();
+    void cancelSlices();
     void linesChanged(qsizetype first, qsizetype removed, qsizetype added);
     void show(const ReadmeCheckSession::StepChange &change);
+    void showSteps(const ReadmeCheckSession::StepChange &change);
     void annotate(qsizetype position);
+    // How many findings the entry of the step at this position shows.
+    qsizetype lintFindingsShown(qsizetype position) const;
     void showAboveTheSteps();
 
     StepList &m_list;
@@ -61,6 +84,14 @@ private:
     QTimer m_typingTimer;
     ReadmeCheckSession m_session;
     std::optional<LineChange> m_pending; // the changes since the last refresh
+    // The findings the steps' entries show, all together: counting them
+    // over every step would cost a walk over the steps on every refresh.
+    qsizetype m_stepFindingCount = 0;
+    // refreshAfterOpen()'s slices: reading the lines, then making the
+    // entries, the first m_entriesMade of them made.
+    QTimer m_sliceTimer;
+    Slicing m_slicing = Slicing::None;
+    qsizetype m_entriesMade = 0;
 };
 
 } // namespace quillmark

@@ -192,6 +192,50 @@ private slots:
         QCOMPARE(session.lastChange().findingsChanged, (std::vector<qsizetype>{7}));
     }
 
+    // A reset read a few lines at a time, with edits between the pieces
+    // (above the lines read so far and below them), ends as a reset of the
+    // text as it is then; with the text given, as long as it is the lines'.
+    void resetInPiecesFollowsEditsMeanwhile_data()
+    {
+        QTest::addColumn<bool>("withText");
+        QTest::newRow("read from the lines") << false;
+        QTest::newRow("read from the text until the first edit") << true;
+    }
+    void resetInPiecesFollowsEditsMeanwhile()
+    {
+        QFETCH(bool, withText);
+        for (quint32 seed = 1; seed <= 40; ++seed) {
+            QRandomGenerator random(seed);
+            ListLines source;
+            source.lines = Fixture();
+            ReadmeCheckSession session;
+            session.beginReset(withText ? source.lines.join(kLineBreak) : QString());
+            int edits = 0;
+            while (!session.continueReset(source, random.bounded(1, 40))) {
+                QVERIFY(session.isResetting());
+                if (random.bounded(3) != 0)
+                    continue;
+                LineChange change;
+                change.first = random.bounded(int(source.lines.size()) + 1);
+                change.removed =
+                    std::min<qsizetype>(random.bounded(4), source.lines.size() - change.first);
+                change.added = random.bounded(1, 4);
+                source.lines.remove(change.first, change.removed);
+                for (qsizetype i = 0; i < change.added; ++i)
+                    source.lines.insert(change.first + i, kPool[random.bounded(int(kPool.size()))]);
+                session.scanned(change);
+                ++edits;
+            }
+            QVERIFY(!session.isResetting());
+            QStringList shown;
+            compare(session, source, shown);
+            if (QTest::currentTestFailed()) {
+                qWarning("seed %u, %d edits", seed, edits);
+                return;
+            }
+        }
+    }
+
     void mergesChanges_data()
     {
         QTest::addColumn<int>("seed");

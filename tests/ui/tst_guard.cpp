@@ -328,6 +328,50 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
+    // Modified means a text other than the one opened or saved, however it
+    // came about: edits that keep its size count, and edits that come back
+    // to it (not by undo) do not.
+    void modifiedIsAnotherText_data()
+    {
+        QTest::addColumn<bool>("saveFirst");
+        QTest::addColumn<QString>(
+            "edit"); // typed at the end; \b is Backspace, @ the last character
+        QTest::addColumn<bool>("modified");
+        for (const bool saveFirst : {false, true}) {
+            const char *when = saveFirst ? "after Save" : "after Open";
+            QTest::addRow("%s: one character for another", when)
+                << saveFirst << QStringLiteral("\b!") << true;
+            QTest::addRow("%s: typed and taken out again", when)
+                << saveFirst << QStringLiteral("ab\b\b") << false;
+            QTest::addRow("%s: the last character typed again", when)
+                << saveFirst << QStringLiteral("\b@") << false;
+        }
+    }
+    void modifiedIsAnotherText()
+    {
+        QFETCH(bool, saveFirst);
+        QFETCH(QString, edit);
+        QFETCH(bool, modified);
+        QVERIFY(m_window->openFile(path("a.txt")));
+        if (saveFirst) {
+            typeInReadme(QStringLiteral("s"));
+            QTest::keyClick(m_window->readme(), Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!m_window->isDocumentModified());
+        }
+        const QString clean = m_window->readme()->text();
+        edit.replace(u'@', clean.back());
+        m_window->readme()->moveCursor(QTextCursor::End);
+        for (const QChar c : std::as_const(edit)) {
+            if (c == u'\b')
+                QTest::keyClick(m_window->readme(), Qt::Key_Backspace);
+            else
+                QTest::keyClicks(m_window->readme(), QString(c));
+        }
+        QCOMPARE(m_window->readme()->text().size(), clean.size());
+        QCOMPARE(m_window->isDocumentModified(), modified);
+        QCOMPARE(m_window->isWindowModified(), modified);
+    }
+
     // Open starts a new undo history: undo never brings back the document
     // set aside, and undoing back to the text as opened leaves it clean.
     void undoNeverCrossesOpen()

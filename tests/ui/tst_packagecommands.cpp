@@ -71,6 +71,12 @@ class SavePrompts : public ScriptedPrompts
 {
 public:
     std::function<void()> whileSaveIsAsked;
+    QStringList folderStarts; // where every folder dialog started
+    QString askFolderFrom(QWidget *parent, const QString &caption, const QString &start) override
+    {
+        folderStarts.append(start);
+        return askFolder(parent, caption);
+    }
     QString askSaveFileName(QWidget *parent, const QString &filter, const QString &start) override
     {
         if (whileSaveIsAsked)
@@ -149,7 +155,8 @@ private slots:
     }
 
     // The entry is the menu's, with a key; the folder dialog starts at the
-    // readme's own folder, its package.
+    // readme's own folder, its package, and then at the package last chosen
+    // for the document, here or by the source check, whichever came last.
     void startsAtTheReadmesPackage()
     {
         QAction *action = m_window->menus()->action(u"actionPackage");
@@ -160,6 +167,18 @@ private slots:
         QCOMPARE(m_prompts->folderCaptions.size(), 1);
         QVERIFY(m_prompts->messages.isEmpty());
         QVERIFY(packageLines().isEmpty());
+        QCOMPARE(m_prompts->folderStarts, QStringList{package()});
+
+        choosePackage(package()); // its error refuses the zip
+        QCOMPARE(m_prompts->folderStarts.last(), package());
+        const QString other = m_dir->filePath(u"other"_s);
+        QVERIFY(WriteFileBytes(other + u"/files/x.php"_s, "<?php\n"));
+        QVERIFY(WriteFileBytes(m_dir->filePath(u"forum/index.php"_s), "<?php\necho 1;\n"));
+        m_prompts->folderAnswers << m_dir->filePath(u"forum"_s) << other;
+        m_window->menus()->action(u"CheckAgainstSource")->trigger();
+        m_prompts->folderAnswers.enqueue({});
+        action->trigger();
+        QCOMPARE(m_prompts->folderStarts.last(), other);
     }
 
     // An error refuses the zip; the findings are check --package's, in the

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -292,6 +293,8 @@ private slots:
             fresh.findChild<QPushButton *>(u"Command3"_s)->click();
             const QTreeWidget *want = fresh.findChild<QTreeWidget *>(u"TreeList"_s);
             QCOMPARE(list()->topLevelItemCount(), want->topLevelItemCount());
+            for (int row = 0; row < StepList::firstStepRow(*want); ++row)
+                QCOMPARE(list()->topLevelItem(row)->text(0), want->topLevelItem(row)->text(0));
             const StepIndex index = BuildStepIndex(text);
             for (int i = 0; i < index.size(); ++i) {
                 const QTreeWidgetItem *expected = StepList::stepEntry(*want, i);
@@ -365,11 +368,69 @@ private slots:
         list()->setCurrentItem(list()->topLevelItem(list()->topLevelItemCount() - 1));
         m_window->readme()->setText(after);
         refresh();
+        compareWithANewList(after);
+    }
 
+    // A large file's list is made after its text is shown, a slice at a
+    // time; edits made meanwhile (above the lines read so far or below them)
+    // and a second Open over it end in the list a new window makes.
+    void largeFileIsListedAfterItsTextIsShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("left alone") << u""_s;
+        QTest::newRow("typed at the top at once") << u"top"_s;
+        QTest::newRow("typed at the top after some slices") << u"top later"_s;
+        QTest::newRow("typed at the end at once") << u"end"_s;
+        QTest::newRow("another large file opened over it") << u"open"_s;
+    }
+    void largeFileIsListedAfterItsTextIsShown()
+    {
+        QFETCH(QString, meanwhile);
+        QStringList markers;
+        const int steps = int(StepListProblems::kSlicedFromLines / 5) + 50;
+        for (int n = 1; n <= steps; ++n)
+            markers << FormatStepMarker(n == 70 ? 69 : n, n % 3 == 0 ? u"FIND"_s : u"OPEN"_s, {});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"large.txt"_s);
+        QVERIFY(SaveReadme(path, Readme(markers), TextEncoding::Windows1252).ok);
+        const QString other = dir.filePath(u"other.txt"_s);
+        QVERIFY(SaveReadme(other, Readme(markers.mid(0, steps - 7)), TextEncoding::Windows1252).ok);
+
+        auto *problems = m_window->findChild<StepListProblems *>();
+        QSignalSpy refreshed(problems, &StepListProblems::refreshed);
+        QVERIFY(m_window->openFile(path));
+        QVERIFY(m_window->readme()->lineCount() > StepListProblems::kSlicedFromLines);
+        QVERIFY(problems->isRefreshing());
+        QCOMPARE(StepList::stepCount(*list()), 0);
+        EditorControl *editor = m_window->readme();
+        if (meanwhile.startsWith(u"top"_s)) {
+            if (meanwhile.endsWith(u"later"_s))
+                QTest::qWait(30);
+            editor->setSelStart(editor->lineStart(7));
+            QTest::keyClicks(editor, u"#---------[ 1. FIND ]---\r"_s);
+        } else if (meanwhile == u"end"_s) {
+            editor->moveCursor(QTextCursor::End);
+            QTest::keyClicks(editor, u"#---------[ 9. SAVE ]---\r"_s);
+        } else if (meanwhile == u"open"_s) {
+            QTest::qWait(30);
+            QVERIFY(m_window->openFile(other));
+            refreshed.clear(); // the first list may have been complete by then
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!problems->isRefreshing(), 20'000);
+        QCOMPARE(refreshed.size(), 1);
+        // The typing refresh of the edit, if any, has nothing left to do.
+        problems->refreshAfterTyping();
+        compareWithANewList(editor->text());
+    }
+
+private:
+    // The list against the one a new window's Refresh makes of the text.
+    void compareWithANewList(const QString &text)
+    {
         ScriptedPrompts prompts;
         MainWindow fresh(prompts);
         fresh.show();
-        fresh.readme()->setText(after);
+        fresh.readme()->setText(text);
         fresh.findChild<QPushButton *>(u"Command3"_s)->click();
         const QTreeWidget *want = fresh.findChild<QTreeWidget *>(u"TreeList"_s);
         QCOMPARE(list()->topLevelItemCount(), want->topLevelItemCount());
@@ -386,6 +447,7 @@ private slots:
         QCOMPARE(list()->currentItem(), nullptr);
     }
 
+private slots:
     // The window shows what quillmark-cli check prints: every finding, in
     // the tooltip of its step or of the heading.
     void sameFindingsAsTheCheck_data()
