@@ -37,16 +37,6 @@ QAction *WindowMenus::add(Menu menu, const char *name, const QString &text,
     return action;
 }
 
-QAction *WindowMenus::addUnavailable(Menu menu, const char *name, const QString &text,
-                                     const QString &reason)
-{
-    QAction *action = add(menu, name, text, {}, [] {});
-    action->setEnabled(false);
-    action->setToolTip(reason);
-    action->setStatusTip(reason);
-    return action;
-}
-
 void WindowMenus::addExisting(Menu menu, QAction *action)
 {
     this->menu(menu)->addAction(action);

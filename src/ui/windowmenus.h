@@ -31,10 +31,6 @@ public:
     // A new entry named for tests and scripts (the action's objectName).
     QAction *add(Menu menu, const char *name, const QString &text, const QList<QKeySequence> &keys,
                  std::function<void()> run);
-    // An entry for a command that is not available yet: disabled, the reason
-    // in its tooltip and status tip.
-    QAction *addUnavailable(Menu menu, const char *name, const QString &text,
-                            const QString &reason);
     // An action made elsewhere (the step list's commands) also in a menu.
     void addExisting(Menu menu, QAction *action);
     QMenu *addSubmenu(Menu menu, const char *name, const QString &text);
