@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
 namespace quillmark {
 
 // The readme's text: lines separated by CR LF only; a lone CR or LF is an
@@ -23,6 +25,22 @@ struct RewrittenLine
     qsizetype newStart = 0;
     qsizetype newLength = 0;
 };
+
+// A text made from another by rewriting some of its lines where they stand,
+// with those lines in order, and whether they do make it: each a whole line
+// of both texts and without a line break, numbered by the line breaks before
+// it, and everything between them the same in both.
+struct RewrittenText
+{
+    QString old;
+    DocumentText text;
+    std::vector<RewrittenLine> lines;
+    bool fits = false;
+};
+
+// Checks the lines against the two texts (linear, by comparisons of memory
+// only: run it where the time is least felt, off the window's thread say).
+RewrittenText CheckRewrittenLines(QString old, DocumentText text, std::vector<RewrittenLine> lines);
 
 // Cuts a text at every CR LF, keeping empty pieces and the empty piece after a
 // final CR LF. The empty text has no lines.

@@ -127,11 +127,11 @@ DocumentText RenumberSteps(QStringView text)
     return Renumber(text, nullptr);
 }
 
-RenumberedText RenumberStepsWithChanges(QStringView text)
+RewrittenText RenumberStepsWithChanges(const QString &text)
 {
-    RenumberedText result;
-    result.text = Renumber(text, &result.rewritten);
-    return result;
+    std::vector<RewrittenLine> rewritten;
+    DocumentText renumbered = Renumber(text, &rewritten);
+    return CheckRewrittenLines(text, std::move(renumbered), std::move(rewritten));
 }
 
 } // namespace quillmark

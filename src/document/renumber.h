@@ -2,8 +2,6 @@
 
 #include "document/lines.h"
 
-#include <vector>
-
 namespace quillmark {
 
 // Rewrites the number of every marker line so the steps count 1, 2, 3 … from
@@ -11,14 +9,9 @@ namespace quillmark {
 // other line, the end of the text included, stays as it is.
 DocumentText RenumberSteps(QStringView text);
 
-// The same, with the marker lines whose text it changed, in order: an editor
+// The same, with the marker lines whose text it changed, checked: an editor
 // holding the text can rewrite those lines alone instead of comparing the
 // two texts.
-struct RenumberedText
-{
-    DocumentText text;
-    std::vector<RewrittenLine> rewritten;
-};
-RenumberedText RenumberStepsWithChanges(QStringView text);
+RewrittenText RenumberStepsWithChanges(const QString &text);
 
 } // namespace quillmark

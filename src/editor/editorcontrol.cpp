@@ -105,50 +105,6 @@ bool HasOnlyCrLf(QStringView text)
     return true;
 }
 
-// Whether the lines, rewritten in old, make text: in order, each a whole line
-// of both texts and without a line break, at the number of line breaks before
-// it, and everything between them the same in both texts. Linear, but only
-// comparisons of memory: no lines are listed.
-bool RewritesInPlace(QStringView old, QStringView text, const std::vector<RewrittenLine> &lines)
-{
-    const auto isWholeLine = [](QStringView in, qsizetype start, qsizetype length) {
-        return start >= 0 && length >= 0 && start + length <= in.size() &&
-               (start == 0 || (start >= 2 && in.sliced(start - 2, 2) == kLineBreak)) &&
-               (start + length == in.size() || in.sliced(start + length).startsWith(kLineBreak));
-    };
-    const auto sameStretch = [](QStringView a, QStringView b) {
-        return a.size() == b.size() &&
-               (a.isEmpty() ||
-                std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
-    };
-    const auto breaks = [](QStringView stretch) {
-        qsizetype count = 0;
-        for (const QChar c : stretch)
-            count += c == u'\n' ? 1 : 0;
-        return count;
-    };
-    qsizetype oldFrom = 0;
-    qsizetype newFrom = 0;
-    qsizetype previous = -1; // the line rewritten before
-    for (const RewrittenLine &line : lines) {
-        if (line.number <= previous || line.oldStart < oldFrom || line.newStart < newFrom ||
-            !isWholeLine(old, line.oldStart, line.oldLength) ||
-            !isWholeLine(text, line.newStart, line.newLength))
-            return false;
-        const QStringView between = old.sliced(oldFrom, line.oldStart - oldFrom);
-        if (!sameStretch(between, text.sliced(newFrom, line.newStart - newFrom)) ||
-            breaks(between) != line.number - std::max<qsizetype>(previous, 0))
-            return false;
-        const QStringView rewritten = text.sliced(line.newStart, line.newLength);
-        if (rewritten.contains(u'\r') || rewritten.contains(u'\n'))
-            return false;
-        oldFrom = line.oldStart + line.oldLength;
-        newFrom = line.newStart + line.newLength;
-        previous = line.number;
-    }
-    return sameStretch(old.sliced(oldFrom), text.sliced(newFrom));
-}
-
 // A block's raw text joined to the next with CR LF.
 QString JoinWithCrLf(const QString &raw, qsizetype breaks)
 {
@@ -530,45 +486,43 @@ bool EditorControl::isTextNow(const QString &text) const
     return (m_textRevision == m_revision && m_text.isSharedWith(text)) || this->text() == text;
 }
 
-void EditorControl::rewriteLines(const QString &old, const QString &text,
-                                 const std::vector<RewrittenLine> &lines)
+void EditorControl::rewriteLines(const RewrittenText &rewrite)
 {
-    // (A text() has CR LF breaks only, and so has text then.)
-    if (!isTextNow(old) || !RewritesInPlace(old, text, lines)) {
+    const QString &old = rewrite.old;
+    const QString &text = rewrite.text;
+    if (!rewrite.fits || !isTextNow(old)) {
         setText(text);
         return;
     }
-    if (!lines.empty()) {
+    if (!rewrite.lines.empty()) {
         const QScopedValueRollback assigning(m_assigning, true);
-        // The lengths of the rewritten lines are told to the tracker below:
-        // hearing of the one change that spans them all, it would measure
-        // every line in between.
+        // The lengths of the rewritten lines are told to the tracker as they
+        // go in: hearing of the one change that spans them all, it would
+        // measure every line in between.
         m_tracker->suspend();
         QTextCursor cursor(document());
         cursor.beginEditBlock();
         // A line's first character in the document: its line breaks before
-        // count one character each there, and the lines above have grown or
-        // shrunk by shift.
+        // count one character each there (a text() has CR LF breaks only),
+        // and the lines above have grown or shrunk by shift.
         qsizetype shift = 0;
-        for (const RewrittenLine &line : lines) {
+        for (const RewrittenLine &line : rewrite.lines) {
             const QStringView before = QStringView(old).sliced(line.oldStart, line.oldLength);
             const QStringView after = QStringView(text).sliced(line.newStart, line.newLength);
             // Only the characters that differ: a caret in the line stays put.
             const auto [head, tail] = CommonEnds(before, after);
-            const qsizetype from = line.oldStart - line.number + shift + head;
-            cursor.setPosition(int(from));
-            cursor.setPosition(int(from + before.size() - head - tail), QTextCursor::KeepAnchor);
+            const qsizetype start = line.oldStart - line.number + shift;
+            cursor.setPosition(int(start + head));
+            cursor.setPosition(int(start + before.size() - tail), QTextCursor::KeepAnchor);
             const QStringView replacement = after.sliced(head, after.size() - head - tail);
             if (replacement.isEmpty())
                 cursor.removeSelectedText();
             else
                 InsertKeepingCharacters(cursor, replacement);
+            m_tracker->measureRewritten(line.number, after);
             shift += after.size() - before.size();
         }
         cursor.endEditBlock();
-        for (const RewrittenLine &line : lines)
-            m_tracker->measureRewritten(line.number,
-                                        QStringView(text).sliced(line.newStart, line.newLength));
         m_tracker->resume();
         if (m_tracker->longestRevision() != m_widthRevision)
             scheduleWidthUpdate();

@@ -7,7 +7,7 @@
 
 namespace quillmark {
 
-struct RewrittenLine;
+struct RewrittenText;
 class LineLengthTracker;
 class UnwrappedLayout;
 struct DiffHunk;
@@ -40,14 +40,13 @@ public:
     // changed().
     void setText(const QString &text, bool joinPrevious = false);
 
-    // Replaces the text with text, which is old (the text() it was made from)
-    // with the given lines rewritten where they stand: only the characters
-    // that differ in those lines change, as one undoable step, and nothing
-    // else of the two texts is compared. When the text is no longer old, or
-    // the lines do not make text out of old, text is assigned as by setText.
-    // Always emits changed().
-    void rewriteLines(const QString &old, const QString &text,
-                      const std::vector<RewrittenLine> &lines);
+    // Replaces the text with rewrite.text, made from rewrite.old (the text()
+    // it was read from) by rewriting the lines it lists where they stand:
+    // only the characters that differ in those lines change, as one undoable
+    // step, and nothing else of the two texts is read. When the lines do not
+    // fit the texts, or the text is no longer rewrite.old, rewrite.text is
+    // assigned as by setText. Always emits changed().
+    void rewriteLines(const RewrittenText &rewrite);
 
     // Replaces the whole content as a fresh load: no line diff, undo cleared.
     void loadText(const QString &text);

@@ -728,17 +728,18 @@ void MainWindow::forgetComposedMarker()
 
 void MainWindow::renumberClicked()
 {
-    // A huge readme is renumbered off the window's thread (with Cancel); the
-    // editor then rewrites the lines that changed, and nothing else.
+    // A huge readme is renumbered (and the changed lines checked) off the
+    // window's thread, with Cancel; the editor then rewrites the lines that
+    // changed, and nothing else.
     const QString text = m_readme->text();
-    const std::optional<RenumberedText> renumbered =
+    const std::optional<RewrittenText> renumbered =
         text.size() < kRenumberOffThreadChars
-            ? std::optional<RenumberedText>(RenumberStepsWithChanges(text))
-            : RunOffThread<RenumberedText>(this, tr("Renumbering the steps…"),
-                                           [text] { return RenumberStepsWithChanges(text); });
+            ? std::optional<RewrittenText>(RenumberStepsWithChanges(text))
+            : RunOffThread<RewrittenText>(this, tr("Renumbering the steps…"),
+                                          [text] { return RenumberStepsWithChanges(text); });
     if (!renumbered)
         return;
-    m_readme->rewriteLines(text, renumbered->text, renumbered->rewritten);
+    m_readme->rewriteLines(*renumbered);
     refitMargin(*m_readme);
 }
 

@@ -629,8 +629,9 @@ void TestDocument::renumberSteps()
     QCOMPARE(RenumberSteps(input), expected);
 
     // The same text, with exactly the lines that differ, where they stand.
-    const RenumberedText renumbered = RenumberStepsWithChanges(input);
+    const RewrittenText renumbered = RenumberStepsWithChanges(input);
     QCOMPARE(renumbered.text, expected);
+    QVERIFY(renumbered.fits);
     const QStringList before = SplitLines(input);
     const QStringList after = SplitLines(expected);
     QCOMPARE(after.size(), before.size());
@@ -639,8 +640,8 @@ void TestDocument::renumberSteps()
     qsizetype newStart = 0;
     for (qsizetype i = 0; i < before.size(); ++i) {
         if (before[i] != after[i]) {
-            QVERIFY(listed < renumbered.rewritten.size());
-            const RewrittenLine &line = renumbered.rewritten[listed++];
+            QVERIFY(listed < renumbered.lines.size());
+            const RewrittenLine &line = renumbered.lines[listed++];
             QCOMPARE(line.number, i);
             QCOMPARE(line.oldStart, oldStart);
             QCOMPARE(line.oldLength, before[i].size());
@@ -650,7 +651,7 @@ void TestDocument::renumberSteps()
         oldStart += before[i].size() + kLineBreak.size();
         newStart += after[i].size() + kLineBreak.size();
     }
-    QCOMPARE(listed, renumbered.rewritten.size());
+    QCOMPARE(listed, renumbered.lines.size());
 }
 
 void TestDocument::renumberTwiceChangesNothing_data()

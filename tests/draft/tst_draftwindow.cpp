@@ -1,6 +1,7 @@
 #include "draft/draftreadme.h"
 #include "editor/editorcontrol.h"
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
 
@@ -17,12 +18,9 @@ const QString kData = QStringLiteral(QUILLMARK_TEST_DATA_DIR);
 
 } // namespace
 
-class TestDraftWindow : public QObject
+class TestDraftWindow : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
-
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
 
     QAction *draftAction() const
     {
@@ -34,17 +32,8 @@ class TestDraftWindow : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
-    }
-    void cleanup()
-    {
-        delete m_window;
-        delete m_prompts;
-    }
+    void init() { QVERIFY(openWindow(test::WindowState::Shown)); }
+    void cleanup() { closeWindow(); }
 
     // The step list's "Draft steps from changes…" appends the same text the
     // CLI writes, as one undoable edit, and rebuilds the step list.

@@ -111,10 +111,12 @@ std::vector<RewrittenLine> RewrittenLines(const QString &before, const QString &
     qsizetype newStart = 0;
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (a[i] != b[i])
-            lines.push_back({i + skew, oldStart, a[i].size(), newStart, b[i].size()});
+            lines.push_back({i + std::max(skew, 0), oldStart, a[i].size(), newStart, b[i].size()});
         oldStart += a[i].size() + 2;
         newStart += b[i].size() + 2;
     }
+    if (skew < 0)
+        lines.pop_back();
     return lines;
 }
 
@@ -338,8 +340,9 @@ void TestEditorControl::rewriteLinesEditsThoseLinesOnly_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    // How many lines off the list numbers its lines: a list that does not
-    // fit the text is put in as setText would, never at the wrong place.
+    // How many lines off the list numbers its lines (below 0: it leaves one
+    // out): a list that does not fit the texts is put in as setText would,
+    // never at the wrong place.
     QTest::addColumn<int>("skew");
     // Whether the document changes between reading the text and the rewrite.
     QTest::addColumn<bool>("changedSince");
@@ -363,6 +366,7 @@ void TestEditorControl::rewriteLinesEditsThoseLinesOnly_data()
     QTest::newRow("a line emptied, at the end of the text") << "a\r\nb\r\nc"
                                                             << "a\r\n\r\nc2" << 0 << false;
     QTest::newRow("numbered a line off") << before << after << 1 << false;
+    QTest::newRow("a changed line left out") << before << after << -1 << false;
     QTest::newRow("the text changed since") << before << after << 0 << true;
 }
 
@@ -383,7 +387,7 @@ void TestEditorControl::rewriteLinesEditsThoseLinesOnly()
         InsertAt(editor, 0, "x");
 
     QSignalSpy changes(editor.document(), &QTextDocument::contentsChange);
-    editor.rewriteLines(old, after, RewrittenLines(before, after, skew));
+    editor.rewriteLines(CheckRewrittenLines(old, after, RewrittenLines(before, after, skew)));
     QCOMPARE(editor.documentText(), after);
     QCOMPARE(editor.text(), after);
     QCOMPARE(editor.longestDisplayLineLength(), LongestByWalking(editor));

@@ -3,6 +3,7 @@
 #include "sourcecheck/treeversion.h"
 #include "support/scriptedprompts.h"
 #include "support/shareddata.h"
+#include "support/windowfixture.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
 
@@ -32,12 +33,9 @@ const QString kReadme = u"#---------[ 1. OPEN ]------\r\n\r\nindex.php\r\n\r\n"
 
 } // namespace
 
-class TestSourceCheckWindow : public QObject
+class TestSourceCheckWindow : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
-
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
 
     QTreeWidget *stepList() const { return m_window->findChild<QTreeWidget *>(u"TreeList"_s); }
     void trigger(const QString &name) const
@@ -51,17 +49,11 @@ class TestSourceCheckWindow : public QObject
 private slots:
     void init()
     {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
+        QVERIFY(openWindow(test::WindowState::Shown));
         m_window->readme()->setText(kReadme);
         m_window->reloadList();
     }
-    void cleanup()
-    {
-        delete m_window;
-        delete m_prompts;
-    }
+    void cleanup() { closeWindow(); }
 
     // The results show on the step list, and stay there when it is rebuilt;
     // the folder is asked for once per document.

@@ -3,6 +3,7 @@
 // QT_SCALE_FACTOR), and the frames hold their buttons below their captions.
 
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 
@@ -67,25 +68,21 @@ QString ButtonMisfit(const QAbstractButton &button)
 
 } // namespace
 
-class TestCaptions : public QObject
+class TestCaptions : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts m_prompts;
-    MainWindow *m_window = nullptr;
-
     QList<QWidget *> windows() const { return {m_window, m_window->headerDialog()}; }
 
 private slots:
     void init()
     {
-        m_window = new MainWindow(m_prompts);
-        m_window->show();
+        QVERIFY(openWindow(test::WindowState::Shown));
         m_window->findChild<QPushButton *>(QStringLiteral("Open_Header"))->click();
         QVERIFY(QTest::qWaitForWindowExposed(m_window->headerDialog()));
     }
-    void cleanup() { delete m_window; }
+    void cleanup() { closeWindow(); }
 
     void runsAtTheScaleAsked()
     {

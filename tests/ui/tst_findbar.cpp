@@ -5,6 +5,7 @@
 #include "editor/linenumbergutter.h"
 #include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/documentstatus.h"
 #include "ui/editorzoom.h"
 #include "ui/findbar.h"
@@ -31,14 +32,11 @@ const QString kText = QStringLiteral("$a = 1;\r\n$ab = 2;\r\necho $a . $ab;\r\n$
 
 } // namespace
 
-class TestFindBar : public QObject
+class TestFindBar : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
-
     template <typename T = QWidget> T *child(const char *name)
     {
         return test::FindControl<T>(m_window, name);
@@ -56,20 +54,12 @@ private:
 private slots:
     void init()
     {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(openWindow());
         m_window->readme()->setText(kText);
         m_window->readme()->setSelStart(0);
         m_window->readme()->setFocus();
     }
-    void cleanup()
-    {
-        delete m_window;
-        delete m_prompts;
-    }
+    void cleanup() { closeWindow(); }
 
     // The options as a user sets them, each against the same text.
     void findWithOptions_data()

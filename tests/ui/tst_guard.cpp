@@ -4,6 +4,7 @@
 #include "editor/editorcontrol.h"
 #include "support/scriptedprompts.h"
 #include "support/testfiles.h"
+#include "support/windowfixture.h"
 #include "ui/mainwindow.h"
 
 #include <QComboBox>
@@ -41,13 +42,11 @@ QString ShownTitle(const QWidget &w)
 
 } // namespace
 
-class TestGuard : public QObject
+class TestGuard : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
     QTemporaryDir *m_dir = nullptr;
 
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -109,19 +108,15 @@ private:
 private slots:
     void init()
     {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(openWindow(test::WindowState::Exposed));
         write(path("a.txt"), "first");
         write(path("b.txt"), "second");
     }
     void cleanup()
     {
-        delete m_window;
-        delete m_prompts;
+        closeWindow();
         delete m_dir;
     }
 

@@ -6,6 +6,7 @@
 #include "editor/editorcontrol.h"
 #include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 
@@ -23,14 +24,11 @@
 
 using namespace quillmark;
 
-class TestForm2 : public QObject
+class TestForm2 : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
-
     HeaderDialog *openHeaders()
     {
         m_window->findChild<QPushButton *>(QStringLiteral("Open_Header"))->click();
@@ -59,17 +57,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
-    }
-    void cleanup()
-    {
-        delete m_window;
-        delete m_prompts;
-    }
+    void init() { QVERIFY(openWindow(test::WindowState::Shown)); }
+    void cleanup() { closeWindow(); }
 
     void firstOpeningWithoutHeaderShowsEmptyFields()
     {

@@ -6,6 +6,7 @@
 #include "editor/editorcontrol.h"
 #include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
@@ -18,14 +19,11 @@
 
 using namespace quillmark;
 
-class TestKeyboard : public QObject
+class TestKeyboard : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
-
     template <typename T = QWidget> T *child(const char *name)
     {
         return test::FindControl<T>(m_window, name);
@@ -48,19 +46,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-    }
-    void cleanup()
-    {
-        delete m_window;
-        delete m_prompts;
-    }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
 
     void ctrlTabLeavesEditorsWhereTabInsertsATab_data()
     {

@@ -6,6 +6,7 @@
 #include "editor/nowrapmargin.h"
 #include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
@@ -33,14 +34,11 @@ QString MarkerBlock(const QString &marker)
 
 } // namespace
 
-class TestForm1 : public QObject
+class TestForm1 : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
-
     template <typename T> T *child(const char *name)
     {
         return test::FindControl<T>(m_window, name);
@@ -66,21 +64,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
-        // Active, so that the focus checks also hold on an X server without
-        // a window manager.
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-    }
-    void cleanup()
-    {
-        delete m_window;
-        delete m_prompts;
-    }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
 
     void launchState()
     {

@@ -4,6 +4,7 @@
 
 #include "editor/editorcontrol.h"
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/mainwindow.h"
 #include "ui/offthread.h"
 
@@ -18,32 +19,19 @@
 
 using namespace quillmark;
 
-class TestOffThread : public QObject
+class TestOffThread : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
-
     QProgressDialog *progress() const
     {
         return m_window->findChild<QProgressDialog *>(QStringLiteral("WorkProgress"));
     }
 
 private slots:
-    void init()
-    {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    }
-    void cleanup()
-    {
-        delete m_window;
-        delete m_prompts;
-    }
+    void init() { QVERIFY(openWindow(test::WindowState::Exposed)); }
+    void cleanup() { closeWindow(); }
 
     void windowAnswersWhileTheWorkRuns()
     {

@@ -5,6 +5,7 @@
 #include "editor/nowrapmargin.h"
 #include "support/scriptedprompts.h"
 #include "support/testfiles.h"
+#include "support/windowfixture.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
 
@@ -19,13 +20,11 @@
 
 using namespace quillmark;
 
-class TestOpenSave : public QObject
+class TestOpenSave : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
     QTemporaryDir *m_dir = nullptr;
 
     QString path(const char *name) const { return m_dir->filePath(QString::fromLatin1(name)); }
@@ -53,15 +52,13 @@ private:
 private slots:
     void init()
     {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
+        QVERIFY(openWindow(test::WindowState::Created));
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
     }
     void cleanup()
     {
-        delete m_window;
-        delete m_prompts;
+        closeWindow();
         delete m_dir;
     }
 

@@ -9,6 +9,7 @@
 #include "support/scriptedprompts.h"
 #include "support/shareddata.h"
 #include "support/testfiles.h"
+#include "support/windowfixture.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
 #include "ui/windowmenus.h"
@@ -101,12 +102,10 @@ bool UnzipTests(const QString &zip)
 
 } // namespace
 
-class TestPackageCommands : public QObject
+class TestPackageCommands : public QObject, public test::MainWindowFixture<SavePrompts>
 {
     Q_OBJECT
 
-    SavePrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
     QTemporaryDir *m_dir = nullptr;
 
     QString package() const { return m_dir->filePath(u"demo"_s); }
@@ -142,15 +141,12 @@ private slots:
         QVERIFY(WriteFileBytes(package() + u"/files/demo.php"_s, "<?php\n"));
         QVERIFY(WriteFileBytes(package() + u"/files/helper.php"_s, "<?php\n"));
         QVERIFY(WriteFileBytes(package() + u"/files/img/a.png"_s, "PNG"));
-        m_prompts = new SavePrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
+        QVERIFY(openWindow(test::WindowState::Shown));
         QVERIFY(m_window->openFile(package() + u"/readme.txt"_s));
     }
     void cleanup()
     {
-        delete m_window;
-        delete m_prompts;
+        closeWindow();
         delete m_dir;
     }
 

@@ -6,6 +6,7 @@
 #include "editor/editorcontrol.h"
 #include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/editorzoom.h"
 #include "ui/findbar.h"
 #include "ui/mainwindow.h"
@@ -84,9 +85,7 @@ private:
     {
         m_window = new MainWindow(*m_prompts);
         m_window->useSettings(new QSettings(settingsPath(), QSettings::IniFormat));
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(test::ShowWindow(*m_window, test::WindowState::Active));
         QTRY_COMPARE(QApplication::focusWidget(), m_window->readme());
     }
 

@@ -9,6 +9,7 @@
 #include "files/readmefile.h"
 #include "support/scriptedprompts.h"
 #include "support/shareddata.h"
+#include "support/windowfixture.h"
 #include "ui/mainwindow.h"
 #include "ui/steplist.h"
 #include "ui/steplistproblems.h"
@@ -52,12 +53,9 @@ QString PlainTip(const QString &tip)
 
 } // namespace
 
-class TestStepListProblems : public QObject
+class TestStepListProblems : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
-
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
 
     QTreeWidget *list() { return m_window->findChild<QTreeWidget *>(u"TreeList"_s); }
     void refresh() { m_window->findChild<QPushButton *>(u"Command3"_s)->click(); }
@@ -80,17 +78,8 @@ class TestStepListProblems : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
-    }
-    void cleanup()
-    {
-        delete m_window;
-        delete m_prompts;
-    }
+    void init() { QVERIFY(openWindow(test::WindowState::Shown)); }
+    void cleanup() { closeWindow(); }
 
     void stepsCarryTheirProblems()
     {

@@ -7,6 +7,7 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
 
@@ -41,13 +42,11 @@ QByteArray Read(const QString &path)
 
 } // namespace
 
-class TestStories : public QObject
+class TestStories : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
     QTemporaryDir *m_dir = nullptr;
     bool m_real = false; // keys and clicks through the X server
     bool m_sentinelSeen = false;
@@ -172,20 +171,15 @@ private slots:
     }
     void init()
     {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
         m_dir = new QTemporaryDir;
         QVERIFY(m_dir->isValid());
         write("lf.txt", kLfReadme);
         write("crlf.txt", kCrLfReadme);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(openWindow());
     }
     void cleanup()
     {
-        delete m_window;
-        delete m_prompts;
+        closeWindow();
         delete m_dir;
     }
 

@@ -5,6 +5,7 @@
 #include "editor/editorcontrol.h"
 #include "support/findcontrol.h"
 #include "support/scriptedprompts.h"
+#include "support/windowfixture.h"
 #include "ui/editorzoom.h"
 #include "ui/findbar.h"
 #include "ui/headerdialog.h"
@@ -42,14 +43,11 @@ const QString kTwoSteps = QStringLiteral("#\r\n#---------[ 3. OPEN ]---\r\n#\r\n
 
 } // namespace
 
-class TestWindowMenus : public QObject
+class TestWindowMenus : public QObject, public test::MainWindowFixture<>
 {
     Q_OBJECT
 
 private:
-    ScriptedPrompts *m_prompts = nullptr;
-    MainWindow *m_window = nullptr;
-
     template <typename T = QWidget> T *child(const char *name)
     {
         return test::FindControl<T>(m_window, name);
@@ -95,19 +93,8 @@ private:
     static QHash<QString, Case> cases();
 
 private slots:
-    void init()
-    {
-        m_prompts = new ScriptedPrompts;
-        m_window = new MainWindow(*m_prompts);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
-    }
-    void cleanup()
-    {
-        delete m_window;
-        delete m_prompts;
-    }
+    void init() { QVERIFY(openWindow()); }
+    void cleanup() { closeWindow(); }
 
     void focusIsInTheDocumentAtStart()
     {
