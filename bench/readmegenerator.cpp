@@ -280,6 +280,19 @@ GeneratedReadme GenerateReadme(qsizetype targetChars, quint64 seed)
     return readme;
 }
 
+ReadmeWithLongLine GenerateReadmeWithLongLine(qsizetype textSize)
+{
+    ReadmeWithLongLine readme;
+    static_cast<GeneratedReadme &>(readme) = GenerateReadme(textSize);
+    qsizetype at = 0;
+    readme.longLineNumber = readme.lineCount * 3 / 4;
+    for (qsizetype line = 0; line < readme.longLineNumber; ++line)
+        at = readme.text.indexOf(kLineBreak, at) + kLineBreak.size();
+    readme.text.insert(at, QString(kLongLineLength, u'w') + kLineBreak.toString());
+    ++readme.lineCount;
+    return readme;
+}
+
 GeneratedReadme GenerateShortLineReadme(qsizetype lineCount, quint64 seed)
 {
     static constexpr std::array<const char16_t *, 8> kShort = {

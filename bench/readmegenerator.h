@@ -29,6 +29,17 @@ struct GeneratedReadme
 // at least targetChars characters. The same seed gives the same text.
 GeneratedReadme GenerateReadme(qsizetype targetChars, quint64 seed = 1);
 
+// A readme of the given size with one code line of 20 M characters three
+// quarters down (the longest line it otherwise has stays its longest line
+// for the rounds, which add lines no longer than it); longLineNumber is that
+// line's number, from 0.
+struct ReadmeWithLongLine : GeneratedReadme
+{
+    qsizetype longLineNumber = 0;
+};
+ReadmeWithLongLine GenerateReadmeWithLongLine(qsizetype textSize);
+inline constexpr qsizetype kLongLineLength = 20 * 1000 * 1000;
+
 // A readme of about lineCount lines, nearly all of them a few characters
 // long ("{", "}", "?>" and the like), for costs that grow with the lines.
 GeneratedReadme GenerateShortLineReadme(qsizetype lineCount, quint64 seed = 1);

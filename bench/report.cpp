@@ -315,6 +315,40 @@ void AddFreezes(Table &table, const QHash<QString, Result> &window, const QStrin
     }
 }
 
+// One row per operation on the readme with a line of 20 M characters.
+void AddLongLine(Table &table, const QHash<QString, Result> &window, const QString &where)
+{
+    const std::pair<const char *, const char *> operations[] = {
+        {"Open", "Open"},
+        {"CtrlEnd", "Ctrl+End"},
+        {"CtrlHome", "Ctrl+Home"},
+        {"GoToLine", "Go to Line onto it"},
+        {"PageDownOntoIt", "Page Down onto it"},
+        {"CaretDownOntoIt", "the caret moved down onto it"},
+        {"TypeInIt", "a key typed with the caret put inside it"},
+        {"StepListClick", "a click on its step in the step list"},
+        {"Insert", "Insert"},
+        {"Add", "Add"},
+        {"Cancel", "Cancel"},
+        {"ReNumber", "Re-Number"},
+        {"Save", "Save"},
+    };
+    for (const auto &[name, what] : operations) {
+        const Result r =
+            window.value(QStringLiteral("window/LongLine%1/20MBline").arg(QLatin1String(name)));
+        const QString label = QStringLiteral("freeze with a line of 20 M characters: ") +
+                              QString::fromUtf8(what) + where;
+        if (!r.error.isEmpty() || r.ms <= 0) {
+            table.error(label, QStringLiteral("1 MB + 20 MB line"),
+                        r.error.isEmpty() ? "not run" : r.error);
+            continue;
+        }
+        table.add({label, QStringLiteral("1 MB + 20 MB line"), FormatTime(r.ms),
+                   QStringLiteral("—"), QStringLiteral("≤ 500 ms"),
+                   r.ms <= 500 ? QStringLiteral("pass") : QStringLiteral("miss")});
+    }
+}
+
 void AddWindow(Table &table, const QHash<QString, Result> &window)
 {
     const QString bareKeystroke = QStringLiteral("bare QPlainTextEdit's keystroke");
@@ -327,6 +361,7 @@ void AddWindow(Table &table, const QHash<QString, Result> &window)
         {"KeystrokeTop", "keystroke at the top"},
         {"KeystrokeMiddle", "keystroke in the middle"},
         {"KeystrokeEnd", "keystroke at the end"},
+        {"KeystrokeBack", "Backspace of a key just typed in the middle"},
     };
     for (const auto &[name, label] : keystrokes) {
         for (const QString &size : kWindowSizes + QStringList{"1Mlines"})
@@ -418,6 +453,7 @@ void AddWindow(Table &table, const QHash<QString, Result> &window)
                    FormatTime(longLine.ms) + QStringLiteral(" (") + longLine.label + u')',
                    QStringLiteral("—"), QStringLiteral("≤ 500 ms"),
                    longLine.ms <= 500 ? QStringLiteral("pass") : QStringLiteral("miss")});
+    AddLongLine(table, window, QString());
 }
 
 // The keystrokes and the freeze rows again, from a run on an X server.
@@ -427,6 +463,7 @@ void AddWindowOnX(Table &table, const QHash<QString, Result> &window)
         {"KeystrokeTop", "keystroke at the top (Xvfb)"},
         {"KeystrokeMiddle", "keystroke in the middle (Xvfb)"},
         {"KeystrokeEnd", "keystroke at the end (Xvfb)"},
+        {"KeystrokeBack", "Backspace of a key just typed in the middle (Xvfb)"},
     };
     for (const auto &[name, label] : keystrokes) {
         for (const QString &size : kWindowSizes + QStringList{"1Mlines"})
@@ -434,6 +471,7 @@ void AddWindowOnX(Table &table, const QHash<QString, Result> &window)
                             size, QStringLiteral("bare QPlainTextEdit's keystroke"), 2.0);
     }
     AddFreezes(table, window, QStringLiteral(" (Xvfb)"));
+    AddLongLine(table, window, QStringLiteral(" (Xvfb)"));
 }
 
 void AddStartup(Table &table, const QString &path, const QString &where)
@@ -592,7 +630,9 @@ const char *const kMethod = R"md(## How it is measured
   times up to the end of the events the operation queues (repaint, the scroll
   range). Floors: a keystroke is set against the same keystroke at the same
   place in a bare, shown `QPlainTextEdit` of the editor's size holding the same
-  text (the keystroke is undone, untimed, after each); Cancel against a
+  text (the keystroke is undone, untimed, after each; "Backspace of a key just
+  typed" types the key untimed and times the Backspace that brings the text
+  back to the file's); Cancel against a
   fresh, shown, bare `QPlainTextEdit`'s `setPlainText` of the same text;
   Open (in a window that has just started) against such a `QPlainTextEdit`
   opening the same file (its bytes read and decoded, then `setPlainText`, up
@@ -628,7 +668,13 @@ const char *const kMethod = R"md(## How it is measured
   row gives the longest time the timer could not fire, up to 20 ms after the
   operation's events have run, and the operation it happened in. The row
   "with a line of 20 M characters" runs the same table on a 1 MB readme with
-  one code line of 20,000,000 characters three quarters down.
+  one code line of 20,000,000 characters three quarters down. The rows "with a
+  line of 20 M characters: …" time one operation each on that readme in one
+  window, as the longest freeze up to 50 ms after its events: Open, Ctrl+End,
+  Ctrl+Home, and those that bring the long line into view (Go to Line to it,
+  Page Down onto it, the caret moved down onto it, a key typed with the caret
+  put inside it, a click on its step in the step list), then Insert, Add,
+  Cancel, Re-Number and Save with it in view.
 - Start-up: whole processes, launched alternately; the time runs from the launch
   to the end of the first paint of the first window, and peak memory is the
   process's VmHWM then. The minimal program shows one empty `QWidget`; the row

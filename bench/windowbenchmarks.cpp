@@ -14,6 +14,8 @@
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
 #include "editor/readmehighlighter.h"
+#include "eventloopwatch.h"
+#include "longlinebenchmarks.h"
 #include "readmegenerator.h"
 #include "ui/headerdialog.h"
 #include "ui/mainwindow.h"
@@ -57,46 +59,9 @@ template <typename T> T *Child(QObject *parent, const char *name)
     return w;
 }
 
-// Runs whatever the last change left queued: repaint, deferred calls and deletes.
-void Settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 double Seconds(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) * 1e-9;
-}
-
-// The longest time the event loop could not run a timer while the
-// operation and the events it caused ran (for idleMs after it): the freeze a
-// user would feel.
-double LongestFreeze(const std::function<void()> &operation, int idleMs = 20)
-{
-    Settle();
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticker.start();
-    clock.start();
-    operation();
-    // Lets the events queued by the operation run under the ticker.
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < idleMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return double(longest) * 1e-9;
 }
 
 // While set, every timed operation (never a floor) runs under the freeze
@@ -137,28 +102,13 @@ double Timed(const std::function<void()> &operation)
 
 enum class Text { Readme, ShortLines, LongLine };
 
-// A readme of the given size with one code line of 20 M characters three
-// quarters down (the longest line it otherwise has stays its longest line
-// for the rounds, which add lines no longer than it).
-GeneratedReadme ReadmeWithLongLine(qsizetype textSize)
-{
-    GeneratedReadme readme = GenerateReadme(textSize);
-    qsizetype at = 0;
-    for (qsizetype line = 0; line < readme.lineCount * 3 / 4; ++line)
-        at = readme.text.indexOf(kLineBreak, at) + kLineBreak.size();
-    constexpr qsizetype kLong = 20 * 1000 * 1000;
-    readme.text.insert(at, QString(kLong, u'w') + kLineBreak.toString());
-    ++readme.lineCount;
-    return readme;
-}
-
 GeneratedReadme MakeText(qsizetype textSize, Text textKind)
 {
     switch (textKind) {
     case Text::ShortLines:
         return GenerateShortLineReadme(textSize);
     case Text::LongLine:
-        return ReadmeWithLongLine(textSize);
+        return GenerateReadmeWithLongLine(textSize);
     case Text::Readme:
         break;
     }
@@ -405,6 +355,33 @@ double Keystroke(QPlainTextEdit &editor, Where where, bool floor = false)
     editor.undo();
     Settle();
     return t;
+}
+
+// Types one character in the middle of the text, untimed, then takes it
+// back with Backspace, timed to the end of its repaint: the text is then as
+// opened again, which the window's title tells.
+double KeyTakenBack(QPlainTextEdit &editor, bool floor)
+{
+    editor.setFocus();
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(CaretAt(editor.document(), Where::Middle));
+    editor.setTextCursor(cursor);
+    QTest::keyClick(&editor, Qt::Key_X);
+    Settle();
+    const auto back = [&] {
+        QTest::keyClick(&editor, Qt::Key_Backspace);
+    };
+    return floor ? TimedFloor(back) : Timed(back);
+}
+
+Round KeystrokeBack(Session &s)
+{
+    Round round;
+    round.floor = KeyTakenBack(*s.bare, true);
+    round.operation = KeyTakenBack(*s.window->readme(), false);
+    if (s.window->readme()->document()->characterCount() != s.bare->document()->characterCount())
+        s.failure = "the key taken back did not come back out";
+    return round;
 }
 
 Iteration KeystrokeAt(Where where)
@@ -851,6 +828,10 @@ Round Freezes(Session &s)
          [&] {
              KeystrokeAt(Where::End)(s);
          }},
+        {"Backspace of a key just typed",
+         [&] {
+             KeystrokeBack(s);
+         }},
         {"keystroke and the step list's refresh",
          [&] {
              KeyThenLint(s);
@@ -944,6 +925,7 @@ void RegisterAll()
         {"KeystrokeTop", KeystrokeAt(Where::Top)},
         {"KeystrokeMiddle", KeystrokeAt(Where::Middle)},
         {"KeystrokeEnd", KeystrokeAt(Where::End)},
+        {"KeystrokeBack", KeystrokeBack},
     };
     const std::pair<const char *, Iteration> operations[] = {
         {"KeyThenLint", KeyThenLint},
@@ -1042,9 +1024,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     g_defaultHandler = qInstallMessageHandler(DropRaiseNotice);
     RegisterAll();
+    RegisterLongLineBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_pasteWindow.reset();
     g_session.reset();
+    ReleaseLongLineSession();
     return 0;
 }

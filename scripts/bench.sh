@@ -68,7 +68,7 @@ if command -v Xvfb >/dev/null && { wants startup || wants window; }; then
     if wants window; then
         echo "== keystrokes and freezes under Xvfb (about a minute)"
         DISPLAY=$display QT_QPA_PLATFORM=xcb run window-xvfb "$bin/quillmark-bench-window" \
-            --benchmark_filter='Keystroke|Freeze' --benchmark_out="$results/window-xvfb.json" \
+            --benchmark_filter='Keystroke|Freeze|LongLine' --benchmark_out="$results/window-xvfb.json" \
             --benchmark_out_format=json
     fi
 fi

@@ -1,6 +1,7 @@
 #include "editor/editorcontrol.h"
 
 #include "document/lines.h"
+#include "editor/elidedline.h"
 #include "editor/keptcharacters.h"
 #include "editor/linediff.h"
 #include "editor/linelengthtracker.h"
@@ -9,7 +10,11 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -19,6 +24,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -156,7 +162,7 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
         ++m_revision;
         // A copy of the text from before the change is of no more use.
         m_text = QString();
-        if (m_tracker->longestRevision() != m_widthRevision)
+        if (m_tracker->widest() != m_widthApplied)
             scheduleWidthUpdate();
         // The blocks that hold the changed characters now replaced as many
         // blocks, less those the change added, as there were before.
@@ -175,6 +181,8 @@ EditorControl::EditorControl(QWidget *parent) : QPlainTextEdit(parent)
         if (!m_assigning)
             emit changed();
     });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+            &EditorControl::keepCaretOffElidedLines);
 }
 
 EditorControl::~EditorControl() = default;
@@ -524,7 +532,7 @@ void EditorControl::rewriteLines(const RewrittenText &rewrite)
         }
         cursor.endEditBlock();
         m_tracker->resume();
-        if (m_tracker->longestRevision() != m_widthRevision)
+        if (m_tracker->widest() != m_widthApplied)
             scheduleWidthUpdate();
     }
     m_text = text;
@@ -565,10 +573,13 @@ int EditorControl::clampedPosition(qsizetype offset) const
     return int(std::clamp<qsizetype>(offset, 0, document()->characterCount() - 1));
 }
 
+// Never put into an elided line, even for a moment: a cursor there makes
+// Qt analyse all of the line's characters.
 void EditorControl::setSelStart(qsizetype offset)
 {
     QTextCursor cursor = textCursor();
-    cursor.setPosition(clampedPosition(offset));
+    cursor.setPosition(
+        CaretPositionOffElided(*document(), clampedPosition(offset), cursor.position()));
     setTextCursor(cursor);
 }
 
@@ -578,8 +589,8 @@ void EditorControl::setSelLength(qsizetype length)
     const int start = cursor.selectionStart();
     const qsizetype available = document()->characterCount() - 1 - start;
     cursor.setPosition(start);
-    cursor.setPosition(start + int(std::clamp<qsizetype>(length, 0, available)),
-                       QTextCursor::KeepAnchor);
+    const int end = start + int(std::clamp<qsizetype>(length, 0, available));
+    cursor.setPosition(CaretPositionOffElided(*document(), end, start), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
 }
 
@@ -746,40 +757,17 @@ void EditorControl::scheduleWidthUpdate()
     });
 }
 
-qreal EditorControl::longestLineWidth()
-{
-    if (m_widthRevision == m_tracker->longestRevision() && m_longestWidth >= 0)
-        return m_longestWidth;
-    m_widthRevision = m_tracker->longestRevision();
-    const QTextBlock block = document()->findBlockByNumber(int(m_tracker->longestBlock()));
-    m_longestWidth = 0;
-    if (!block.isValid())
-        return m_longestWidth;
-    // Laying out a line of millions of characters to measure it would take
-    // seconds: so long a line is reckoned at the fixed font's advance per
-    // character; once on the screen, its laid-out width counts too.
-    constexpr int kLongestLaidOut = 10'000;
-    if (block.length() > kLongestLaidOut) {
-        m_longestWidth = QFontMetricsF(font()).horizontalAdvance(u'M') * (block.length() - 1) +
-                         2 * document()->documentMargin();
-        return m_longestWidth;
-    }
-    m_layout->blockBoundingRect(block); // lays this one line out if it is not yet
-    m_longestWidth = LaidOutWidth(block, document()->documentMargin());
-    return m_longestWidth;
-}
-
-// The scroll range reaches the longest line, measured alone, or a wider line
-// on the screen (tabs and wide characters make a line wider than its
-// length says).
+// The scroll range reaches the widest line, as measured from its characters,
+// or a wider line on the screen, should the layout make one wider.
 void EditorControl::updateContentWidth()
 {
     if (lineWrapMode() != NoWrap) {
         m_layout->setContentWidth(-1);
         return;
     }
-    qreal width = longestLineWidth();
     const qreal margin = document()->documentMargin();
+    m_widthApplied = m_tracker->widest();
+    qreal width = qreal(m_widthApplied) + 2 * margin;
     const int bottom = viewport()->height();
     // Down from the first line in view by each line's height: the geometry
     // of each line would walk from the first one again, the square of the
@@ -812,6 +800,7 @@ void EditorControl::resizeEvent(QResizeEvent *event)
 void EditorControl::paintEvent(QPaintEvent *event)
 {
     QPlainTextEdit::paintEvent(event);
+    paintElidedLines(event->rect());
     // Painting has laid out the lines on the screen.
     updateContentWidth();
 }
@@ -819,10 +808,172 @@ void EditorControl::paintEvent(QPaintEvent *event)
 void EditorControl::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        m_longestWidth = -1;
+    if (event->type() == QEvent::FontChange && m_tracker) {
+        m_tracker->measureWidthsAgain();
         scheduleWidthUpdate();
     }
+}
+
+QTextBlock EditorControl::elidedBlockAt(const QPoint &viewportPoint) const
+{
+    // Down from the first line in view by each line's height, as below.
+    QTextBlock block = firstVisibleBlock();
+    for (qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+         block.isValid() && top <= viewportPoint.y(); block = block.next()) {
+        top += blockBoundingRect(block).height();
+        if (top > viewportPoint.y())
+            return IsElided(block) ? block : QTextBlock();
+    }
+    return QTextBlock();
+}
+
+void EditorControl::paintElidedLines(const QRect &area)
+{
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    const qreal margin = document()->documentMargin();
+    const QTextCursor caret = textCursor();
+    QTextBlock block = firstVisibleBlock();
+    const qreal left = blockBoundingGeometry(block).translated(contentOffset()).left();
+    for (qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+         block.isValid() && top <= area.bottom(); block = block.next()) {
+        const QRectF rect(QPointF(left, top), blockBoundingRect(block).size());
+        top += rect.height();
+        if (!IsElided(block) || !block.isVisible() || rect.bottom() < area.top())
+            continue;
+        const bool selected = caret.selectionStart() < block.position() + block.length() - 1 &&
+                              caret.selectionEnd() > block.position();
+        PaintElidedLine(painter, rect.topLeft() + QPointF(margin, 0), viewport()->width(),
+                        document()->defaultFont(), document()->defaultTextOption(), palette(),
+                        block.text(), selected);
+    }
+}
+
+// The layout of a line too long to lay out is never made: a caret in it
+// would need it to be drawn and moved. The caret goes on past the line the
+// way it was going, as over a folded line; a selection may still reach into
+// it from either side. While the selection holds part of such a line (not
+// all of it), the view takes no edits: they would change characters that
+// are not shown.
+void EditorControl::keepCaretOffElidedLines()
+{
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    if (IsElided(block)) {
+        const int to = CaretPositionOffElided(*document(), cursor.position(), m_caret);
+        if (to != cursor.position()) {
+            cursor.setPosition(to, cursor.hasSelection() ? QTextCursor::KeepAnchor
+                                                         : QTextCursor::MoveAnchor);
+            m_caret = to;
+            setTextCursor(cursor); // comes back here once, with the caret off the line
+            return;
+        }
+    }
+    m_caret = cursor.position();
+    const auto holdsPart = [this](int position) {
+        const QTextBlock b = document()->findBlock(position);
+        return IsElided(b) && position > b.position();
+    };
+    const bool lock = cursor.hasSelection() &&
+                      (holdsPart(cursor.selectionStart()) || holdsPart(cursor.selectionEnd()));
+    if (lock == m_lockedByElision)
+        return;
+    m_lockedByElision = lock;
+    setTextInteractionFlags(lock ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                 : Qt::TextEditorInteraction);
+}
+
+bool EditorControl::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QTextBlock block = elidedBlockAt(help->pos());
+        if (block.isValid()) {
+            QToolTip::showText(help->globalPos(), ElisionExplanation(block.length() - 1),
+                               viewport());
+            return true;
+        }
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+void EditorControl::keyPressEvent(QKeyEvent *event)
+{
+    if (!stepOverElidedLine(event))
+        QPlainTextEdit::keyPressEvent(event);
+}
+
+// The arrow keys step over an elided line to the line beyond, at the same
+// column where it has one: Qt's own move would first put the caret into the
+// line, and show it there, which analyses all of its characters.
+bool EditorControl::stepOverElidedLine(QKeyEvent *event)
+{
+    const bool down = event->matches(QKeySequence::MoveToNextLine) ||
+                      event->matches(QKeySequence::SelectNextLine);
+    const bool up = event->matches(QKeySequence::MoveToPreviousLine) ||
+                    event->matches(QKeySequence::SelectPreviousLine);
+    const bool right = event->matches(QKeySequence::MoveToNextChar) ||
+                       event->matches(QKeySequence::SelectNextChar);
+    const bool left = event->matches(QKeySequence::MoveToPreviousChar) ||
+                      event->matches(QKeySequence::SelectPreviousChar);
+    if (!down && !up && !right && !left)
+        return false;
+    QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QTextBlock elided = down || right ? block.next() : block.previous();
+    if (!IsElided(block.next()) && !IsElided(block.previous()))
+        return false;
+    if (!IsElided(elided) || IsElided(block))
+        return false;
+    const int column = cursor.positionInBlock();
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(column) : QTextLine();
+    const bool onEdge = down    ? !line.isValid() || line.lineNumber() + 1 >= layout->lineCount()
+                        : up    ? !line.isValid() || line.lineNumber() == 0
+                        : right ? column == block.length() - 1
+                                : column == 0;
+    if (!onEdge)
+        return false;
+    const QTextBlock beyond = down || right ? elided.next() : elided.previous();
+    if (!beyond.isValid())
+        return false; // Qt's move, and the caret kept off the line after it
+    const int inBeyond = right  ? 0
+                         : left ? beyond.length() - 1
+                                : std::min(column, beyond.length() - 1);
+    const bool select = event->modifiers() & Qt::ShiftModifier;
+    cursor.setPosition(beyond.position() + inBeyond,
+                       select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    m_caret = cursor.position();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    event->accept();
+    return true;
+}
+
+// A double or triple click on an elided line selects it whole: a word in it
+// would need the analysis of all its characters.
+void EditorControl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QTextBlock block = elidedBlockAt(event->position().toPoint());
+    if (!block.isValid()) {
+        QPlainTextEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    // From its start to the start of the next line; the last line from its
+    // end back to the end of the line above, the caret always off it.
+    QTextCursor cursor(document());
+    const QTextBlock next = block.next();
+    if (next.isValid() || !block.previous().isValid()) {
+        cursor.setPosition(block.position());
+        cursor.setPosition(next.isValid() ? next.position() : block.position(),
+                           QTextCursor::KeepAnchor);
+    } else {
+        cursor.setPosition(block.position() + block.length() - 1);
+        cursor.setPosition(block.position() - 1, QTextCursor::KeepAnchor);
+    }
+    m_caret = cursor.position();
+    setTextCursor(cursor);
+    event->accept();
 }
 
 bool EditorControl::canInsertFromMimeData(const QMimeData *source) const

@@ -106,6 +106,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // They work on the lines in view: the numbers in the viewport's margin, the colours.
@@ -127,7 +130,13 @@ private:
     const std::vector<qsizetype> &displayLineStarts() const;
     void scheduleWidthUpdate();
     void updateContentWidth();
-    qreal longestLineWidth();
+    // Lines too long to lay out (elidedline.h): the caret kept off them, the
+    // view read-only while the selection holds part of one, their start and
+    // mark painted.
+    void keepCaretOffElidedLines();
+    void paintElidedLines(const QRect &area);
+    QTextBlock elidedBlockAt(const QPoint &viewportPoint) const;
+    bool stepOverElidedLine(QKeyEvent *event);
 
     float m_rightMargin = 0;
     bool m_wrapLongLines = false;
@@ -140,8 +149,9 @@ private:
     mutable QString m_text;   // the text at m_textRevision
     mutable quint64 m_textRevision = 0;
     bool m_widthUpdatePending = false;
-    quint64 m_widthRevision = 0; // the tracker's revision the width was measured at
-    qreal m_longestWidth = -1;   // pixel width of the longest line, or -1 when unknown
+    qsizetype m_widthApplied = -1; // the tracker's widest line the scroll range was set for
+    int m_caret = 0;               // where the caret was, to know which way it went
+    bool m_lockedByElision = false;
     // Where each display line starts, for the revision and layout it was built for.
     struct DisplayLineIndex
     {

@@ -1,9 +1,12 @@
 #include "editor/linelengthtracker.h"
 
+#include "editor/elidedline.h"
+
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillmark {
 
@@ -61,6 +64,8 @@ qsizetype LongestPiece(QStringView line)
 
 LineLengthTracker::LineLengthTracker(QTextDocument *document) : m_document(document)
 {
+    m_meter.emplace(document->defaultFont(), document->defaultTextOption().tabStopDistance());
+    m_option = document->defaultTextOption();
     measureAll();
     m_connection = QObject::connect(
         document, &QTextDocument::contentsChange, document,
@@ -72,79 +77,83 @@ LineLengthTracker::~LineLengthTracker()
     QObject::disconnect(m_connection);
 }
 
-qsizetype LineLengthTracker::longestBlock() const
+LineLengthTracker::Measure LineLengthTracker::measure(QStringView line) const
 {
-    const qsizetype longest = m_histogram.longest();
-    const auto it = std::find(m_lengths.begin(), m_lengths.end(), longest);
-    return it == m_lengths.end() ? -1 : it - m_lengths.begin();
+    if (IsElided(line.size()))
+        return {LongestPiece(line),
+                qsizetype(std::ceil(ElidedLineWidth(m_document->defaultFont(), m_option, line)))};
+    return {LongestPiece(line), qsizetype(std::ceil(m_meter->widestPiece(line)))};
+}
+
+void LineLengthTracker::add(QStringView line)
+{
+    const Measure m = measure(line);
+    m_blocks.push_back(m);
+    m_lengths.add(m.length);
+    m_widths.add(m.width);
+}
+
+void LineLengthTracker::clear()
+{
+    m_blocks.clear();
+    m_lengths.clear();
+    m_widths.clear();
+}
+
+void LineLengthTracker::measureWidthsAgain()
+{
+    m_meter.emplace(m_document->defaultFont(), m_document->defaultTextOption().tabStopDistance());
+    m_option = m_document->defaultTextOption();
+    if (!m_suspended)
+        measureAll();
 }
 
 void LineLengthTracker::measureAll()
 {
-    ++m_longestRevision;
-    m_lengths.clear();
-    m_histogram.clear();
-    m_lengths.reserve(size_t(m_document->blockCount()));
+    clear();
+    m_blocks.reserve(size_t(m_document->blockCount()));
     // The raw text holds a paragraph separator (U+2029) between blocks.
     const QString raw = m_document->toRawText();
-    const QChar *const data = raw.constData();
-    const qsizetype size = raw.size();
-    qsizetype blockLongest = 0;
-    qsizetype pieceStart = 0;
-    for (qsizetype i = 0; i <= size; ++i) {
-        const char16_t c = i < size ? data[i].unicode() : u'\u2029';
-        if (c != u'\u2028' && c != u'\u2029')
-            continue;
-        blockLongest = std::max(blockLongest, i - pieceStart);
-        pieceStart = i + 1;
-        if (c == u'\u2029') {
-            m_lengths.push_back(blockLongest);
-            m_histogram.add(blockLongest);
-            blockLongest = 0;
-        }
+    const QStringView text = raw;
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(QChar::ParagraphSeparator); end >= 0;
+         end = text.indexOf(QChar::ParagraphSeparator, start)) {
+        add(text.sliced(start, end - start));
+        start = end + 1;
     }
+    add(text.sliced(start));
 }
 
 void LineLengthTracker::measureText(QStringView text)
 {
     m_suspended = false;
-    ++m_longestRevision;
-    m_lengths.clear();
-    m_histogram.clear();
+    clear();
     const QChar *const data = text.data();
     const qsizetype size = text.size();
-    qsizetype blockLongest = 0;
-    qsizetype pieceStart = 0;
-    for (qsizetype i = 0; i <= size; ++i) {
-        const char16_t c = i < size ? data[i].unicode() : u'\n';
-        if (c != u'\r' && c != u'\n' && c != u'\u2028')
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c != u'\r' && c != u'\n')
             continue;
-        blockLongest = std::max(blockLongest, i - pieceStart);
-        pieceStart = i + 1;
-        if (c == u'\u2028')
-            continue;
+        add(text.sliced(start, i - start));
         if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n')
-            pieceStart = ++i + 1;
-        m_lengths.push_back(blockLongest);
-        m_histogram.add(blockLongest);
-        blockLongest = 0;
+            ++i;
+        start = i + 1;
     }
+    add(text.sliced(start));
 }
 
 void LineLengthTracker::measureRewritten(qsizetype block, QStringView text)
 {
-    if (block < 0 || block >= qsizetype(m_lengths.size()))
+    if (block < 0 || block >= qsizetype(m_blocks.size()))
         return;
-    qsizetype &kept = m_lengths[size_t(block)];
-    const qsizetype length = LongestPiece(text);
-    if (length == kept)
-        return;
-    const qsizetype before = m_histogram.longest();
-    m_histogram.remove(kept);
-    m_histogram.add(length);
-    if (kept == before || length >= before)
-        ++m_longestRevision;
-    kept = length;
+    Measure &kept = m_blocks[size_t(block)];
+    const Measure m = measure(text);
+    m_lengths.remove(kept.length);
+    m_widths.remove(kept.width);
+    m_lengths.add(m.length);
+    m_widths.add(m.width);
+    kept = m;
 }
 
 void LineLengthTracker::contentsChange(int position, int charsAdded)
@@ -152,7 +161,7 @@ void LineLengthTracker::contentsChange(int position, int charsAdded)
     if (m_suspended)
         return;
     const qsizetype newCount = m_document->blockCount();
-    const qsizetype oldCount = qsizetype(m_lengths.size());
+    const qsizetype oldCount = qsizetype(m_blocks.size());
     QTextBlock first = m_document->findBlock(position);
     QTextBlock last = m_document->findBlock(position + charsAdded);
     if (!last.isValid())
@@ -169,33 +178,28 @@ void LineLengthTracker::contentsChange(int position, int charsAdded)
         measureAll();
         return;
     }
-    const qsizetype before = m_histogram.longest();
-    bool touchedLongest = false;
     for (qsizetype i = firstNumber; i <= oldLastNumber; ++i) {
-        touchedLongest = touchedLongest || m_lengths[size_t(i)] == before;
-        m_histogram.remove(m_lengths[size_t(i)]);
+        m_lengths.remove(m_blocks[size_t(i)].length);
+        m_widths.remove(m_blocks[size_t(i)].width);
     }
-    std::vector<qsizetype> measured;
+    std::vector<Measure> measured;
     measured.reserve(size_t(lastNumber - firstNumber + 1));
     for (QTextBlock block = first;; block = block.next()) {
-        const qsizetype length = LongestPiece(block.text());
-        measured.push_back(length);
-        m_histogram.add(length);
-        touchedLongest = touchedLongest || length >= before;
+        const Measure m = measure(block.text());
+        measured.push_back(m);
+        m_lengths.add(m.length);
+        m_widths.add(m.width);
         if (block == last)
             break;
     }
-    const auto from = m_lengths.begin() + firstNumber;
-    const auto to = m_lengths.begin() + oldLastNumber + 1;
+    const auto from = m_blocks.begin() + firstNumber;
+    const auto to = m_blocks.begin() + oldLastNumber + 1;
     const qsizetype common = std::min<qsizetype>(to - from, qsizetype(measured.size()));
     std::copy(measured.begin(), measured.begin() + common, from);
     if (qsizetype(measured.size()) > common)
-        m_lengths.insert(from + common, measured.begin() + common, measured.end());
+        m_blocks.insert(from + common, measured.begin() + common, measured.end());
     else
-        m_lengths.erase(from + common, to);
-    // Blocks above or below the longest one moved it to another number.
-    if (touchedLongest || newCount != oldCount)
-        ++m_longestRevision;
+        m_blocks.erase(from + common, to);
 }
 
 } // namespace quillmark

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "editor/linewidth.h"
+
 #include <QMetaObject>
 #include <QStringView>
+#include <QTextOption>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 class QTextDocument;
@@ -32,9 +36,10 @@ private:
 qsizetype LongestPiece(QStringView line);
 
 // Keeps, for every block of a document, the length of its longest unwrapped
-// display line, from the document's change notifications: a change measures
-// only the blocks it touched (from their text, never from a layout), a change
-// of most of the document measures it all in one pass over its raw text.
+// display line and its width in pixels as shown unwrapped, from the
+// document's change notifications: a change measures only the blocks it
+// touched (from their text, never from a layout), a change of most of the
+// document measures it all in one pass over its raw text.
 class LineLengthTracker
 {
 public:
@@ -43,12 +48,13 @@ public:
     LineLengthTracker(const LineLengthTracker &) = delete;
     LineLengthTracker &operator=(const LineLengthTracker &) = delete;
 
-    qsizetype longest() const { return m_histogram.longest(); }
-    // Number of a block whose length is the longest, or -1 for none.
-    qsizetype longestBlock() const;
-    // Counts the document's changes; moves whenever the longest length or
-    // the block holding it may have changed.
-    quint64 longestRevision() const { return m_longestRevision; }
+    qsizetype longest() const { return m_lengths.longest(); }
+    // Pixels, without the document's margins; an elided line counts as shown.
+    qsizetype widest() const { return m_widths.longest(); }
+
+    // Widths follow the document's default font and tab stops: measured
+    // again after a change of either.
+    void measureWidthsAgain();
 
     // While suspended, changes are not measured; measureText() then takes the
     // lines from the text the document was given (CR LF, a lone CR or a lone
@@ -61,13 +67,23 @@ public:
     void resume() { m_suspended = false; }
 
 private:
+    struct Measure
+    {
+        qsizetype length;
+        qsizetype width;
+    };
+    Measure measure(QStringView line) const;
+    void add(QStringView line);
+    void clear();
     void contentsChange(int position, int charsAdded);
     void measureAll();
 
     QTextDocument *m_document;
-    std::vector<qsizetype> m_lengths; // per block
-    LengthHistogram m_histogram;
-    quint64 m_longestRevision = 0;
+    std::optional<LineWidthMeter> m_meter;
+    QTextOption m_option;
+    std::vector<Measure> m_blocks;
+    LengthHistogram m_lengths;
+    LengthHistogram m_widths;
     bool m_suspended = false;
     QMetaObject::Connection m_connection;
 };

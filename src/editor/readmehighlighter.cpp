@@ -2,6 +2,7 @@
 
 #include "document/stepmarker.h"
 #include "editor/editorcontrol.h"
+#include "editor/elidedline.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -68,7 +69,7 @@ ReadmeHighlighter::ReadmeHighlighter(EditorControl &editor)
         const QTextBlock typed = m_editor.document()->findBlockByNumber(m_typedLine);
         if (typed.isValid()) {
             const QSignalBlocker quiet(m_editor.document());
-            rehighlightBlock(typed);
+            rehighlightFrom(typed);
         }
     });
     connect(&editor, &QPlainTextEdit::updateRequest, this, &ReadmeHighlighter::scheduleVisible);
@@ -117,14 +118,16 @@ void ReadmeHighlighter::contentsChanged(int from, int removed, int added)
     if (inView && removed + added <= kColourAtOnce) {
         const QTextBlock last = document->findBlock(from + added);
         const bool withinOneLine = last == block && typedState >= 0 && !(typedState & kMarkerBit) &&
-                                   !IsStepMarkerLine(block.text());
+                                   (IsElided(block) || !IsStepMarkerLine(block.text()));
         if (withinOneLine) {
             m_typedLine = block.blockNumber();
             m_typingPause->start();
             return;
         }
-        if (QMetaObject::invokeMethod(this, "_q_reformatBlocks", Qt::DirectConnection,
+        if (!IsElided(block) &&
+            QMetaObject::invokeMethod(this, "_q_reformatBlocks", Qt::DirectConnection,
                                       Q_ARG(int, from), Q_ARG(int, removed), Q_ARG(int, added))) {
+            rehighlightFrom(QTextBlock());
             scheduleVisible();
             return;
         }
@@ -173,7 +176,47 @@ void ReadmeHighlighter::highlightVisible()
          block.isValid() && block.blockNumber() <= m_lastInView; block = block.next()) {
         // One call colours the uncoloured lines that follow, up to the margin.
         if (block.userState() < 0)
-            rehighlightBlock(block);
+            rehighlightFrom(block);
+    }
+}
+
+void ReadmeHighlighter::setStateStoppingBeforeElided(int state)
+{
+    const QTextBlock block = currentBlock();
+    if (IsElided(block.next()) && state != block.userState()) {
+        // Unchanged, the run stops here; rehighlightFrom() sets it after.
+        m_heldStates.append({block, state});
+        return;
+    }
+    setCurrentBlockState(state);
+}
+
+// Colours from the block on, as rehighlightBlock() does, and goes on past
+// each line too long to colour that stopped the run; an invalid block only
+// finishes a run the base class made.
+void ReadmeHighlighter::rehighlightFrom(const QTextBlock &block)
+{
+    if (block.isValid() && !IsElided(block))
+        rehighlightBlock(block);
+    else if (block.isValid())
+        m_heldStates.append({block.previous(), -2});
+    while (!m_heldStates.isEmpty()) {
+        const auto [above, held] = m_heldStates.takeFirst();
+        int state = held;
+        if (state == -2) // from the elided line itself
+            state = above.isValid() && above.userState() >= 0 ? above.userState() : -2;
+        else
+            QTextBlock(above).setUserState(state);
+        QTextBlock elided = above.isValid() ? above.next() : block;
+        const int region = state >= 0 ? state & ~kMarkerBit : regionBefore(elided);
+        if (elided.userState() == region)
+            continue;
+        elided.setUserState(region);
+        const QTextBlock next = elided.next();
+        if (next.isValid() && !IsElided(next))
+            rehighlightBlock(next);
+        else if (next.isValid())
+            m_heldStates.append({elided, region});
     }
 }
 
@@ -205,10 +248,12 @@ void ReadmeHighlighter::highlightBlock(const QString &text)
     const int region = previous >= 0 ? previous & ~kMarkerBit : regionBefore(block);
     if (IsStepMarkerLine(text)) {
         highlightMarker(text);
-        setCurrentBlockState(RegionOfMarker(text) | kMarkerBit);
+        setStateStoppingBeforeElided(RegionOfMarker(text) | kMarkerBit);
         return;
     }
-    setCurrentBlockState(region);
+    setStateStoppingBeforeElided(region);
+    if (IsElided(block))
+        return;
     switch (region) {
     case kHeader:
         if (IsHeaderLine(text))

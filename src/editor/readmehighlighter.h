@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSyntaxHighlighter>
+#include <QTextBlock>
 #include <QTextCharFormat>
 
 class QTimer;
@@ -40,6 +41,13 @@ protected:
 private:
     void contentsChanged(int from, int removed, int added);
     int regionBefore(const QTextBlock &block) const;
+    // Lines too long to lay out (elidedline.h) are shown uncoloured, and the
+    // base class must never colour one: it keeps a format per character.
+    // A run of colouring stops on the line above one; rehighlight() finishes
+    // the run past it.
+    void setStateStoppingBeforeElided(int state);
+    void rehighlightFrom(const QTextBlock &block);
+    QList<std::pair<QTextBlock, int>> m_heldStates;
     void scheduleVisible();
     void highlightMarker(const QString &text);
     void highlightHeaderLine(const QString &text);

@@ -16,6 +16,18 @@ qint64 ModifiedNs(const struct stat &info)
     return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
+// What the system records about the file, without its bytes' hash.
+FileStamp RecordOf(const struct stat &info)
+{
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = ModifiedNs(info);
+    return stamp;
+}
+
 // Exactly size bytes of the file, or nothing when it holds another number of
 // bytes (it is changing) or cannot be read.
 bool ReadExactly(const QByteArray &nativePath, qint64 size, QByteArray &bytes)
@@ -45,12 +57,7 @@ bool ReadExactly(const QByteArray &nativePath, qint64 size, QByteArray &bytes)
 
 FileStamp StampOf(const struct stat &info, QByteArrayView bytes)
 {
-    FileStamp stamp;
-    stamp.exists = true;
-    stamp.device = quint64(info.st_dev);
-    stamp.inode = quint64(info.st_ino);
-    stamp.size = qint64(info.st_size);
-    stamp.modifiedNs = ModifiedNs(info);
+    FileStamp stamp = RecordOf(info);
     stamp.hash = qHash(bytes, 0);
     return stamp;
 }
@@ -60,12 +67,7 @@ FileStamp CurrentStamp(const QByteArray &nativePath, const FileStamp &compared, 
     struct stat info = {};
     if (::stat(nativePath.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
-    FileStamp now;
-    now.exists = true;
-    now.device = quint64(info.st_dev);
-    now.inode = quint64(info.st_ino);
-    now.size = qint64(info.st_size);
-    now.modifiedNs = ModifiedNs(info);
+    FileStamp now = RecordOf(info);
     if (!compared.exists || now.size != compared.size) {
         now.hash = ~compared.hash; // differs, without reading
         return now;

@@ -62,9 +62,7 @@ void GoToLine(QWidget *parent, Prompts &prompts, EditorControl &editor)
     const qsizetype line = std::min(typed->line, lines) - 1;
     const QTextBlock block = editor.document()->findBlockByNumber(int(line));
     const qsizetype column = std::min(typed->column - 1, qsizetype(block.length() - 1));
-    QTextCursor cursor(block);
-    cursor.setPosition(block.position() + int(column));
-    editor.setTextCursor(cursor);
+    editor.setSelStart(block.position() + column);
     editor.centerCursor();
     editor.setFocus(Qt::OtherFocusReason);
 }

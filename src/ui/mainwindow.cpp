@@ -15,6 +15,7 @@
 #include "files/readmefile.h"
 #include "ui/appicon.h"
 #include "ui/captionedframe.h"
+#include "ui/cleanlines.h"
 #include "ui/clientarea.h"
 #include "ui/dialogfont.h"
 #include "ui/documentstatus.h"
@@ -146,6 +147,7 @@ MainWindow::MainWindow(Prompts &prompts, QWidget *parent) : QMainWindow(parent),
     m_client->captureDesign();
     m_client->attachBelowEditor(m_readme, m_findBar);
     m_client->setMinimumSize(m_client->minimumFor(TwipsToPixels(kReadmeComposingHeight)));
+    m_cleanLines = new CleanLines(*m_readme);
     markClean();
     m_fileWatch = new FileWatch(this);
     connect(m_fileWatch, &FileWatch::touched, this, &MainWindow::fileTouched);
@@ -955,10 +957,13 @@ bool MainWindow::isDocumentModified() const
     if (m_readme->document()->characterCount() != m_cleanCharacterCount)
         return true;
     // Undone back to where it was marked clean: the same text, without
-    // reading it. Edits that came back to the same text otherwise (typed and
-    // taken out again) are told by the text.
+    // reading it.
     if (!m_readme->document()->isModified())
         return false;
+    // Back at the file's length otherwise (a key typed and taken back): the
+    // lines changed since tell, without reading the whole text on the key.
+    if (const std::optional<bool> clean = m_cleanLines->isClean())
+        return !*clean;
     return !m_document.isClean(m_readme->text());
 }
 
@@ -984,6 +989,7 @@ void MainWindow::markClean()
         m_documentStatus->setFormat(m_document.format(), m_document.mixedLineEnds());
     m_cleanCharacterCount = m_readme->document()->characterCount();
     m_readme->document()->setModified(false);
+    m_cleanLines->markClean(m_readme->text());
     updateTitle();
 }
 
@@ -1002,7 +1008,9 @@ void MainWindow::updateTitle()
         name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
         setWindowTitle(name + QStringLiteral("[*] \u2014 ") + kAppTitle);
     }
-    setWindowModified(isDocumentModified());
+    // Set only when it changes: each setting tells the window system again.
+    if (const bool modified = isDocumentModified(); modified != isWindowModified())
+        setWindowModified(modified);
 }
 
 void MainWindow::createHeadersClicked()

@@ -24,6 +24,7 @@ class DocumentStatus;
 class EditorZoom;
 class FindBar;
 class FolderMemory;
+class CleanLines;
 class LineNumberGutter;
 class ReadmeHighlighter;
 class ClientArea;
@@ -172,6 +173,7 @@ private:
     DocumentStatus *m_documentStatus = nullptr;
     EditorZoom *m_zoom = nullptr;
     LineNumberGutter *m_lineNumbers = nullptr;
+    CleanLines *m_cleanLines = nullptr;
     ReadmeHighlighter *m_highlighter = nullptr;
 
     StepList *m_stepList = nullptr;

@@ -2,6 +2,7 @@
 // bodies gets, and that only the lines in view are coloured.
 
 #include "editor/editorcontrol.h"
+#include "editor/elidedline.h"
 #include "editor/readmehighlighter.h"
 
 #include <QScrollBar>
@@ -70,6 +71,44 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_editor));
     }
     void cleanup() { delete m_editor; }
+
+    // A line too long to lay out is never coloured (the colouring keeps a
+    // format per character), and the lines past it are coloured as if it
+    // were any body line.
+    void lineTooLongToLayOutStaysUncoloured()
+    {
+        struct Recording : ReadmeHighlighter
+        {
+            using ReadmeHighlighter::ReadmeHighlighter;
+            QList<int> lines;
+            void highlightBlock(const QString &text) override
+            {
+                lines << currentBlock().blockNumber();
+                ReadmeHighlighter::highlightBlock(text);
+            }
+        };
+        EditorControl editor;
+        editor.resize(500, 300);
+        auto *recording = new Recording(editor);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QString text = Readme() + "\r\n" + QString(kElideAbove + 1, u'w') +
+                             "\r\nadded after it\r\n" + QString(kElideAbove + 1, u'v') +
+                             "\r\nand after the second";
+        editor.setText(text);
+        QCoreApplication::processEvents();
+        const int added = int(editor.lineCount()) - 5; // "added code"
+        for (int line : {added + 1, added + 3}) {
+            const QTextBlock block = editor.document()->findBlockByNumber(line);
+            QVERIFY(IsElided(block));
+            QVERIFY(block.userState() >= 0);
+            QVERIFY(!recording->lines.contains(line));
+        }
+        for (int line : {added + 2, added + 4}) {
+            QVERIFY(Coloured(editor, line));
+            QCOMPARE(FormatAt(editor, line, 0), FormatAt(editor, added, 0));
+        }
+    }
 
     void partsOfTheReadmeHaveTheirOwnColours()
     {

@@ -6,6 +6,7 @@
 #include "lsp/lsptext.h"
 #include "lsp/messagereader.h"
 #include "support/clirun.h"
+#include "support/lspmessages.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -15,33 +16,22 @@
 #include <QTest>
 
 using namespace quillmark;
+using namespace quillmark::test::lsp;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QByteArray Framed(const QJsonObject &object)
 {
-    QJsonObject message = object;
-    message.insert(u"jsonrpc"_s, u"2.0"_s);
-    return FrameMessage(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    return FrameMessage(Message(object));
 }
 
 QByteArray Initialize()
 {
-    return Framed({{u"id"_s, 1}, {u"method"_s, u"initialize"_s}, {u"params"_s, QJsonObject()}}) +
-           Framed({{u"method"_s, u"initialized"_s}, {u"params"_s, QJsonObject()}});
+    return Framed(Request(1, u"initialize"_s)) + Framed(Notification(u"initialized"_s));
 }
 
-QByteArray DidOpen(const QString &text)
-{
-    return Framed(
-        {{u"method"_s, u"textDocument/didOpen"_s},
-         {u"params"_s,
-          QJsonObject{{u"textDocument"_s, QJsonObject{{u"uri"_s, u"file:///nowhere/readme.txt"_s},
-                                                      {u"languageId"_s, u"text"_s},
-                                                      {u"version"_s, 1},
-                                                      {u"text"_s, text}}}}}});
-}
+const QString kUri = u"file:///nowhere/readme.txt"_s;
 
 // The server's messages on its output, as they come.
 class Server
@@ -126,7 +116,7 @@ void TestLspProcess::shutdownThenExit()
 void TestLspProcess::clientClosesItsInput()
 {
     Server server;
-    server.write(Initialize() + DidOpen(u"#---------[ 2. OPEN ]---\r\n"_s));
+    server.write(Initialize() + Framed(DidOpen(kUri, u"#---------[ 2. OPEN ]---\r\n"_s)));
     QVERIFY(!server.waitFor(IsDiagnostics).isEmpty());
     server.closeInput();
     QVERIFY(server.process().waitForFinished(5000));
@@ -144,7 +134,7 @@ void TestLspProcess::clientClosesItsOutput()
         echo "${PIPESTATUS[1]}")"_s;
     shell.start(u"bash"_s,
                 {u"-c"_s, script, quillmark::test::CliProgram(), QString::fromUtf8(Initialize()),
-                 QString::fromUtf8(DidOpen(u"#---------[ 2. OPEN ]---\r\n"_s))});
+                 QString::fromUtf8(Framed(DidOpen(kUri, u"#---------[ 2. OPEN ]---\r\n"_s)))});
     QVERIFY(shell.waitForFinished(20000));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), "1"_ba);
 }
@@ -170,20 +160,16 @@ void TestLspProcess::megabyteReadmeTypedInto()
                 u"\r\n"_s.arg(step);
     }
     Server server;
-    server.write(Initialize() + DidOpen(text));
+    server.write(Initialize() + Framed(DidOpen(kUri, text)));
     const QJsonObject opened = server.waitFor(IsDiagnostics);
     QCOMPARE(opened[u"params"][u"diagnostics"].toArray().size(), CheckReadme(text).size());
 
     // A key in the middle: step 5000 becomes step 50000.
     const qint64 line = 4999 * 4;
-    server.write(Framed(
-        {{u"method"_s, u"textDocument/didChange"_s},
-         {u"params"_s,
-          QJsonObject{{u"textDocument"_s,
-                       QJsonObject{{u"uri"_s, u"file:///nowhere/readme.txt"_s}, {u"version"_s, 2}}},
-                      {u"contentChanges"_s,
-                       QJsonArray{QJsonObject{{u"range"_s, RangeJson(line, 15, line, 15)},
-                                              {u"text"_s, u"0"_s}}}}}}}));
+    server.write(
+        Framed(DidChange(kUri, 2,
+                         QJsonArray{QJsonObject{{u"range"_s, RangeJson(line, 15, line, 15)},
+                                                {u"text"_s, u"0"_s}}})));
     const QJsonObject typed = server.waitFor(IsDiagnostics);
     QCOMPARE(typed[u"params"][u"version"].toInt(), 2);
     DocumentText after = text;

@@ -8,6 +8,7 @@
 #include "lsp/lspserver.h"
 #include "lsp/lsptext.h"
 #include "lsp/messagereader.h"
+#include "support/lspmessages.h"
 #include "support/testfiles.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 using namespace quillmark;
+using namespace quillmark::test::lsp;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -64,23 +66,6 @@ const QString kReadme = u"##\r\n"
                         "\r\n"
                         "echo 3;\r\n"_s;
 
-QByteArray Message(const QJsonObject &object)
-{
-    QJsonObject message = object;
-    message.insert(u"jsonrpc"_s, u"2.0"_s);
-    return QJsonDocument(message).toJson(QJsonDocument::Compact);
-}
-
-QJsonObject Request(int id, const QString &method, const QJsonObject &params = {})
-{
-    return {{u"id"_s, id}, {u"method"_s, method}, {u"params"_s, params}};
-}
-
-QJsonObject Notification(const QString &method, const QJsonObject &params = {})
-{
-    return {{u"method"_s, method}, {u"params"_s, params}};
-}
-
 QJsonObject TextDocument(const QString &uri = kUri)
 {
     return {{u"textDocument"_s, QJsonObject{{u"uri"_s, uri}}}};
@@ -108,21 +93,11 @@ public:
         sent.clear();
     }
 
-    void open(const QString &text, const QString &uri = kUri)
-    {
-        send(Notification(u"textDocument/didOpen"_s,
-                          {{u"textDocument"_s, QJsonObject{{u"uri"_s, uri},
-                                                           {u"languageId"_s, u"text"_s},
-                                                           {u"version"_s, 1},
-                                                           {u"text"_s, text}}}}));
-    }
+    void open(const QString &text, const QString &uri = kUri) { send(DidOpen(uri, text)); }
 
     void change(const QJsonArray &changes, int version, const QString &uri = kUri)
     {
-        send(Notification(
-            u"textDocument/didChange"_s,
-            {{u"textDocument"_s, QJsonObject{{u"uri"_s, uri}, {u"version"_s, version}}},
-             {u"contentChanges"_s, changes}}));
+        send(DidChange(uri, version, changes));
     }
 
     // The reply to the request with the id, once it came.

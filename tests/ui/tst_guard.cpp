@@ -15,9 +15,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QUrl>
 
 #include <cstdio>
+#include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +30,8 @@ using namespace quillmark;
 using Answer = Prompts::SaveChangesAnswer;
 Q_DECLARE_METATYPE(Prompts::SaveChangesAnswer)
 Q_DECLARE_METATYPE(Prompts::ChangedOnDiskAnswer)
+using Edit = std::function<void(EditorControl &)>;
+Q_DECLARE_METATYPE(Edit)
 
 namespace {
 
@@ -382,6 +387,73 @@ private slots:
         m_window->readme()->undo();
         QCOMPARE(m_window->readme()->text(), QStringLiteral("first"));
         QVERIFY(!m_window->isWindowModified());
+    }
+
+    // Whether the document is modified follows its text, however it gets
+    // back to the text of the file: a key typed and taken back, a character
+    // typed over with itself, a line broken and joined again leave it clean.
+    void modifiedFollowsTheText_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<Edit>("edit");
+        const QByteArray lines("one\r\ntwo\r\nsix");
+        // Selects characters from a place and types over them (none: Delete).
+        const auto typeAt = [](int line, int column, int selected, const QString &keys) {
+            return [=](EditorControl &e) {
+                QTextCursor cursor(e.document()->findBlockByNumber(line));
+                cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+                cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, selected);
+                e.setTextCursor(cursor);
+                if (keys.isEmpty())
+                    QTest::keyClick(&e, Qt::Key_Delete);
+                else
+                    QTest::keyClicks(&e, keys);
+            };
+        };
+        const auto key = [](Qt::Key k) {
+            return [k](EditorControl &e) {
+                QTest::keyClick(&e, k);
+            };
+        };
+        const auto then = [](Edit a, Edit b) {
+            return [a, b](EditorControl &e) {
+                a(e);
+                b(e);
+            };
+        };
+        QTest::newRow("a key taken back")
+            << lines << Edit(then(typeAt(1, 3, 0, QStringLiteral("x")), key(Qt::Key_Backspace)));
+        QTest::newRow("a character typed over with itself")
+            << lines << Edit(typeAt(1, 1, 1, QStringLiteral("w")));
+        QTest::newRow("a character typed over with another")
+            << lines << Edit(typeAt(1, 1, 1, QStringLiteral("x")));
+        QTest::newRow("a line broken and joined again")
+            << lines << Edit(then(typeAt(1, 1, 0, QStringLiteral("\r")), key(Qt::Key_Backspace)));
+        QTest::newRow("a key in one line, another line shortened")
+            << lines << Edit(then(typeAt(0, 3, 0, QStringLiteral("x")), typeAt(2, 2, 1, {})));
+        QTest::newRow("the last character typed again")
+            << lines << Edit(typeAt(2, 2, 1, QStringLiteral("x")));
+        QTest::newRow("the first character typed again")
+            << lines << Edit(typeAt(0, 0, 1, QStringLiteral("o")));
+        QTest::newRow("two lines swapped") << lines
+                                           << Edit(then(typeAt(0, 0, 3, QStringLiteral("six")),
+                                                        typeAt(2, 0, 3, QStringLiteral("one"))));
+        QTest::newRow("a line typed back after its line break")
+            << lines << Edit(then(typeAt(1, 3, 1, {}), typeAt(1, 3, 0, QStringLiteral("\r"))));
+    }
+    void modifiedFollowsTheText()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(Edit, edit);
+        write(path("lines.txt"), file);
+        QVERIFY(m_window->openFile(path("lines.txt")));
+        EditorControl *readme = m_window->readme();
+        const QString opened = readme->text();
+        QVERIFY(!m_window->isDocumentModified());
+        readme->setFocus();
+        edit(*readme);
+        QCOMPARE(m_window->isDocumentModified(), readme->text() != opened);
+        QCOMPARE(m_window->isWindowModified(), readme->text() != opened);
     }
 
     // Save notices what another program wrote to the file since it was
