@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 using namespace quillmark;
@@ -41,11 +42,16 @@ double OpenAndWait(MainWindow &window, bench::BenchPrompts &prompts, const QStri
     Click(window, "Openbtn");
     bench::ProcessUntilPainted(*window.readme()->viewport());
     const double shown = bench::MillisecondsSinceLaunch();
+    const size_t heapShown = mallinfo2().uordblks + mallinfo2().hblkhd;
     auto *list = window.findChild<StepListProblems *>();
     bench::ProcessFor(60'000, [list] { return !list->isRefreshing(); });
-    if (qEnvironmentVariableIsSet("QUILLMARK_BENCH_VERBOSE"))
-        std::fprintf(stderr, "text shown %.1f ms, list complete %.1f ms\n", shown,
-                     bench::MillisecondsSinceLaunch());
+    if (qEnvironmentVariableIsSet("QUILLMARK_BENCH_VERBOSE")) {
+        std::fprintf(stderr,
+                     "text shown %.1f ms, list complete %.1f ms; heap in use %.1f MB, then "
+                     "%.1f MB\n",
+                     shown, bench::MillisecondsSinceLaunch(), double(heapShown) / 1048576,
+                     double(mallinfo2().uordblks + mallinfo2().hblkhd) / 1048576);
+    }
     return shown;
 }
 

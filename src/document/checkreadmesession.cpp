@@ -101,12 +101,15 @@ bool ReadmeCheckSession::continueReset(LineSource &lines, qsizetype lineBudget)
     if (end < lines.lineCount())
         return false;
     scan.scanner.finish();
-    resetSteps(scan.scanner.steps());
-    const QString text = std::move(scan.text);
+    // The text goes before the steps are put in place: the two together
+    // would be the most memory the reset ever holds.
+    const bool fromText = !scan.text.isNull();
+    if (fromText)
+        m_header = CheckLintHeader(scan.text);
+    QList<LintStep> steps = std::move(scan.scanner.steps());
     m_scan.reset();
-    if (!text.isNull())
-        m_header = CheckLintHeader(text);
-    else
+    resetSteps(steps);
+    if (!fromText)
         checkHeader(lines);
     finishReset();
     return true;

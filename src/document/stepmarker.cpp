@@ -76,6 +76,11 @@ bool IsStepMarkerLine(QStringView line)
     return line.contains(kMarkerSign);
 }
 
+qsizetype FindStepMarkerSign(QStringView text, qsizetype from)
+{
+    return text.indexOf(kMarkerSign, from);
+}
+
 QString FormatStepMarker(qint32 number, const QString &type, const QString &lineReference,
                          LineReferenceForm form)
 {

@@ -10,6 +10,9 @@ namespace quillmark {
 
 // True when the line holds "#---------" anywhere (case-sensitive).
 bool IsStepMarkerLine(QStringView line);
+// Where that sign next starts in a text, at from or after, or -1: one search
+// over many lines instead of one per line.
+qsizetype FindStepMarkerSign(QStringView text, qsizetype from);
 
 // How markers write a line reference: "(line:N)", or "(line: N)" as every
 // reference of the real readmes does.

@@ -74,7 +74,12 @@ bool StepLineReader::next()
 {
     while (m_lines.next()) {
         const QStringView line = m_lines.line();
-        if (!IsStepMarkerLine(line)) {
+        // A line holds the sign when the next one found starts in it: the
+        // sign holds no line break, so it cannot run on into the next line.
+        const qsizetype start = m_lines.position();
+        if (m_sign != -1 && m_sign < start)
+            m_sign = FindStepMarkerSign(m_text, start);
+        if (m_sign < 0 || m_sign >= start + line.size()) {
             m_pairing.otherLine(line);
             continue;
         }

@@ -50,7 +50,7 @@ private:
 class StepLineReader
 {
 public:
-    explicit StepLineReader(QStringView text) : m_lines(text) {}
+    explicit StepLineReader(QStringView text) : m_text(text), m_lines(text) {}
 
     // Moves to the next marker line; false once every line has been read.
     bool next();
@@ -65,7 +65,11 @@ public:
     const MarkerType &type() const { return m_type; }
 
 private:
+    QStringView m_text;
     LineReader m_lines;
+    // Where the next marker sign starts, at or after the line it was looked
+    // for from; -1 once there is none left, -2 before the first search.
+    qsizetype m_sign = -2;
     StepPairing m_pairing;
     MarkerType m_type;
     bool m_opensStep = true;

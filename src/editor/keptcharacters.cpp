@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace quillmark {
 
 namespace {
@@ -26,9 +28,22 @@ QChar OriginalAt(const QTextDocument *document, int position)
 
 bool HasKeptCharacters(QStringView text)
 {
-    for (const QChar c : text) {
-        if (IsKeptCharacter(c))
-            return true;
+    // Every kept character is at U+2029 or above, which readme text hardly
+    // ever is: runs are first looked over for such a character at all, in
+    // a loop the compiler turns into vector compares.
+    constexpr qsizetype kRun = 256;
+    const char16_t *data = text.utf16();
+    for (qsizetype start = 0; start < text.size(); start += kRun) {
+        const qsizetype end = std::min(text.size(), start + kRun);
+        bool high = false;
+        for (qsizetype i = start; i < end; ++i)
+            high |= data[i] >= 0x2029;
+        if (!high)
+            continue;
+        for (qsizetype i = start; i < end; ++i) {
+            if (IsKeptCharacter(QChar(data[i])))
+                return true;
+        }
     }
     return false;
 }

@@ -4,21 +4,23 @@ namespace quillmark {
 
 LineEndCounts CountLineEnds(QStringView text)
 {
-    LineEndCounts counts;
+    // Counted as sums the compiler turns into vector compares: every CR,
+    // every LF, and every CR that an LF follows (such pairs never overlap).
+    const char16_t *data = text.utf16();
     const qsizetype n = text.size();
+    qsizetype cr = 0;
+    qsizetype lf = 0;
+    qsizetype pairs = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            if (i + 1 < n && text[i + 1] == u'\n') {
-                ++counts.crLf;
-                ++i;
-            } else {
-                ++counts.cr;
-            }
-        } else if (c == u'\n') {
-            ++counts.lf;
-        }
+        cr += data[i] == u'\r';
+        lf += data[i] == u'\n';
     }
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        pairs += (data[i] == u'\r') & (data[i + 1] == u'\n');
+    LineEndCounts counts;
+    counts.crLf = pairs;
+    counts.cr = cr - pairs;
+    counts.lf = lf - pairs;
     return counts;
 }
 

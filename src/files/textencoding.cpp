@@ -561,7 +561,9 @@ DecodedText DecodeReadme(const QByteArray &bytes)
 {
     DecodedText decoded = DecodeText(bytes);
     decoded.lineEnds = CountLineEnds(decoded.text);
-    decoded.text = NormaliseLineEnds(decoded.text);
+    // Most files end every line with CR LF: then there is nothing to turn.
+    if (decoded.lineEnds.cr + decoded.lineEnds.lf > 0)
+        decoded.text = NormaliseLineEnds(decoded.text);
     return decoded;
 }
 
