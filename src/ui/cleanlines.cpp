@@ -5,6 +5,7 @@
 #include "ui/steplistlines.h"
 
 #include <QHash>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +15,7 @@ namespace {
 
 // After Open has shown the text: hashing a large text takes a while.
 constexpr int kHashDelayMs = 100;
+constexpr qsizetype kMostLinesCompared = 2'000;
 
 size_t LineHash(QStringView line)
 {
@@ -27,6 +29,12 @@ CleanLines::CleanLines(EditorControl &editor) : QObject(&editor), m_editor(edito
     m_hashLater.setSingleShot(true);
     m_hashLater.setInterval(kHashDelayMs);
     connect(&m_hashLater, &QTimer::timeout, this, &CleanLines::hashLines);
+    // Undone back to where it was marked: the text is the clean one again,
+    // and the changes count from there.
+    connect(editor.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (!modified)
+            m_changed.reset();
+    });
     connect(&editor, &EditorControl::linesChanged, this,
             [this](qsizetype first, qsizetype removed, qsizetype added) {
                 hashLines(); // the clean text's, before anything else changes
@@ -68,8 +76,11 @@ std::optional<bool> CleanLines::isClean() const
     const LineChange &changed = *m_changed;
     if (changed.removed != changed.added)
         return false; // not as many line breaks
+    // Changes far apart make one range of most of the text: reading its
+    // lines one by one would cost more than reading the text at once.
     if (qsizetype(m_lines.size()) != m_editor.lineCount() ||
-        changed.first + changed.added > qsizetype(m_lines.size()))
+        changed.first + changed.added > qsizetype(m_lines.size()) ||
+        changed.added > kMostLinesCompared)
         return std::nullopt;
     EditorLines lines(*m_editor.document());
     for (qsizetype n = changed.first; n < changed.first + changed.added; ++n) {

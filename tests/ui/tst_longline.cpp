@@ -6,9 +6,11 @@
 #include "editor/elidedline.h"
 #include "support/scriptedprompts.h"
 #include "support/testfiles.h"
+#include "ui/findbar.h"
 #include "ui/mainwindow.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,21 @@ void TestLongLine::openShowsTheMarkAndSaveGivesTheSameBytes()
     for (int x = 0; x < shown.width(); ++x)
         markPixels += QColor(shown.pixel(x, y)) == markColour ? 1 : 0;
     QVERIFY2(markPixels > 20, qPrintable(QString::number(markPixels)));
+
+    // Find finds a match in the part not shown: the selection starts at it,
+    // the caret goes past the line, and Replace there changes nothing.
+    const QString opened = editor->text();
+    window->findBar()->open(editor, true);
+    window->findBar()->findChild<QLineEdit *>(QStringLiteral("FindText"))->setText(u"\u00e9"_qs);
+    window->findBar()->findChild<QLineEdit *>(QStringLiteral("ReplaceText"))->setText(u"x"_qs);
+    QVERIFY(window->findBar()->findNext());
+    window->findBar()->countNow();
+    QCOMPARE(window->findBar()->matchCount(), 1);
+    QCOMPARE(editor->textCursor().anchor(), block.position() + kElideAbove * 2);
+    QCOMPARE(editor->textCursor().block().blockNumber(), 5);
+    window->findBar()->replaceOne();
+    QCOMPARE(editor->text(), opened);
+    window->findBar()->close();
 
     // Re-Number rewrites the markers and leaves the long line whole.
     window->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
