@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstring>
 #include <optional>
 
@@ -310,6 +311,55 @@ bool SingleByteDecodesTo(QByteArrayView bytes, QStringView text)
     return true;
 }
 
+// The characters the single-byte code writes as one byte that reads back as
+// that character: those of the table that the encoder gives their own byte.
+const std::bitset<0x10000> &SingleByteRoundTrips()
+{
+    static const std::bitset<0x10000> held = [] {
+        std::bitset<0x10000> characters;
+        const std::optional<std::array<char16_t, 256>> &table = SingleByteTable();
+        if (!table)
+            return characters;
+        for (int b = 0; b < 256; ++b) {
+            QStringEncoder encoder(SingleByteCodec(), QStringConverter::Flag::Stateless);
+            const char16_t c = (*table)[size_t(b)];
+            const QByteArray byte = encoder.encode(QStringView(&c, 1));
+            if (!encoder.hasError() && byte.size() == 1 && static_cast<unsigned char>(byte[0]) == b)
+                characters.set(c);
+        }
+        return characters;
+    }();
+    return held;
+}
+
+// Whether every character of the text is one the single-byte code writes and
+// reads back, without encoding it: ASCII a run of 32 at a time, the rest one
+// by one. Only then is nothing to count.
+bool AllWrittenBack(QStringView text)
+{
+    const std::bitset<0x10000> &held = SingleByteRoundTrips();
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    constexpr qsizetype kRun = 32;
+    qsizetype i = 0;
+    for (; i + kRun <= n; i += kRun) {
+        char16_t any = 0;
+        for (qsizetype k = 0; k < kRun; ++k)
+            any |= units[i + k];
+        if (any < 0x80)
+            continue;
+        for (qsizetype k = 0; k < kRun; ++k) {
+            if (!held[units[i + k]])
+                return false;
+        }
+    }
+    for (; i < n; ++i) {
+        if (!held[units[i]])
+            return false;
+    }
+    return true;
+}
+
 // Turns lone CR and lone LF into CR LF; a text that has none is returned as is.
 QString NormaliseLineEnds(const QString &text)
 {
@@ -519,6 +569,8 @@ DecodedText DecodeReadme(const QByteArray &bytes)
 
 qsizetype CountUnencodable(const QString &text, TextEncoding encoding)
 {
+    if (encoding == TextEncoding::Windows1252 && AllWrittenBack(text))
+        return 0;
     return Encode(text, encoding).unencodable;
 }
 
