@@ -125,7 +125,8 @@ BlockMasks MasksOf64(const char *block)
     BlockMasks masks;
 #if defined(__SSE2__)
     for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + qsizetype(16) * k));
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + qsizetype(16) * k));
         const auto bits = [&](char c) {
             return quint64(quint16(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
                    << (16 * k);
@@ -158,7 +159,8 @@ quint64 PrefixParity(quint64 bits)
 {
     BlockMasks masks;
     for (int k = 0; k < 2; ++k) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + qsizetype(32) * k));
+        const __m256i v =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + qsizetype(32) * k));
         const int shift = 32 * k;
         masks.nul |=
             quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()))))
