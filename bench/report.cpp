@@ -626,7 +626,8 @@ const char *const kMethod = R"md(## How it is measured
   buttons, keys, step list, clipboard and header dialog. Every round measures
   its floor and then the operation, so that the two alternate in the same run
   and the ratio is of medians over the same rounds (15 at 64 KB, 9 at 1 MB, 3
-  at 16 MB and at 1,000,000 lines). Each round prepares the window untimed and
+  at 16 MB and at 1,000,000 lines; the keystrokes, a fraction of a millisecond
+  each, 15 at every size). Each round prepares the window untimed and
   times up to the end of the events the operation queues (repaint, the scroll
   range). Floors: a keystroke is set against the same keystroke at the same
   place in a bare, shown `QPlainTextEdit` of the editor's size holding the same

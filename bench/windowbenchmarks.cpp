@@ -970,8 +970,10 @@ void RegisterAll()
             add("Freeze", Freezes, 1); // every operation once: none may freeze
             continue;
         }
+        // A keystroke costs a fraction of a millisecond: as many rounds at
+        // every size, for a median that a busy machine moves less.
         for (const auto &[operation, iteration] : keystrokes)
-            add(operation, iteration, document.rounds);
+            add(operation, iteration, std::max(document.rounds, 15));
         if (document.kind == Text::ShortLines)
             continue; // the keystrokes only: their cost grows with the lines
         for (const auto &[operation, iteration] : operations)

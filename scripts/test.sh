@@ -10,6 +10,9 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# A crashing test fails at once: Qt Test's crash handler would attach gdb,
+# which leaves the process stopped until the timeout.
+export QTEST_DISABLE_STACK_DUMP=1
 
 echo "== normal build"
 cmake --preset dev >/dev/null

@@ -215,10 +215,7 @@ void CheckReadmeFile(CheckRun &run, const QString &file)
         run.broken = run.broken || !folders.last();
     }
     const ReadmeInput input = ReadReadme(file);
-    if (!input.ok) {
-        PrintError(PlainText(input.error) + u'\n');
-        run.broken = true;
-    }
+    run.broken = run.broken || !input.ok;
     const PackageChoice package = ChoosePackage(run.parser, file, input.decoded.text);
     run.broken = run.broken || !package.ok;
     if (run.broken)

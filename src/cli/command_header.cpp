@@ -204,10 +204,8 @@ int RunHeaderCommand(const QStringList &arguments)
         return *status;
 
     const ReadmeInput input = ReadReadme(file);
-    if (!input.ok) {
-        PrintError(PlainText(input.error) + u'\n');
+    if (!input.ok)
         return kExitError;
-    }
     HeaderFields fields;
     ReadHeader(input.decoded.text, fields);
     if (!setting) {

@@ -110,10 +110,8 @@ int RunInstallCommand(const QStringList &arguments)
         return parser.usageError(QStringLiteral("give the forum's folder with --source DIR."));
 
     const ReadmeInput input = ReadReadme(parser.positional().first());
-    if (!input.ok) {
-        PrintError(PlainText(input.error) + u'\n');
+    if (!input.ok)
         return kExitError;
-    }
     const QString folder = parser.value(QStringLiteral("source"));
     if (const std::optional<QString> notAFolder = NotAFolder(folder)) {
         PrintError(PlainText(*notAFolder) + u'\n');

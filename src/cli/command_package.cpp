@@ -25,10 +25,8 @@ std::optional<QList<ReportedFinding>> CheckPackageReadmes(const ModPackage &pack
     for (const QString &name : readmes) {
         const QString path = package.folder + u'/' + name;
         const ReadmeInput input = ReadReadme(path);
-        if (!input.ok) {
-            PrintError(PlainText(input.error) + u'\n');
+        if (!input.ok)
             return std::nullopt;
-        }
         for (const Finding &finding : CheckReadmeWithPackage(input.decoded.text, package, tree)) {
             errors += finding.severity == Severity::Error ? 1 : 0;
             report.append({name, finding, {}});

@@ -44,7 +44,6 @@ int CheckNumbering(CommandParser &parser)
     for (const QString &file : files) {
         const ReadmeInput input = ReadReadme(file);
         if (!input.ok) {
-            PrintError(PlainText(input.error) + u'\n');
             status = kExitError;
             continue;
         }
@@ -99,10 +98,8 @@ int RunRenumberCommand(const QStringList &arguments)
         return *status;
 
     const ReadmeInput input = ReadReadme(file);
-    if (!input.ok) {
-        PrintError(PlainText(input.error) + u'\n');
+    if (!input.ok)
         return kExitError;
-    }
     const WriteResult written = WriteReadme(
         input.document, output.path(), RenumberSteps(input.decoded.text), output.unencodable());
     if (!written.ok) {

@@ -55,10 +55,8 @@ int RunStepsCommand(const QStringList &arguments)
         return parser.usageError(QStringLiteral("give exactly one FILE."));
 
     const ReadmeInput input = ReadReadme(parser.positional().first());
-    if (!input.ok) {
-        PrintError(PlainText(input.error) + u'\n');
+    if (!input.ok)
         return kExitError;
-    }
     const StepIndex index = BuildStepIndex(input.decoded.text);
     PrintOut(parser.isSet(QStringLiteral("json")) ? StepsAsJson(index) : StepsAsText(index));
     return kExitOk;

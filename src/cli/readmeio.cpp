@@ -65,16 +65,22 @@ ReadmeInput ReadStandardInputReadme()
     return input;
 }
 
-} // namespace
-
-ReadmeInput ReadReadme(const QString &path)
+ReadmeInput ReadFileReadme(const QString &path)
 {
-    if (path == kStandardStream)
-        return ReadStandardInputReadme();
     const OpenResult opened = Document::read(path);
     ReadmeInput input{opened.ok, opened.decoded, opened.error, {}};
     if (opened.ok)
         input.document.take(path, opened);
+    return input;
+}
+
+} // namespace
+
+ReadmeInput ReadReadme(const QString &path)
+{
+    ReadmeInput input = path == kStandardStream ? ReadStandardInputReadme() : ReadFileReadme(path);
+    if (!input.ok)
+        PrintError(PlainText(input.error) + u'\n');
     return input;
 }
 

@@ -23,7 +23,8 @@ struct ReadmeInput
 };
 
 // Reads a readme with the window's rules (decoding, size limits, messages);
-// "-" reads standard input under the same rules.
+// "-" reads standard input under the same rules. When it cannot be read, the
+// reason is printed on standard error as well as kept in `error`.
 ReadmeInput ReadReadme(const QString &path);
 
 // Why a folder argument names something that is not a folder, when it does;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstring>
 #include <optional>
 
@@ -124,7 +125,8 @@ BlockMasks MasksOf64(const char *block)
     BlockMasks masks;
 #if defined(__SSE2__)
     for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * k));
+        const __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + qsizetype(16) * k));
         const auto bits = [&](char c) {
             return quint64(quint16(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
                    << (16 * k);
@@ -157,7 +159,8 @@ quint64 PrefixParity(quint64 bits)
 {
     BlockMasks masks;
     for (int k = 0; k < 2; ++k) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32 * k));
+        const __m256i v =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + qsizetype(32) * k));
         const int shift = 32 * k;
         masks.nul |=
             quint64(quint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256()))))
@@ -305,6 +308,55 @@ bool SingleByteDecodesTo(QByteArrayView bytes, QStringView text)
         return false;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if ((*table)[static_cast<unsigned char>(bytes[i])] != text[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+// The characters the single-byte code writes as one byte that reads back as
+// that character: those of the table that the encoder gives their own byte.
+const std::bitset<0x10000> &SingleByteRoundTrips()
+{
+    static const std::bitset<0x10000> held = [] {
+        std::bitset<0x10000> characters;
+        const std::optional<std::array<char16_t, 256>> &table = SingleByteTable();
+        if (!table)
+            return characters;
+        for (int b = 0; b < 256; ++b) {
+            QStringEncoder encoder(SingleByteCodec(), QStringConverter::Flag::Stateless);
+            const char16_t c = (*table)[size_t(b)];
+            const QByteArray byte = encoder.encode(QStringView(&c, 1));
+            if (!encoder.hasError() && byte.size() == 1 && static_cast<unsigned char>(byte[0]) == b)
+                characters.set(c);
+        }
+        return characters;
+    }();
+    return held;
+}
+
+// Whether every character of the text is one the single-byte code writes and
+// reads back, without encoding it: ASCII a run of 32 at a time, the rest one
+// by one. Only then is nothing to count.
+bool AllWrittenBack(QStringView text)
+{
+    const std::bitset<0x10000> &held = SingleByteRoundTrips();
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    constexpr qsizetype kRun = 32;
+    qsizetype i = 0;
+    for (; i + kRun <= n; i += kRun) {
+        char16_t any = 0;
+        for (qsizetype k = 0; k < kRun; ++k)
+            any |= units[i + k];
+        if (any < 0x80)
+            continue;
+        for (qsizetype k = 0; k < kRun; ++k) {
+            if (!held[units[i + k]])
+                return false;
+        }
+    }
+    for (; i < n; ++i) {
+        if (!held[units[i]])
             return false;
     }
     return true;
@@ -519,6 +571,8 @@ DecodedText DecodeReadme(const QByteArray &bytes)
 
 qsizetype CountUnencodable(const QString &text, TextEncoding encoding)
 {
+    if (encoding == TextEncoding::Windows1252 && AllWrittenBack(text))
+        return 0;
     return Encode(text, encoding).unencodable;
 }
 

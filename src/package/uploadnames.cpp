@@ -272,12 +272,12 @@ QString NameOf(const QString &line, const QList<Word> &words, qsizetype end,
                const ModPackage &package)
 {
     for (qsizetype last = end; last > 1; --last) {
-        const QString named = CleanWord(Span(line, words, 0, last));
+        QString named = CleanWord(Span(line, words, 0, last));
         if (InPackage(named, package))
             return named;
     }
-    const QString first = CleanWord(words.first().text);
-    const QString all = CleanWord(Span(line, words, 0, end));
+    QString first = CleanWord(words.first().text);
+    QString all = CleanWord(Span(line, words, 0, end));
     if (end > 1 && first.contains(u'/') && !HasExtension(first) && HasExtension(all))
         return all;
     if (LooksLikePath(first, package))
@@ -300,7 +300,7 @@ QString DestinationOf(const QString &line, const QList<Word> &words, qsizetype f
         ++end;
     const QString to = CleanWord(words.at(first).text);
     if (end - first > 1 && LooksLikePath(to, package)) {
-        const QString all = CleanWord(Span(line, words, first, end));
+        QString all = CleanWord(Span(line, words, first, end));
         if (all.endsWith(u'/') || HasExtension(all))
             return all;
     }

@@ -25,7 +25,7 @@ QString RangeText(qsizetype start, qsizetype length)
 // C does ("a/my file.php"), which git apply and patch(1) both read.
 QString HeaderName(const QString &prefix, const QString &path)
 {
-    const QString name = prefix + path;
+    QString name = prefix + path;
     bool quote = false;
     for (const QChar c : name)
         quote = quote || c == u' ' || c == u'"' || c == u'\\' || c.unicode() < 0x20 ||

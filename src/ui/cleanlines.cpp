@@ -16,6 +16,7 @@ namespace {
 // After Open has shown the text: hashing a large text takes a while.
 constexpr int kHashDelayMs = 100;
 constexpr qsizetype kMostLinesCompared = 2'000;
+constexpr qsizetype kLinesAtOnce = 20'000; // about a millisecond's worth
 
 size_t LineHash(QStringView line)
 {
@@ -26,9 +27,11 @@ size_t LineHash(QStringView line)
 
 CleanLines::CleanLines(EditorControl &editor) : QObject(&editor), m_editor(editor)
 {
-    m_hashLater.setSingleShot(true);
-    m_hashLater.setInterval(kHashDelayMs);
-    connect(&m_hashLater, &QTimer::timeout, this, &CleanLines::hashLines);
+    // A slice of lines at a time, so that the window takes input between.
+    connect(&m_hashLater, &QTimer::timeout, this, [this] {
+        m_hashLater.setInterval(0);
+        hashLines(kLinesAtOnce);
+    });
     // Undone back to where it was marked: the text is the clean one again,
     // and the changes count from there.
     connect(editor.document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
@@ -37,7 +40,7 @@ CleanLines::CleanLines(EditorControl &editor) : QObject(&editor), m_editor(edito
     });
     connect(&editor, &EditorControl::linesChanged, this,
             [this](qsizetype first, qsizetype removed, qsizetype added) {
-                hashLines(); // the clean text's, before anything else changes
+                hashLines(); // the rest of the clean text's, before anything else changes
                 const LineChange change{first, removed, added};
                 m_changed = m_changed ? m_changed->then(change) : change;
             });
@@ -48,24 +51,26 @@ void CleanLines::markClean(const QString &text)
     m_changed.reset();
     m_lines.clear();
     m_toHash = text.isNull() ? QString(u""_s) : text; // shared, not copied
-    m_hashLater.start();
+    m_hashedTo = 0;
+    m_hashLater.start(kHashDelayMs);
 }
 
-void CleanLines::hashLines()
+void CleanLines::hashLines(qsizetype most)
 {
     if (m_toHash.isNull())
         return;
-    m_hashLater.stop();
     const QStringView text = m_toHash;
-    m_lines.clear();
-    qsizetype start = 0;
-    for (qsizetype end = text.indexOf(kLineBreak); end >= 0;
-         end = text.indexOf(kLineBreak, start)) {
-        m_lines.push_back(LineHash(text.sliced(start, end - start)));
-        start = end + kLineBreak.size();
+    for (qsizetype n = 0; n < most; ++n) {
+        const qsizetype end = text.indexOf(kLineBreak, m_hashedTo);
+        if (end < 0) {
+            m_lines.push_back(LineHash(text.sliced(m_hashedTo)));
+            m_toHash = QString();
+            m_hashLater.stop();
+            return;
+        }
+        m_lines.push_back(LineHash(text.sliced(m_hashedTo, end - m_hashedTo)));
+        m_hashedTo = end + kLineBreak.size();
     }
-    m_lines.push_back(LineHash(text.sliced(start)));
-    m_toHash = QString();
 }
 
 std::optional<bool> CleanLines::isClean() const

@@ -835,7 +835,7 @@ void MainWindow::showOpened(const QString &path, const OpenResult &opened)
     m_document.removeStaleTemporaries();
     m_askedAbout = FileStamp();
     m_fileWatch->watch(m_document.path());
-    markClean();
+    markClean(opened.decoded.text);
     if (!path.isEmpty())
         m_recentFiles->remember(path);
     // A large file's list is made once its text is on the screen.
@@ -881,7 +881,7 @@ bool MainWindow::saveTo(const QString &path)
         case Document::SaveStatus::Saved:
             m_askedAbout = FileStamp();
             m_fileWatch->watch(m_document.path());
-            markClean();
+            markClean(text);
             m_recentFiles->remember(path);
             return true;
         case Document::SaveStatus::Unencodable:
@@ -983,13 +983,15 @@ bool MainWindow::maySetDocumentAside()
     return false;
 }
 
-void MainWindow::markClean()
+void MainWindow::markClean(const QString &cleanText)
 {
     if (m_documentStatus)
         m_documentStatus->setFormat(m_document.format(), m_document.mixedLineEnds());
     m_cleanCharacterCount = m_readme->document()->characterCount();
     m_readme->document()->setModified(false);
-    m_cleanLines->markClean(m_readme->text());
+    // The text just loaded or saved, when given: text() would read a copy
+    // of it back from the editor.
+    m_cleanLines->markClean(cleanText.isNull() ? m_readme->text() : cleanText);
     updateTitle();
 }
 

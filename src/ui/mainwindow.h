@@ -153,7 +153,8 @@ private:
     // Asks about a modified document before it is closed or replaced; true
     // when it may go (not modified, saved, or discarded).
     bool maySetDocumentAside();
-    void markClean();
+    // The editor's text is now the document's clean text, given if at hand.
+    void markClean(const QString &cleanText = QString());
     void updateTitle();
     QString documentName() const;
     void headerDialogAfterOpen();

@@ -439,6 +439,12 @@ private slots:
             << Text(u"\u0080") << qsizetype(1) << Bytes("?") << qsizetype(0);
         QTest::newRow("replacement character")
             << Text(u"\ufffd") << qsizetype(1) << Bytes("?") << qsizetype(0);
+        // Text long enough to be looked at in runs before it is encoded.
+        QTest::newRow("U+0080 among ASCII") << Text(u"\u0080") + QString(40, u'a') << qsizetype(1)
+                                            << "?" + QByteArray(40, 'a') << qsizetype(0);
+        QTest::newRow("Windows-1252 beyond Latin-1 among ASCII")
+            << Text(u"\u20ac\u0081\u00e9") + QString(40, u'a') << qsizetype(0)
+            << Bytes("\x80\x81\xe9") + QByteArray(40, 'a') << qsizetype(0);
         QTest::newRow("robustness: unpaired surrogates")
             << Text(u"\xdc00"
                     u"a\xd800"

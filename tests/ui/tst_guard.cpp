@@ -456,6 +456,28 @@ private slots:
         QCOMPARE(m_window->isWindowModified(), readme->text() != opened);
     }
 
+    // A large file's lines are hashed a slice at a time after Open; a key
+    // taken back far down is then told from them as well.
+    void modifiedFollowsTheTextOfALargeFile()
+    {
+        QByteArray file;
+        for (int i = 0; i < 50'000; ++i)
+            file += "line " + QByteArray::number(i) + "\r\n";
+        write(path("large.txt"), file);
+        QVERIFY(m_window->openFile(path("large.txt")));
+        QTest::qWait(1000); // the slices run
+        EditorControl *readme = m_window->readme();
+        readme->setFocus();
+        readme->setTextCursor(QTextCursor(readme->document()->findBlockByNumber(45'000)));
+        QTest::keyClick(readme, Qt::Key_X);
+        QVERIFY(m_window->isDocumentModified());
+        QTest::keyClick(readme, Qt::Key_Backspace);
+        QVERIFY(!m_window->isDocumentModified());
+        QTest::keyClick(readme, Qt::Key_Delete); // the "l" of "line"
+        QTest::keyClick(readme, Qt::Key_X);
+        QVERIFY(m_window->isDocumentModified());
+    }
+
     // Save notices what another program wrote to the file since it was
     // opened, and asks before replacing it.
     void saveAsksAboutChangesOnDisk_data()
