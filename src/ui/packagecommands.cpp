@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace quillmark {
 
@@ -93,20 +94,28 @@ CheckedPackage CheckPackage(const QString &folder, const QString &documentPath,
     return out;
 }
 
-// "NAME:LINE:COL: severity: message [rule]", one a line, as `check` prints them.
+// "NAME:LINE:COL: severity: message [rule]", one a line, as `check` prints
+// them, but the errors first, then the warnings, then the notes (each in
+// check's order): the errors are what stops the zip.
 QString Report(const QList<CheckedReadme> &readmes, int *errors)
 {
-    QStringList lines;
+    QList<std::pair<Severity, QString>> lines;
     for (const CheckedReadme &readme : readmes)
         for (const Finding &f : readme.findings) {
             *errors += f.severity == Severity::Error ? 1 : 0;
-            lines << QStringLiteral("%1:%2:%3: %4: %5 [%6]")
-                         .arg(readme.name)
-                         .arg(qint64(f.line) + 1)
-                         .arg(qint64(f.column) + 1)
-                         .arg(SeverityName(f.severity), f.message, f.rule);
+            lines.append({f.severity, QStringLiteral("%1:%2:%3: %4: %5 [%6]")
+                                          .arg(readme.name)
+                                          .arg(qint64(f.line) + 1)
+                                          .arg(qint64(f.column) + 1)
+                                          .arg(SeverityName(f.severity), f.message, f.rule)});
         }
-    return lines.join(u'\n');
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList out;
+    out.reserve(lines.size());
+    for (const auto &line : std::as_const(lines))
+        out << line.second;
+    return out.join(u'\n');
 }
 
 // A name beside the zip that no file has: the zip is written there, then

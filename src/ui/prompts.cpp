@@ -2,6 +2,7 @@
 
 #include "ui/latin1spelling.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -14,6 +15,9 @@ namespace {
 
 const QString kAppTitle = QStringLiteral("Quillmark");
 
+// A detail of more lines than this scrolls within the box.
+constexpr qsizetype kLongDetailLines = 8;
+
 // A message box's text format is automatic by default: a file name such as
 // "<b>x</b>.txt" would be rendered, and a link in it opened by the desktop.
 // Both the text and the informative text are set to plain text here.
@@ -21,8 +25,17 @@ void SetPlainTexts(QMessageBox &box, const QString &text, const QString &detail)
 {
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    if (!detail.isEmpty())
+    if (detail.count(u'\n') >= kLongDetailLines) {
+        // A long list (a package's findings) would make the box taller than
+        // the screen, its end and the OK button out of reach: it goes in the
+        // box's scrolling details instead, shown at once.
+        box.setDetailedText(detail);
+        for (QAbstractButton *button : box.buttons())
+            if (box.buttonRole(button) == QMessageBox::ActionRole)
+                button->click();
+    } else if (!detail.isEmpty()) {
         box.setInformativeText(detail);
+    }
     // The informative text has a label of its own, always automatic, and
     // both labels would open links.
     for (QLabel *label : box.findChildren<QLabel *>()) {

@@ -11,14 +11,17 @@
 #include "support/testfiles.h"
 #include "support/windowfixture.h"
 #include "ui/mainwindow.h"
+#include "ui/prompts.h"
 #include "ui/steplist.h"
 #include "ui/windowmenus.h"
 
 #include <QAction>
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +93,16 @@ public:
 QStringList FilesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Lines as check prints them, the errors first, then the warnings, then the
+// notes, each in check's order: the message's list.
+QString ErrorsFirst(const QString &printed)
+{
+    QStringList byRank[3];
+    for (const QString &line : printed.trimmed().split(u'\n', Qt::SkipEmptyParts))
+        byRank[line.contains(u": error: "_s) ? 0 : line.contains(u": warning: "_s) ? 1 : 2] << line;
+    return (byRank[0] + byRank[1] + byRank[2]).join(u'\n');
 }
 
 bool UnzipTests(const QString &zip)
@@ -188,7 +201,7 @@ private slots:
         QCOMPARE(message.value(1), u"1 error: the zip was not written."_s);
         const CliRun cli = RunCli({u"check"_s, u"readme.txt"_s}, {}, package());
         QCOMPARE(cli.status, 1);
-        QCOMPARE(message.value(2) + u'\n', QString::fromUtf8(cli.out));
+        QCOMPARE(message.value(2), ErrorsFirst(QString::fromUtf8(cli.out)));
         QVERIFY(m_prompts->saveStarts.isEmpty()); // no zip asked for
 
         QCOMPARE(packageLines(),
@@ -209,6 +222,43 @@ private slots:
         m_window->readme()->setText(QString::fromUtf8(kMended));
         m_window->reloadList();
         QVERIFY(packageLines().isEmpty());
+    }
+
+    // Many findings, the error among the last that check prints: the message
+    // lists it first, and the real box stays within the screen, its whole
+    // list in reach.
+    void longListsStayOnScreenErrorsFirst()
+    {
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(WriteFileBytes(package() + u"/files/extra%1.php"_s.arg(i), "PNG"));
+        choosePackage(package());
+        QCOMPARE(m_prompts->messages.size(), 1);
+        const QStringList message = m_prompts->messages.first().split(u'|');
+        QCOMPARE(message.value(1), u"1 error: the zip was not written."_s);
+        const QStringList lines = message.value(2).split(u'\n');
+        QVERIFY2(lines.size() > 40, qPrintable(message.value(2)));
+        QVERIFY2(lines.first().contains(u": error: "_s), qPrintable(lines.first()));
+        const CliRun cli = RunCli({u"check"_s, u"readme.txt"_s}, {}, package());
+        QVERIFY(!QString::fromUtf8(cli.out).startsWith(lines.first())); // check's order differs
+
+        DialogPrompts real;
+        QRect box;
+        QRect screen;
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            auto *up = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!up)
+                return;
+            box = up->frameGeometry();
+            screen = up->screen()->availableGeometry();
+            shown = up->informativeText() + up->detailedText();
+            up->button(QMessageBox::Ok)->click();
+        });
+        real.showMessage(m_window, message.value(0), message.value(1), message.value(2));
+        QVERIFY(!box.isEmpty());
+        QVERIFY2(box.height() <= screen.height(),
+                 qPrintable(u"%1 px tall on %2 px"_s.arg(box.height()).arg(screen.height())));
+        QCOMPARE(shown, message.value(2));
     }
 
     // No error: the zip is asked for beside the package's folder and written
@@ -352,8 +402,7 @@ private slots:
         const CliRun cli = RunCli({u"package"_s, mod, u"-o"_s, m_dir->filePath(u"cli.zip"_s)});
         QCOMPARE(m_prompts->messages.size(), 1);
         const QStringList message = m_prompts->messages.first().split(u'|');
-        const QString printed = QString::fromUtf8(cli.out).trimmed();
-        QCOMPARE(message.value(2), printed);
+        QCOMPARE(message.value(2), ErrorsFirst(QString::fromUtf8(cli.out)));
         QCOMPARE(QFileInfo::exists(m_dir->filePath(u"window.zip"_s)), cli.status == 0);
         QCOMPARE(ReadFileBytes(m_dir->filePath(u"window.zip"_s)),
                  ReadFileBytes(m_dir->filePath(u"cli.zip"_s)));
