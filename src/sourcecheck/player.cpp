@@ -106,6 +106,19 @@ QString NameWithoutRemark(const QString &line)
     return open > 0 && line.endsWith(u')') ? line.left(open).trimmed() : line;
 }
 
+// The other file a remark "(or NAME)" offers: "install_mod.php (or
+// install_mod_g.php)" names install_mod_g.php too, as the installer in the
+// other language that the same readme's UPLOAD may have put in. Empty for
+// any other remark ("img/old/ (the old style)").
+QString NameInOrRemark(const QString &line)
+{
+    static const QRegularExpression orRemark(
+        QStringLiteral("^\\S+\\s+\\(\\s*or\\s+([^\\s()]+)\\s*\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = orRemark.match(line);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 bool StartsWithTag(QStringView line)
 {
     return line.trimmed().startsWith(u"?>");
@@ -293,33 +306,42 @@ private:
 
     // The files a DELETE outside an opened file names, one a line: the
     // line's whole text when the tree has it, else its first word (a remark
-    // may follow: "install_mod.php (or install_mod_g.php)"). A folder's
-    // files all go. Names are taken as written, a leading "/" or "./" and
-    // "\" separators aside: no other file of the same name is deleted in
-    // its place.
+    // may follow: "install_mod.php (or install_mod_g.php)"), and the file a
+    // remark "(or NAME)" offers when the tree has it too: a readme that
+    // uploads both installers deletes both. A folder's files all go. Names
+    // are taken as written, a leading "/" or "./" and "\" separators aside:
+    // no other file of the same name is deleted in its place.
     QStringList deletedPaths(const QString &line) const
     {
         const QString trimmed = line.trimmed();
-        QStringList names{CleanSourcePath(trimmed)};
-        if (const QString first = FirstWord(trimmed); first != trimmed)
-            names.append(CleanSourcePath(first));
-        for (const QString &name : std::as_const(names)) {
-            if (name.isEmpty())
-                continue;
-            if (m_result.files.contains(name) || m_opaque.contains(name))
-                return {name};
-            QStringList under;
-            const QString prefix = name + u'/';
-            for (auto it = m_result.files.lowerBound(prefix);
-                 it != m_result.files.cend() && it.key().startsWith(prefix); ++it)
-                under.append(it.key());
-            for (const QString &path : m_opaque)
-                if (path.startsWith(prefix))
-                    under.append(path);
-            if (!under.isEmpty())
-                return under;
-        }
-        return {};
+        if (QStringList whole = pathsNamed(CleanSourcePath(trimmed)); !whole.isEmpty())
+            return whole;
+        const QString first = FirstWord(trimmed);
+        if (first == trimmed)
+            return {};
+        QStringList paths = pathsNamed(CleanSourcePath(first));
+        for (const QString &path : pathsNamed(CleanSourcePath(NameInOrRemark(trimmed))))
+            if (!paths.contains(path))
+                paths.append(path);
+        return paths;
+    }
+
+    // The file of the tree by that name, or every file under the folder.
+    QStringList pathsNamed(const QString &name) const
+    {
+        if (name.isEmpty())
+            return {};
+        if (m_result.files.contains(name) || m_opaque.contains(name))
+            return {name};
+        QStringList under;
+        const QString prefix = name + u'/';
+        for (auto it = m_result.files.lowerBound(prefix);
+             it != m_result.files.cend() && it.key().startsWith(prefix); ++it)
+            under.append(it.key());
+        for (const QString &path : m_opaque)
+            if (path.startsWith(prefix))
+                under.append(path);
+        return under;
     }
 
     void deleteFiles(const ReadmeStep &step, StepResult &r)

@@ -75,6 +75,8 @@ private slots:
     void forumTreesComeBackInTheirOwnBytes();
     void unifiedDiffOfAnInstall();
     void deleteOfFilesRemovesThem();
+    void deleteReadsAnOrRemark_data();
+    void deleteReadsAnOrRemark();
     void fillsLineNumbers();
     void findingsInTheLintsTerms();
     void corpusFillRoundTrips_data();
@@ -766,6 +768,36 @@ void TestSourceCheck::deleteOfFilesRemovesThem()
         Readme({{"OPEN", "a.php"}, {"FIND", "x"}, {"AFTER, ADD", "y"}, {"DELETE", "a.php"}}), tree);
     QVERIFY(!open.files.contains("a.php"));
     QVERIFY(open.editedFiles.contains("a.php"));
+}
+
+// A DELETE line "A (or B)" deletes B too when the tree has it (arcade's
+// UPLOAD puts in both installers); any other remark names A alone.
+void TestSourceCheck::deleteReadsAnOrRemark_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("left");
+    const QStringList both{"a.php", "install_mod.php", "install_mod_g.php"};
+    QTest::newRow("both uploaded: both go")
+        << both << "install_mod.php (or install_mod_g.php)" << QStringList{"a.php"};
+    QTest::newRow("only the other one")
+        << QStringList{"a.php", "install_mod_g.php"} << "install_mod.php (or install_mod_g.php)"
+        << QStringList{"a.php"};
+    QTest::newRow("another remark: the first alone")
+        << both << "install_mod.php (install_mod_g.php is German)"
+        << QStringList{"a.php", "install_mod_g.php"};
+}
+
+void TestSourceCheck::deleteReadsAnOrRemark()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, line);
+    SourceTree files;
+    for (const QString &path : std::as_const(tree))
+        files.insert(path, QStringLiteral("<?php\n"));
+    const PlayResult result = PlayReadme(Readme({{QStringLiteral("DELETE"), line}}), files);
+    QCOMPARE(result.steps.value(0).outcome, StepOutcome::Ok);
+    QTEST(result.files.keys(), "left");
 }
 
 void TestSourceCheck::fillsLineNumbers()
