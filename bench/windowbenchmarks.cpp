@@ -268,9 +268,8 @@ void WindowOperation(benchmark::State &state, qsizetype size, Text kind, const I
     }
 }
 
-// A bare QPlainTextEdit of the editor's size, shown, made untimed; then its
-// setPlainText of the text, timed up to the end of the events it causes.
-double BareSetPlainText(Session &s)
+// A fresh bare QPlainTextEdit of the editor's size and font, shown.
+std::unique_ptr<QPlainTextEdit> ShownBareEditor(const Session &s)
 {
     auto edit = std::make_unique<QPlainTextEdit>();
     edit->resize(s.window->readme()->size());
@@ -279,6 +278,14 @@ double BareSetPlainText(Session &s)
     edit->show();
     if (!QTest::qWaitForWindowExposed(edit.get()))
         qFatal("the bare QPlainTextEdit was never exposed");
+    return edit;
+}
+
+// A bare QPlainTextEdit of the editor's size, shown, made untimed; then its
+// setPlainText of the text, timed up to the end of the events it causes.
+double BareSetPlainText(Session &s)
+{
+    auto edit = ShownBareEditor(s);
     const double t = TimedFloor([&] { edit->setPlainText(s.readme.text); });
     edit.reset();
     Settle();
@@ -291,13 +298,7 @@ double BareSetPlainText(Session &s)
 // among them).
 double BareOpen(Session &s)
 {
-    auto edit = std::make_unique<QPlainTextEdit>();
-    edit->resize(s.window->readme()->size());
-    edit->setFont(s.window->readme()->font());
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit->show();
-    if (!QTest::qWaitForWindowExposed(edit.get()))
-        qFatal("the bare QPlainTextEdit was never exposed");
+    auto edit = ShownBareEditor(s);
     const double t = TimedFloor([&] {
         QFile file(s.openPath);
         if (!file.open(QIODevice::ReadOnly))

@@ -9,6 +9,7 @@
 #include "ui/offthread.h"
 #include "ui/prompts.h"
 #include "ui/steplist.h"
+#include "ui/steplistproblems.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,9 +320,7 @@ void PackageCommands::annotateStepList()
         if (step < 0 || step >= annotations.size())
             continue;
         StepAnnotation &annotation = annotations[step];
-        const Attention attention = finding.severity == Severity::Error     ? Attention::Error
-                                    : finding.severity == Severity::Warning ? Attention::Warning
-                                                                            : Attention::Note;
+        const Attention attention = AttentionOf(finding.severity);
         if (attention > annotation.attention) {
             annotation.attention = attention;
             annotation.icon = m_stepList.style()->standardIcon(attention == Attention::Error

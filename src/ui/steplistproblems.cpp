@@ -42,19 +42,6 @@ QIcon IconFor(Severity severity)
     return note;
 }
 
-Attention AttentionOf(Severity severity)
-{
-    switch (severity) {
-    case Severity::Error:
-        return Attention::Error;
-    case Severity::Warning:
-        return Attention::Warning;
-    case Severity::Note:
-        break;
-    }
-    return Attention::Note;
-}
-
 QString Described(const Finding &finding)
 {
     return QStringLiteral("%1: %2 [%3]")
@@ -72,6 +59,19 @@ QString PlainTip(const QStringList &lines)
 }
 
 } // namespace
+
+Attention AttentionOf(Severity severity)
+{
+    switch (severity) {
+    case Severity::Error:
+        return Attention::Error;
+    case Severity::Warning:
+        return Attention::Warning;
+    case Severity::Note:
+        break;
+    }
+    return Attention::Note;
+}
 
 StepListProblems::StepListProblems(StepList &list, EditorControl &editor)
     : QObject(&list), m_list(list), m_editor(editor)

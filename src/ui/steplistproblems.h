@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/checkreadmesession.h"
+#include "ui/steplist.h"
 
 #include <QObject>
 #include <QTimer>
@@ -10,6 +11,9 @@
 class QTreeWidgetItem;
 
 namespace quillmark {
+
+// The mark a finding of this severity puts on its step.
+Attention AttentionOf(Severity severity);
 
 class EditorControl;
 class StepList;
